@@ -1,0 +1,63 @@
+// CIniFile: the file is read and parsed once, at the first question.
+#include "imd/IniFile.h"
+
+#include <utility>
+
+#include "platform/codepage.h"
+#include "platform/files.h"
+
+CIniFile::CIniFile(std::string path) : m_strPath(std::move(path)) {}
+
+CIniFile::CIniFile(std::string path, std::string&& bytes)
+    : m_strPath(std::move(path)),
+      m_bLoaded(true),
+      m_bReadable(true),
+      m_data(mapweld::ProfileData::Parse(std::move(bytes), mapweld::AnsiCodePage())) {}
+
+CIniFile::~CIniFile() = default;
+
+CIniFile CIniFile::FromBytes(std::string path, std::string bytes) {
+    return CIniFile(std::move(path), std::move(bytes));
+}
+
+// A file that cannot be read (missing, a folder, no access) reads as an empty one.
+void CIniFile::Load() const {
+    if (m_bLoaded) return;
+    m_bLoaded = true;
+    std::string bytes;
+    if (!mapweld::ReadWholeFile(m_strPath, bytes, m_strError)) return;
+    m_bReadable = true;
+    m_data = mapweld::ProfileData::Parse(std::move(bytes), mapweld::AnsiCodePage());
+}
+
+std::string CIniFile::GetString(const char* section, const char* key,
+                                const char* defaultValue) const {
+    Load();
+    bool found = false;
+    std::string value;
+    if (section && key) value = m_data.GetValue(section, key, &found);
+    if (found) return value;  // an empty value is "", not the default
+    return defaultValue ? defaultValue : "";
+}
+
+// The key scan stops at an empty name: that is how the platform's key list is read, so the
+// keys after an "=value" line are not seen.
+void CIniFile::GetKeys(const char* section, std::vector<std::string>& keys) const {
+    keys.clear();
+    Load();
+    if (!section) return;
+    for (std::string& name : m_data.GetKeyNames(section)) {
+        if (name.empty()) break;
+        keys.push_back(std::move(name));
+    }
+}
+
+bool CIniFile::Readable() const {
+    Load();
+    return m_bReadable;
+}
+
+const std::string& CIniFile::ReadError() const {
+    Load();
+    return m_strError;
+}

@@ -1,0 +1,42 @@
+// Read-only access to one profile file by path.
+#pragma once
+
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "platform/profile.h"
+
+class CIniFile {
+  public:
+    // Keeps the path; the file is read once, at the first question, and every later question
+    // is answered from that reading.
+    explicit CIniFile(std::string path);
+    virtual ~CIniFile();
+
+    // A reader over bytes already in memory (tests, fuzzing); `path` only names it.
+    static CIniFile FromBytes(std::string path, std::string bytes);
+
+    // The value of the key, or `defaultValue` when the file, the section or the key is missing.
+    // Values of any length come back whole.
+    std::string GetString(const char* section, const char* key, const char* defaultValue) const;
+
+    // Fills `keys` with the key names of the section, in file order. The list ends at the first
+    // empty name, as the platform's key list is read. A missing file or section gives no keys.
+    void GetKeys(const char* section, std::vector<std::string>& keys) const;
+
+    const std::string& Path() const { return m_strPath; }
+    // Whether the file could be read, and the system's reason when it could not.
+    bool Readable() const;
+    const std::string& ReadError() const;
+
+  private:
+    CIniFile(std::string path, std::string&& bytes);  // already read
+    void Load() const;
+
+    std::string m_strPath;
+    mutable bool m_bLoaded = false;
+    mutable bool m_bReadable = false;
+    mutable std::string m_strError;
+    mutable mapweld::ProfileData m_data;
+};

@@ -1,0 +1,17 @@
+#include "platform/files.h"
+
+namespace mapweld {
+
+std::string JoinPath(const std::string& folder, const std::string& name) {
+#ifdef _WIN32
+    const char separator = '\\';
+    const bool ends = !folder.empty() && (folder.back() == '\\' || folder.back() == '/');
+#else
+    const char separator = '/';
+    const bool ends = !folder.empty() && folder.back() == '/';
+#endif
+    if (folder.empty()) return name;
+    return ends ? folder + name : folder + separator + name;
+}
+
+}  // namespace mapweld

@@ -1,0 +1,346 @@
+// The profile reader. One pass over the text splits it into sections and entries and indexes
+// them by folded name; every question is then a hash lookup.
+#include "platform/profile.h"
+
+#include <algorithm>
+
+#include "platform/codepage.h"
+
+namespace mapweld {
+
+namespace {
+
+// White space is these bytes only: the ideographic space of a double-byte code page is not.
+bool IsBlank(unsigned char c) { return (c >= 0x09 && c <= 0x0D) || c == 0x1A || c == 0x20; }
+
+std::string_view TrimStart(std::string_view s) {
+    size_t begin = 0;
+    while (begin < s.size() && IsBlank(s[begin])) ++begin;
+    return s.substr(begin);
+}
+
+// No trail byte of a double-byte code page is white space, so the end can be trimmed backwards.
+std::string_view TrimEnd(std::string_view s) {
+    size_t end = s.size();
+    while (end > 0 && IsBlank(s[end - 1])) --end;
+    return s.substr(0, end);
+}
+
+std::string_view Trim(std::string_view s) { return TrimEnd(TrimStart(s)); }
+
+// Names compare without regard to the case of A-Z only.
+unsigned char Fold(unsigned char c) { return c >= 'A' && c <= 'Z' ? c - 'A' + 'a' : c; }
+
+uint64_t Mix(uint64_t h) {
+    h ^= h >> 33;
+    h *= 0xFF51AFD7ED558CCDULL;
+    h ^= h >> 33;
+    h *= 0xC4CEB9FE1A85EC53ULL;
+    return h ^ (h >> 33);
+}
+
+bool StartsWith(std::string_view s, std::string_view prefix) {
+    return s.substr(0, prefix.size()) == prefix;
+}
+
+// A file with a byte-order mark is converted to the code page (the mark left out); any other
+// file is taken as it is.
+bool ConvertMarked(std::string_view bytes, int codePage, std::string& text) {
+    if (StartsWith(bytes, "\xFF\xFE"))
+        text = UnicodeToAnsi(bytes.substr(2), UnicodeForm::Utf16LE, codePage);
+    else if (StartsWith(bytes, "\xFE\xFF"))
+        text = UnicodeToAnsi(bytes.substr(2), UnicodeForm::Utf16BE, codePage);
+    else if (StartsWith(bytes, "\xEF\xBB\xBF"))
+        text = UnicodeToAnsi(bytes.substr(3), UnicodeForm::Utf8, codePage);
+    else
+        return false;
+    return true;
+}
+
+}  // namespace
+
+template <class Same>
+size_t ProfileData::Index::Find(uint64_t hash, Same same) const {
+    if (m_slots.empty()) return npos;
+    const size_t mask = m_slots.size() - 1;
+    for (size_t i = hash & mask;; i = (i + 1) & mask) {
+        const Slot& slot = m_slots[i];
+        if (slot.item == npos) return npos;
+        if (slot.hash == hash && same(slot.item)) return slot.item;
+    }
+}
+
+// At most half full, doubling: each item moves a bounded number of times on average.
+void ProfileData::Index::Reserve(size_t items) {
+    size_t size = 16;
+    while (size < 2 * items) size *= 2;
+    if (size <= m_slots.size()) return;
+    std::vector<Slot> old = std::move(m_slots);
+    m_slots.assign(size, Slot{0, npos});
+    for (const Slot& slot : old) {
+        if (slot.item == npos) continue;
+        size_t i = slot.hash & (size - 1);
+        while (m_slots[i].item != npos) i = (i + 1) & (size - 1);
+        m_slots[i] = slot;
+    }
+}
+
+void ProfileData::Index::Add(uint64_t hash, size_t item) {
+    if ((m_count + 1) * 2 > m_slots.size()) Reserve(std::max<size_t>(8, 2 * m_count));
+    const size_t mask = m_slots.size() - 1;
+    size_t i = hash & mask;
+    while (m_slots[i].item != npos) i = (i + 1) & mask;
+    m_slots[i] = Slot{hash, item};
+    ++m_count;
+}
+
+ProfileData ProfileData::Parse(std::string_view bytes, int codePage) {
+    std::string text;
+    if (!ConvertMarked(bytes, codePage, text)) text.assign(bytes);
+    return ParseText(std::move(text), codePage);
+}
+
+ProfileData ProfileData::Parse(const char* bytes, int codePage) {
+    return Parse(std::string_view(bytes), codePage);
+}
+
+ProfileData ProfileData::Parse(std::string&& bytes, int codePage) {
+    std::string text;
+    if (!ConvertMarked(bytes, codePage, text)) text = std::move(bytes);
+    return ParseText(std::move(text), codePage);
+}
+
+// The text is in the code page already: a converted file that starts with the bytes of a mark
+// is not converted again.
+ProfileData ProfileData::ParseText(std::string converted, int codePage) {
+    ProfileData data;
+    for (int c = 0; c < 256; ++c) data.m_leadBytes[c] = IsLeadByte(codePage, c);
+    data.m_text = std::move(converted);
+
+    const std::string_view text = data.m_text;
+    data.ReserveFor(text);
+    // The section that takes the entries: none before the first header, and none after the
+    // header of a name seen before, since only the first section of a name is ever searched.
+    size_t section = npos;
+    size_t pos = 0;
+    while (pos < text.size()) {
+        // A line ends at CR or LF. A run of them makes empty lines, which are dropped.
+        size_t end = pos;
+        while (end < text.size() && text[end] != '\n' && text[end] != '\r') ++end;
+        std::string_view line = text.substr(pos, end - pos);
+        pos = end + 1;
+
+        line = Trim(line.substr(0, line.find('\0')));  // nothing after a NUL byte is seen
+        if (line.empty()) continue;
+
+        // A header runs to the last ']' of the line; a '[' line without one is an entry.
+        if (line[0] == '[') {
+            size_t close = npos;
+            for (size_t i = 1; i < line.size(); ++i) {
+                const unsigned char c = line[i];
+                if (data.m_leadBytes[c])
+                    ++i;
+                else if (c == ']')
+                    close = i;
+            }
+            if (close != npos) {
+                if (section != npos) data.IndexKeys(data.m_sections[section]);
+                section = data.OpenSection(Trim(line.substr(1, close - 1)));
+                continue;
+            }
+        }
+        if (section != npos) data.AddEntry(section, line);
+    }
+    if (section != npos) data.IndexKeys(data.m_sections[section]);
+    return data;
+}
+
+// Room for an entry per line that is not empty, for key tables of up to four slots per entry
+// and for a section per line that starts with '[' (up to a million: such lines may be repeated
+// headers or entries), so that little is moved while parsing. Of the room for entries, only the
+// part that is used is ever touched.
+void ProfileData::ReserveFor(std::string_view text) {
+    size_t lines = 0, brackets = 0;
+    bool atLineStart = true;
+    for (const char c : text) {
+        const bool lineEnd = c == '\n' || c == '\r';
+        lines += atLineStart && !lineEnd;
+        brackets += atLineStart && c == '[';
+        atLineStart = lineEnd;
+    }
+    m_entries.reserve(lines);
+    m_keySlots.reserve(4 * lines);
+    brackets = std::min<size_t>(brackets, 1 << 20);
+    m_sections.reserve(brackets);
+    m_sectionIndex.Reserve(brackets);
+}
+
+size_t ProfileData::OpenSection(std::string_view name) {
+    const uint64_t hash = Mix(FoldedHash(name));
+    const auto sameName = [&](size_t item) {
+        const Section& s = m_sections[item];
+        return FoldedEqual(Text(s.name, s.nameLength), name);
+    };
+    if (m_sectionIndex.Find(hash, sameName) != npos) return npos;
+
+    const size_t number = m_sections.size();
+    const size_t nameOffset = name.data() - m_text.data();
+    m_sections.push_back({nameOffset, name.size(), m_entries.size(), m_entries.size(), 0, 0});
+    m_sectionIndex.Add(hash, number);
+    return number;
+}
+
+// An entry is split at the first '=' that is not part of a double-byte character. A line
+// without '=' is an entry all the same: it hides later entries of its name from questions.
+void ProfileData::AddEntry(size_t section, std::string_view line) {
+    size_t equals = npos;
+    for (size_t i = 0; i < line.size(); ++i) {
+        const unsigned char c = line[i];
+        if (m_leadBytes[c]) {
+            ++i;
+        } else if (c == '=') {
+            equals = i;
+            break;
+        }
+    }
+    Entry entry;
+    const std::string_view name = equals == npos ? line : TrimEnd(line.substr(0, equals));
+    entry.name = name.data() - m_text.data();
+    entry.nameLength = name.size();
+    if (equals == npos) {
+        entry.value = npos;
+        entry.valueLength = 0;
+    } else {
+        const std::string_view value = TrimStart(line.substr(equals + 1));
+        entry.value = value.data() - m_text.data();
+        entry.valueLength = value.size();
+    }
+
+    m_entries.push_back(entry);
+    m_sections[section].endEntry = m_entries.size();
+}
+
+// A section's table is built once its last entry is known, so it never grows, and its slots
+// lie together. A few keys are quicker to scan than to hash (and a section of over 2^30 lines,
+// which no real file has, is scanned as well).
+void ProfileData::IndexKeys(Section& section) {
+    constexpr size_t kScanned = 8;
+    const size_t count = section.endEntry - section.firstEntry;
+    if (count <= kScanned || count > (size_t(1) << 30)) return;
+    size_t size = 16;
+    while (size < 2 * count) size *= 2;
+    section.keyTable = m_keySlots.size();
+    section.keyTableSize = size;
+    m_keySlots.resize(m_keySlots.size() + size, 0);
+    uint32_t* slots = &m_keySlots[section.keyTable];
+    for (size_t i = 0; i < count; ++i) {
+        const Entry& entry = m_entries[section.firstEntry + i];
+        const std::string_view name = Text(entry.name, entry.nameLength);
+        size_t at = Mix(FoldedHash(name)) & (size - 1);
+        for (; slots[at] != 0; at = (at + 1) & (size - 1)) {
+            const Entry& e = m_entries[section.firstEntry + slots[at] - 1];
+            if (FoldedEqual(Text(e.name, e.nameLength), name)) break;  // the first one wins
+        }
+        if (slots[at] == 0) slots[at] = static_cast<uint32_t>(i + 1);
+    }
+}
+
+std::string_view ProfileData::Text(size_t offset, size_t length) const {
+    return std::string_view(m_text.data() + offset, length);
+}
+
+// A trail byte is hashed and compared as it is: only single-byte A-Z fold.
+uint64_t ProfileData::FoldedHash(std::string_view name) const {
+    uint64_t h = 0xCBF29CE484222325ULL;
+    for (size_t i = 0; i < name.size(); ++i) {
+        unsigned char c = name[i];
+        if (m_leadBytes[c] && i + 1 < name.size()) {
+            h = (h ^ c) * 0x100000001B3ULL;
+            c = name[++i];
+        } else {
+            c = Fold(c);
+        }
+        h = (h ^ c) * 0x100000001B3ULL;
+    }
+    return h;
+}
+
+bool ProfileData::FoldedEqual(std::string_view a, std::string_view b) const {
+    if (a.size() != b.size()) return false;
+    // Folding changes no lead byte, so while the two agree they split into the same characters.
+    for (size_t i = 0; i < a.size(); ++i) {
+        const unsigned char c = a[i];
+        if (m_leadBytes[c] && i + 1 < a.size()) {
+            if (b[i] != a[i] || b[i + 1] != a[i + 1]) return false;
+            ++i;
+        } else if (Fold(c) != Fold(b[i])) {
+            return false;
+        }
+    }
+    return true;
+}
+
+const ProfileData::Section* ProfileData::FindSection(std::string_view section) const {
+    const std::string_view name = Trim(section);
+    const size_t item = m_sectionIndex.Find(Mix(FoldedHash(name)), [&](size_t i) {
+        return FoldedEqual(Text(m_sections[i].name, m_sections[i].nameLength), name);
+    });
+    return item == npos ? nullptr : &m_sections[item];
+}
+
+const ProfileData::Entry* ProfileData::FindEntry(const Section& section,
+                                                 std::string_view key) const {
+    const std::string_view name = Trim(key);
+    auto same = [&](size_t i) {
+        const Entry& e = m_entries[i];
+        return FoldedEqual(Text(e.name, e.nameLength), name);
+    };
+    if (section.keyTableSize == 0) {
+        for (size_t i = section.firstEntry; i < section.endEntry; ++i)
+            if (same(i)) return &m_entries[i];
+        return nullptr;
+    }
+    const uint32_t* slots = &m_keySlots[section.keyTable];
+    const size_t mask = section.keyTableSize - 1;
+    for (size_t at = Mix(FoldedHash(name)) & mask; slots[at] != 0; at = (at + 1) & mask) {
+        const size_t i = section.firstEntry + slots[at] - 1;
+        if (same(i)) return &m_entries[i];
+    }
+    return nullptr;
+}
+
+std::string ProfileData::GetValue(std::string_view section, std::string_view key,
+                                  bool* found) const {
+    if (found) *found = false;
+    const Section* s = FindSection(section);
+    const Entry* e = s ? FindEntry(*s, key) : nullptr;
+    if (!e || e->value == npos) return {};
+    if (found) *found = true;
+
+    std::string_view value = Text(e->value, e->valueLength);
+    // One pair of the same quote around the value is removed; quotes inside stay.
+    if (value.size() >= 2 && (value.front() == '"' || value.front() == '\'') &&
+        value.back() == value.front())
+        value = value.substr(1, value.size() - 2);
+    return std::string(value);
+}
+
+std::vector<std::string> ProfileData::GetKeyNames(std::string_view section) const {
+    std::vector<std::string> names;
+    const Section* s = FindSection(section);
+    if (!s) return names;
+    for (size_t i = s->firstEntry; i < s->endEntry; ++i) {
+        const Entry& e = m_entries[i];
+        const std::string_view name = Text(e.name, e.nameLength);
+        // An entry without '=' is no key; a ';' key can be read but is not listed.
+        if (e.value == npos || (!name.empty() && name[0] == ';')) continue;
+        names.emplace_back(name);
+    }
+    return names;
+}
+
+bool ProfileData::HasSection(std::string_view section) const {
+    return FindSection(section) != nullptr;
+}
+
+}  // namespace mapweld

@@ -1,0 +1,85 @@
+// Our profile reader: a file in the profile (INI) layout, parsed once and answered from an
+// index with the same answers as the platform's profile function (GetPrivateProfileStringA).
+#pragma once
+
+#include <array>
+#include <cstdint>
+#include <string>
+#include <string_view>
+#include <vector>
+
+namespace mapweld {
+
+class ProfileData {
+  public:
+    ProfileData() = default;  // an empty file: every question reads as missing
+
+    // Parses the whole content of a profile file. A UTF-16 or UTF-8 byte-order mark makes the
+    // text convert to the code page first; otherwise the bytes are taken as they are.
+    static ProfileData Parse(std::string_view bytes, int codePage);
+    // The same, taking over the bytes (a whole file read into memory is not copied again).
+    static ProfileData Parse(std::string&& bytes, int codePage);
+    static ProfileData Parse(const char* bytes, int codePage);
+
+    // The value of a key as the profile function returns it (one pair of matching quotes
+    // removed); `found` is false for a missing section or key or an entry without '='.
+    std::string GetValue(std::string_view section, std::string_view key,
+                         bool* found = nullptr) const;
+
+    // The key names of the first section of that name, in file order, as the profile function
+    // lists them (empty names included, names starting with ';' and entries without '=' left out).
+    std::vector<std::string> GetKeyNames(std::string_view section) const;
+
+    bool HasSection(std::string_view section) const;
+
+  private:
+    // Names and values are pieces of m_text, kept as offsets so that a copy stays valid.
+    struct Entry {
+        size_t name, nameLength;    // as written, trimmed
+        size_t value, valueLength;  // as written, trimmed, quotes still on; value npos: no '='
+    };
+    struct Section {
+        size_t name, nameLength;
+        size_t firstEntry, endEntry;    // its entries in m_entries
+        size_t keyTable, keyTableSize;  // its slots in m_keySlots; size 0: few keys, scanned
+    };
+    // An open-addressing hash index of item numbers; the caller hashes and compares.
+    class Index {
+      public:
+        template <class Same>
+        size_t Find(uint64_t hash, Same same) const;  // npos when no item is the same
+        void Add(uint64_t hash, size_t item);
+        void Reserve(size_t items);
+
+      private:
+        struct Slot {
+            uint64_t hash;
+            size_t item;  // npos: empty
+        };
+        std::vector<Slot> m_slots;
+        size_t m_count = 0;
+    };
+
+    static ProfileData ParseText(std::string converted, int codePage);
+    void ReserveFor(std::string_view text);
+    size_t OpenSection(std::string_view name);
+    void AddEntry(size_t section, std::string_view line);
+    void IndexKeys(Section& section);
+    std::string_view Text(size_t offset, size_t length) const;
+    uint64_t FoldedHash(std::string_view name) const;
+    bool FoldedEqual(std::string_view a, std::string_view b) const;
+    const Section* FindSection(std::string_view section) const;
+    const Entry* FindEntry(const Section& section, std::string_view key) const;
+
+    std::string m_text;                   // the file's text, converted when it had a mark
+    std::array<bool, 256> m_leadBytes{};  // lead bytes of the code page
+    std::vector<Section> m_sections;      // the first section of each name, in file order
+    std::vector<Entry> m_entries;         // entries of those sections, section by section
+    Index m_sectionIndex;                 // folded section name -> m_sections
+    // One open-addressing table per section of many keys, by folded key name: the first entry of
+    // each name, counted from the section's first entry plus 1 (0: an empty slot).
+    std::vector<uint32_t> m_keySlots;
+    static constexpr size_t npos = std::string_view::npos;
+};
+
+}  // namespace mapweld

@@ -1,0 +1,76 @@
+// Small helpers shared by the test suites: temporary folders, whole-file reads and writes, and the
+// XML well-formedness check with libxml2's xmllint.
+#pragma once
+
+#include <gtest/gtest.h>
+
+#include <atomic>
+#include <chrono>
+#include <cstdlib>
+#include <filesystem>
+#include <fstream>
+#include <iterator>
+#include <string>
+
+namespace testutil {
+
+namespace fs = std::filesystem;
+
+// A fresh folder removed with everything in it at the end of the test.
+class TempDir {
+public:
+    TempDir() {
+        static std::atomic<int> counter{0};
+        const auto stamp = std::chrono::steady_clock::now().time_since_epoch().count();
+        m_path = fs::temp_directory_path() /
+                 ("mapweld-test-" + std::to_string(stamp) + "-" + std::to_string(counter++));
+        fs::create_directories(m_path);
+    }
+    ~TempDir() {
+        std::error_code ignored;
+        fs::permissions(m_path, fs::perms::owner_all, fs::perm_options::add, ignored);
+        fs::remove_all(m_path, ignored);
+    }
+    TempDir(const TempDir&) = delete;
+    TempDir& operator=(const TempDir&) = delete;
+
+    const fs::path& path() const { return m_path; }
+    // The path of a file in the folder, as the core takes paths (UTF-8 on Windows).
+    std::string File(const std::string& name) const { return (m_path / fs::u8path(name)).u8string(); }
+
+private:
+    fs::path m_path;
+};
+
+inline void WriteBytes(const std::string& path, const std::string& bytes) {
+    std::ofstream out(fs::u8path(path), std::ios::binary | std::ios::trunc);
+    out.write(bytes.data(), static_cast<std::streamsize>(bytes.size()));
+    ASSERT_TRUE(out.good()) << path;
+}
+
+inline std::string ReadBytes(const std::string& path) {
+    std::ifstream in(fs::u8path(path), std::ios::binary);
+    return std::string(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
+}
+
+// A file of the source tree (fixtures, examples, res/template.xml).
+inline std::string SourceFile(const std::string& relative) {
+    const char* root = std::getenv("MAPWELD_SOURCE_DIR");
+    return (fs::u8path(root ? root : ".") / fs::u8path(relative)).u8string();
+}
+
+// True when xmllint reads the file as well-formed XML. Where xmllint cannot run (the Windows
+// build under Wine), the check is left to the native run of the same test.
+inline bool WellFormedXml(const std::string& path, std::string* skipped = nullptr) {
+#ifdef _WIN32
+    if (skipped) *skipped = "xmllint runs in the native build";
+    (void)path;
+    return true;
+#else
+    (void)skipped;
+    const std::string command = "xmllint --noout '" + path + "' 2>/dev/null";
+    return std::system(command.c_str()) == 0;
+#endif
+}
+
+}  // namespace testutil
