@@ -1,0 +1,328 @@
+// The loader against hand-built expected records: each row gives imd files as text and the
+// record they must produce, slot by slot.
+#include <gtest/gtest.h>
+
+#include <map>
+#include <sstream>
+
+#include "imd/ImdLoader.h"
+#include "imd/IniFile.h"
+#include "test_util.h"
+
+namespace {
+
+struct Bank {
+    std::string name;
+    int msb;
+    int lsb;
+    std::map<int, std::string> tones;
+    bool operator==(const Bank& o) const {
+        return name == o.name && msb == o.msb && lsb == o.lsb && tones == o.tones;
+    }
+};
+
+// One non-empty slot: the collection ('N' instruments, 'D' drum sets), the map, the program.
+struct Slot {
+    char collection;
+    std::string map;
+    int program;
+    std::vector<Bank> banks;
+    bool operator==(const Slot& o) const {
+        return collection == o.collection && map == o.map && program == o.program &&
+               banks == o.banks;
+    }
+};
+
+struct Record {
+    std::string name;
+    std::vector<std::string> instMaps;  // map names in collection order
+    std::vector<std::string> drumMaps;
+    std::vector<Slot> slots;  // instrument maps first, then drum-set maps, in collection order
+    bool operator==(const Record& o) const {
+        return name == o.name && instMaps == o.instMaps && drumMaps == o.drumMaps &&
+               slots == o.slots;
+    }
+};
+
+std::ostream& operator<<(std::ostream& out, const Record& r) {
+    out << "\nname '" << r.name << "'\n";
+    for (const Slot& s : r.slots) {
+        out << "  " << s.collection << " '" << s.map << "' program " << s.program << ":";
+        for (const Bank& b : s.banks) {
+            out << " ['" << b.name << "' " << b.msb << "/" << b.lsb;
+            for (const auto& [key, tone] : b.tones) out << " " << key << "='" << tone << "'";
+            out << "]";
+        }
+        out << "\n";
+    }
+    out << "  maps N:";
+    for (const auto& m : r.instMaps) out << " '" << m << "'";
+    out << " D:";
+    for (const auto& m : r.drumMaps) out << " '" << m << "'";
+    return out;
+}
+
+void Flatten(const CInstMaps& maps, char collection, std::vector<std::string>& names,
+             std::vector<Slot>& slots) {
+    for (int m = 0; m < maps.GetSize(); ++m) {
+        const CInstMap& map = *maps[m];
+        names.push_back(map.m_strName);
+        for (int program = 0; program < CInstMap::kProgramCount; ++program) {
+            const CPC& pc = map.m_pc[static_cast<size_t>(program)];
+            if (pc.IsEmpty()) continue;
+            Slot slot{collection, map.m_strName, program, {}};
+            for (int b = 0; b < pc.GetSize(); ++b) {
+                Bank bank{pc[b]->m_strName, pc[b]->m_msb, pc[b]->m_lsb, {}};
+                for (size_t key = 0; key < CToneNames::kCount; ++key) {
+                    if (!pc[b]->m_strTone[key].empty())
+                        bank.tones[static_cast<int>(key)] = pc[b]->m_strTone[key];
+                }
+                slot.banks.push_back(bank);
+            }
+            slots.push_back(slot);
+        }
+    }
+}
+
+Record Flatten(const CModuleDef& module) {
+    Record r;
+    r.name = module.m_strName;
+    Flatten(module.m_instMaps, 'N', r.instMaps, r.slots);
+    Flatten(module.m_drumMaps, 'D', r.drumMaps, r.slots);
+    return r;
+}
+
+bool LoadTexts(const std::vector<std::string>& texts, std::unique_ptr<CModuleDef>& module) {
+    std::vector<CIniFile> files;
+    for (size_t i = 0; i < texts.size(); ++i)
+        files.push_back(CIniFile::FromBytes("file" + std::to_string(i) + ".imd", texts[i]));
+    std::vector<const CIniFile*> pointers;
+    for (const CIniFile& f : files) pointers.push_back(&f);
+    return LoadImdFiles(pointers, module);
+}
+
+const char kWorkedExample[] =
+    "[IMD]\r\nName=Sample Synth\r\n1=PresetSection\r\n2=DrumSection\r\n\r\n"
+    "[PresetSection]\r\nName=Presets\r\n1=N,0,0,0,Piano 1\r\n2=N, 8 , 0 , 0 ,Piano 1 Wide\r\n"
+    "3=N,-,-,1,Piano 2\r\n4=N,0,0,200,Never Read\r\n\r\n"
+    "[DrumSection]\r\nName=Drums\r\n1=D,-,-,0,StandardKeys\r\n2=d,0,1,16,StandardKeys\r\n\r\n"
+    "[StandardKeys]\r\nName=Standard Set\r\n36=Bass Drum\r\n38=Snare Drum\r\n200=Out Of Range\r\n";
+
+// A one-map file: [IMD] names the module M and lists section S with the map name Map.
+std::string OneMap(const std::string& entries) {
+    return "[IMD]\nName=M\n1=S\n[S]\nName=Map\n" + entries;
+}
+
+struct LoadCase {
+    const char* what;
+    std::vector<std::string> files;
+    bool ok;
+    Record expected;
+};
+
+const std::map<int, std::string> kStandardTones{{36, "Bass Drum"}, {38, "Snare Drum"}};
+
+const LoadCase kCases[] = {
+    {"worked example",
+     {kWorkedExample},
+     true,
+     {"Sample Synth",
+      {"Presets"},
+      {"Drums"},
+      {{'N', "Presets", 0, {{"Piano 1", 0, 0, {}}, {"Piano 1 Wide", 8, 0, {}}}},
+       {'N', "Presets", 1, {{"Piano 2", 255, 255, {}}}},
+       {'D', "Drums", 0, {{"Standard Set", 255, 255, kStandardTones}}},
+       {'D', "Drums", 16, {{"Standard Set", 0, 1, kStandardTones}}}}}},
+
+    // Which file names the module.
+    {"a later file names the module when the first has no name",
+     {"[IMD]\n1=S\n[S]\nName=A\n1=N,0,0,0,x\n", "[IMD]\nName=Second\n", "[IMD]\nName=Third\n"},
+     true,
+     {"Second", {"A"}, {}, {{'N', "A", 0, {{"x", 0, 0, {}}}}}}},
+    {"no name anywhere fails but keeps the maps read",
+     {"[IMD]\n1=S\n[S]\nName=A\n1=N,0,0,0,x\n"},
+     false,
+     {"", {"A"}, {}, {{'N', "A", 0, {{"x", 0, 0, {}}}}}}},
+    {"only a name loads with no maps", {"[IMD]\nName=Only\n"}, true, {"Only", {}, {}, {}}},
+    {"name key in any case; an empty name does not count",
+     {"[imd]\nNAME=\n", "[Imd]\nnAmE=Found\n"},
+     true,
+     {"Found", {}, {}, {}}},
+
+    // How map sections come in.
+    {"a section listed twice is read twice",
+     {"[IMD]\nName=M\n1=S\n2=S\n[S]\nName=A\n1=N,0,0,3,x\n"},
+     true,
+     {"M", {"A"}, {}, {{'N', "A", 3, {{"x", 0, 0, {}}, {"x", 0, 0, {}}}}}}},
+    {"sections with the same map name fill one map, across files",
+     {"[IMD]\nName=M\n1=S\n2=T\n[S]\nName=A\n1=N,0,0,0,s\n[T]\nName=A\n1=N,1,0,0,t\n",
+      "[IMD]\n1=U\n[U]\nName=A\n1=N,2,0,0,u\n"},
+     true,
+     {"M", {"A"}, {}, {{'N', "A", 0, {{"s", 0, 0, {}}, {"t", 1, 0, {}}, {"u", 2, 0, {}}}}}}},
+    {"a map comes into being with its first filed entry",
+     {"[IMD]\nName=M\n1=Empty\n2=S\n3=B\n[Empty]\nName=E\n1=X,0,0,0,x\n[S]\nName=Z\n1=N,0,0,0,z\n"
+      "[B]\nName=A\n1=N,0,0,0,a\n"},
+     true,
+     {"M", {"Z", "A"}, {}, {{'N', "Z", 0, {{"z", 0, 0, {}}}}, {'N', "A", 0, {{"a", 0, 0, {}}}}}}},
+    {"map names that differ in case are two maps",
+     {"[IMD]\nName=M\n1=S\n2=T\n[S]\nname=Piano\n1=N,0,0,0,x\n[T]\nNAME=piano\n1=N,0,0,0,y\n"},
+     true,
+     {"M",
+      {"Piano", "piano"},
+      {},
+      {{'N', "Piano", 0, {{"x", 0, 0, {}}}}, {'N', "piano", 0, {{"y", 0, 0, {}}}}}}},
+    {"sections without a map name and empty [IMD] values are passed over",
+     {"[IMD]\nName=M\n1=\n2=NoName\n3=EmptyName\n4=Missing\n5=S\n"
+      "[NoName]\n1=N,0,0,0,a\n[EmptyName]\nName=\n1=N,0,0,0,b\n[S]\nName=A\n1=N,0,0,0,c\n"},
+     true,
+     {"M", {"A"}, {}, {{'N', "A", 0, {{"c", 0, 0, {}}}}}}},
+    {"N and D entries of one section go to maps of the same name",
+     {OneMap("1=D,0,0,0,K\n2=N,0,0,0,I\n[K]\nName=Kit\n")},
+     true,
+     {"M", {"Map"}, {"Map"}, {{'N', "Map", 0, {{"I", 0, 0, {}}}}, {'D', "Map", 0, {{"Kit", 0, 0, {}}}}}}},
+
+    // Entry fields.
+    {"bank select fields",
+     {OneMap("1=N,-,-,0,none\n2=N,,,0,empty\n3=N,-1,300,0,wrap\n4=N,12abc,+5,0,digits\n"
+             "5=N, - ,-x,0,trimmed dash\n6=N,99999999999,-99999999999,0,saturated\n")},
+     true,
+     {"M",
+      {"Map"},
+      {},
+      {{'N',
+        "Map",
+        0,
+        {{"none", 255, 255, {}},
+         {"empty", 0, 0, {}},
+         {"wrap", 255, 44, {}},
+         {"digits", 12, 5, {}},
+         {"trimmed dash", 255, 0, {}},
+         {"saturated", 255, 0, {}}}}}}},
+    {"white space around fields and a lower-case type change nothing",
+     {OneMap("1= \tn\t , 1 ,\v2\f, 3 \t, Name With Spaces \n")},
+     true,
+     {"M", {"Map"}, {}, {{'N', "Map", 3, {{"Name With Spaces", 1, 2, {}}}}}}},
+    {"field count: four ignored, a sixth ignored, an empty fifth is an empty name",
+     {OneMap("1=N,0,0,0\n2=N,0,0,1,Six,ignored,too\n3=N,0,0,2,\n")},
+     true,
+     {"M",
+      {"Map"},
+      {},
+      {{'N', "Map", 1, {{"Six", 0, 0, {}}}}, {'N', "Map", 2, {{"", 0, 0, {}}}}}}},
+    {"types other than N and D are ignored",
+     {OneMap("1=,0,0,0,empty\n2=NN,0,0,0,long\n3=X,0,0,0,other\n4=\x82\x6D,0,0,0,wide\n5=n,0,0,0,ok\n")},
+     true,
+     {"M", {"Map"}, {}, {{'N', "Map", 0, {{"ok", 0, 0, {}}}}}}},
+    {"program numbers",
+     {OneMap("1=N,0,0,-1,minus\n2=N,0,0,128,high\n3=N,0,0,200,higher\n4=N,0,0,256,wraps\n"
+             "5=N,0,0,,empty\n6=N,0,0,abc,text\n7=N,0,0,127,last\n8=N,0,0,4294967296,huge\n")},
+     true,
+     {"M",
+      {"Map"},
+      {},
+      {{'N', "Map", 0, {{"wraps", 0, 0, {}}, {"empty", 0, 0, {}}, {"text", 0, 0, {}}}},
+       {'N', "Map", 127, {{"last", 0, 0, {}}}}}}},
+
+    // Drum key sections.
+    {"drum keys",
+     {OneMap("1=D,0,0,0,K\n[K]\nName=Kit\n0=Low\n127=High\n-1=Minus\n128=Over\nabc=Text\n"
+             "36=First\n036=Second\n40=Named\n040=\n256=Wrapped\n")},
+     true,
+     {"M",
+      {},
+      {"Map"},
+      {{'D',
+        "Map",
+        0,
+        {{"Kit", 0, 0, {{0, "Text"}, {127, "High"}, {36, "Second"}, {40, "Named"}}}}}}}},
+    {"a key section without a name, and a missing one",
+     {OneMap("1=D,1,2,0,NoName\n2=D,3,4,1,Missing\n[NoName]\n36=Kick\n")},
+     true,
+     {"M",
+      {},
+      {"Map"},
+      {{'D', "Map", 0, {{"", 1, 2, {{36, "Kick"}}}}}, {'D', "Map", 1, {{"", 3, 4, {}}}}}}},
+    {"a key section named by two entries gives each bank its own names",
+     {OneMap("1=D,0,0,0,K\n2=D,0,1,0,K\n[K]\nName=Kit\n35=Kick\n")},
+     true,
+     {"M",
+      {},
+      {"Map"},
+      {{'D', "Map", 0, {{"Kit", 0, 0, {{35, "Kick"}}}, {"Kit", 0, 1, {{35, "Kick"}}}}}}}},
+
+    // Shift-JIS names travel byte for byte; the ideographic space (81 40) is never trimmed.
+    {"Shift-JIS names",
+     {"[IMD]\nName=\x83\x5C\x83\x74\x83\x67\n1=\x95\x5C\n[\x95\x5C]\nName=\x94\x5C\n"
+      "1=N,0,0,0,\x81\x40\x83\x73\x83\x41\x83\x6D\x81\x40\n"},
+     true,
+     {"\x83\x5C\x83\x74\x83\x67",
+      {"\x94\x5C"},
+      {},
+      {{'N', "\x94\x5C", 0, {{"\x81\x40\x83\x73\x83\x41\x83\x6D\x81\x40", 0, 0, {}}}}}}},
+};
+
+class LoaderTable : public ::testing::TestWithParam<LoadCase> {};
+
+TEST_P(LoaderTable, ProducesTheExpectedRecord) {
+    const LoadCase& c = GetParam();
+    std::unique_ptr<CModuleDef> module;
+    EXPECT_EQ(LoadTexts(c.files, module), c.ok) << c.what;
+    ASSERT_TRUE(module) << c.what;
+    EXPECT_EQ(Flatten(*module), c.expected) << c.what;
+    EXPECT_EQ(module->m_strFolder, "") << c.what;
+}
+
+INSTANTIATE_TEST_SUITE_P(Cases, LoaderTable, ::testing::ValuesIn(kCases));
+
+TEST(Loader, EmptyListFailsAndReplacesTheRecord) {
+    std::unique_ptr<CModuleDef> module = std::make_unique<CModuleDef>();
+    module->m_strName = "old";
+    module->m_instMaps.AddBank("old", 0, 0, 0, "old");
+    EXPECT_FALSE(LoadImdFiles(std::vector<std::string>{}, module));
+    ASSERT_TRUE(module);
+    EXPECT_EQ(Flatten(*module), Record{});
+}
+
+TEST(Loader, ReadsRealFilesInOrderAndPassesOverUnreadableOnes) {
+    testutil::TempDir dir;
+    testutil::WriteBytes(dir.File("inst.imd"),
+                         "[IMD]\r\nName=Real\r\n1=S\r\n[S]\r\nName=A\r\n1=N,0,0,0,first\r\n");
+    testutil::WriteBytes(dir.File("more.imd"), "[IMD]\r\n1=S\r\n[S]\r\nName=A\r\n1=N,0,0,0,second\r\n");
+    std::unique_ptr<CModuleDef> module;
+    const std::vector<std::string> paths{dir.File("missing.imd"), dir.path().u8string(),
+                                         dir.File("inst.imd"), dir.File("more.imd")};
+    EXPECT_TRUE(LoadImdFiles(paths, module));
+    ASSERT_TRUE(module);
+    const Record expected{
+        "Real", {"A"}, {}, {{'N', "A", 0, {{"first", 0, 0, {}}, {"second", 0, 0, {}}}}}};
+    EXPECT_EQ(Flatten(*module), expected);
+}
+
+TEST(SplitString, PiecesAndDelimiters) {
+    struct Row {
+        std::string text;
+        std::vector<std::string> pieces;
+    };
+    const Row rows[] = {
+        {"", {""}},
+        {",", {"", ""}},
+        {"a,,b,", {"a", "", "b", ""}},
+        {"N,0,0,0,Name", {"N", "0", "0", "0", "Name"}},
+        // A trail byte never starts a match: 0x81 0x2C is not a Shift-JIS character, but in a
+        // double-byte code page the byte after a lead byte belongs to it.
+        {"a\x81,b", {"a\x81,b"}},
+        {"\x83\x5C,x", {"\x83\x5C", "x"}},
+    };
+    for (const Row& row : rows) {
+        std::vector<std::string> out{"kept"};
+        SplitString(out, row.text, ",");
+        std::vector<std::string> expected{"kept"};
+        expected.insert(expected.end(), row.pieces.begin(), row.pieces.end());
+        EXPECT_EQ(out, expected) << row.text;
+    }
+    std::vector<std::string> out;
+    SplitString(out, "a::b", "::");
+    EXPECT_EQ(out, (std::vector<std::string>{"a", "b"}));
+}
+
+}  // namespace
