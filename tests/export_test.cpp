@@ -1,0 +1,196 @@
+// Template expansion and the writing of the module file, on real files.
+#include <gtest/gtest.h>
+
+#include <csignal>
+#ifndef _WIN32
+#include <sys/resource.h>
+#include <unistd.h>
+#endif
+
+#include "export/Export.h"
+#include "export/MapListXml.h"
+#include "imd/ImdLoader.h"
+#include "test_util.h"
+
+namespace {
+
+using testutil::ReadBytes;
+using testutil::TempDir;
+using testutil::WriteBytes;
+
+// A small module: one instrument map and one drum set.
+std::unique_ptr<CModuleDef> SmallModule(const std::string& name, const std::string& folder) {
+    auto module = std::make_unique<CModuleDef>();
+    module->m_strName = name;
+    module->m_strFolder = folder;
+    module->m_instMaps.AddBank("Inst", 0, 0, 0, "Piano");
+    CBank* kit = module->m_drumMaps.AddBank("Drums", 255, 255, 0, "Kit");
+    kit->m_strTone.Set(36, "Kick");
+    return module;
+}
+
+TEST(ExpandTemplate, Table) {
+    const auto module = SmallModule("Mod", "Dir");
+    const std::string inst = BuildMapListXml(module->m_instMaps, false);
+    const std::string drums = BuildMapListXml(module->m_drumMaps, true);
+    struct Row {
+        const char* what;
+        std::string text;
+        std::string expected;
+    } rows[] = {
+        {"no placeholder is copied as it is", "\xEF\xBB\xBFplain\r\n\x83\x5C", "\xEF\xBB\xBFplain\r\n\x83\x5C"},
+        {"repeated placeholders", "%MODULENAME%/%MODULENAME%|%MODULEFOLDER%%MODULEFOLDER%",
+         "Mod/Mod|DirDir"},
+        {"lists replace their placeholders", "<I>\r\n%INSTRUMENTLIST%</I>%DRUMSETLIST%",
+         "<I>\r\n" + inst + "</I>" + drums},
+        {"case matters and half placeholders stay", "%modulename% %MODULENAME %MODULE%",
+         "%modulename% %MODULENAME %MODULE%"},
+    };
+    for (const Row& row : rows) EXPECT_EQ(ExpandTemplate(row.text, *module), row.expected) << row.what;
+}
+
+TEST(ExpandTemplate, PlaceholdersInsideValues) {
+    // The name step never meets its own insertion; the list steps come later and scan it.
+    auto module = SmallModule("%MODULENAME%&%DRUMSETLIST%", "<%MODULENAME%>");
+    const std::string drums = BuildMapListXml(module->m_drumMaps, true);
+    EXPECT_EQ(ExpandTemplate("[%MODULENAME%][%MODULEFOLDER%]", *module),
+              "[%MODULENAME%&amp;" + drums + "][&lt;%MODULENAME%&gt;]");
+
+    // Empty collections remove the placeholders.
+    CModuleDef empty;
+    empty.m_strName = "E";
+    EXPECT_EQ(ExpandTemplate("a%INSTRUMENTLIST%b%DRUMSETLIST%c", empty), "abc");
+}
+
+// The worked example converted with the shipped template, byte for byte.
+TEST(Export, WorkedExampleWithShippedTemplate) {
+    TempDir dir;
+    std::unique_ptr<CModuleDef> module;
+    ASSERT_TRUE(LoadImdFiles({testutil::SourceFile("tests/fixtures/sample-synth.imd")}, module));
+    const std::string out = dir.File("out.xml");
+    const ExportResult result = Export(*module, testutil::SourceFile("res/template.xml"), out);
+    ASSERT_EQ(result.outcome, ExportOutcome::Written) << result.reason;
+    EXPECT_EQ(ReadBytes(out), ReadBytes(testutil::SourceFile("tests/fixtures/sample-synth.xml")));
+    EXPECT_TRUE(testutil::WellFormedXml(out));
+}
+
+TEST(Export, ShiftJisNamesAndSpecialCharactersMakeWellFormedXml) {
+    TempDir dir;
+    // ソ表能 and a name with every special character.
+    auto module = SmallModule("\x83\x5C\x95\x5C\x94\x5C & <Co> \"q\" 'a'", "\x83\x5C<\x95\x5C>");
+    module->m_instMaps.AddBank("\x94\x5C<&>", 1, 2, 3, "%s%d\"\x83\x5C\"");
+    module->m_drumMaps.GetMap("Drums")->m_pc[0][0]->m_strTone.Set(40, "\x83\x5C&\"");
+    const std::string out = dir.File("sjis.xml");
+    ASSERT_EQ(Export(*module, testutil::SourceFile("res/template.xml"), out).outcome,
+              ExportOutcome::Written);
+    EXPECT_TRUE(testutil::WellFormedXml(out));
+    const std::string text = ReadBytes(out);
+    EXPECT_NE(text.find("Name=\"\x83\x5C\x95\x5C\x94\x5C &amp; &lt;Co&gt; &quot;q&quot; 'a'\""),
+              std::string::npos);
+    EXPECT_NE(text.find("<Bank Name=\"%s%d&quot;\x83\x5C&quot;\" LSB=\"2\" MSB=\"1\" />"),
+              std::string::npos);
+}
+
+TEST(Export, TemplateFailuresWriteNothing) {
+    TempDir dir;
+    const auto module = SmallModule("M", "");
+    WriteBytes(dir.File("empty.xml"), "");
+    const std::string out = dir.File("out.xml");
+    WriteBytes(out, "previous");
+    const std::string templates[] = {dir.File("missing.xml"), dir.File("empty.xml"),
+                                     dir.path().u8string()};
+    for (const std::string& templatePath : templates) {
+        const ExportResult result = Export(*module, templatePath, out);
+        EXPECT_EQ(result.outcome, ExportOutcome::TemplateUnreadable) << templatePath;
+        EXPECT_FALSE(result.reason.empty()) << templatePath;
+        EXPECT_EQ(ReadBytes(out), "previous") << templatePath;
+    }
+}
+
+TEST(Export, DestinationThatCannotBeOpened) {
+    TempDir dir;
+    const auto module = SmallModule("M", "");
+    const std::string templatePath = testutil::SourceFile("res/template.xml");
+    const std::string destinations[] = {dir.File("no/such/folder/out.xml"), dir.path().u8string()};
+    for (const std::string& out : destinations) {
+        const ExportResult result = Export(*module, templatePath, out);
+        EXPECT_EQ(result.outcome, ExportOutcome::DestinationNotOpened) << out;
+        EXPECT_FALSE(result.reason.empty()) << out;
+    }
+    EXPECT_FALSE(testutil::fs::exists(dir.path() / "no"));
+}
+
+TEST(Export, ASecondExportReplacesTheFileWhole) {
+    TempDir dir;
+    const std::string templatePath = dir.File("t.xml");
+    WriteBytes(templatePath, "<a n=\"%MODULENAME%\"/>");
+    const std::string out = dir.File("out.xml");
+    ASSERT_EQ(Export(*SmallModule("A long long module name", ""), templatePath, out).outcome,
+              ExportOutcome::Written);
+    ASSERT_EQ(Export(*SmallModule("B", ""), templatePath, out).outcome, ExportOutcome::Written);
+    EXPECT_EQ(ReadBytes(out), "<a n=\"B\"/>");
+    // Nothing but the output is left beside it.
+    int files = 0;
+    for (const auto& entry : testutil::fs::directory_iterator(dir.path())) {
+        (void)entry;
+        ++files;
+    }
+    EXPECT_EQ(files, 2);
+}
+
+#ifndef _WIN32
+TEST(Export, FullDeviceReportsTheWriteFailure) {
+    const auto module = SmallModule("M", "");
+    const ExportResult result = Export(*module, testutil::SourceFile("res/template.xml"), "/dev/full");
+    EXPECT_EQ(result.outcome, ExportOutcome::WriteFailed);
+    EXPECT_FALSE(result.reason.empty());
+}
+
+// A write that fails half-way (here: the file size limit) keeps the previous file and leaves no
+// temporary file behind.
+TEST(Export, FailedWriteKeepsThePreviousFile) {
+    TempDir dir;
+    const std::string out = dir.File("module.xml");
+    WriteBytes(out, "the previous module file");
+    const std::string templatePath = dir.File("big.xml");
+    WriteBytes(templatePath, std::string(200000, 'x') + "%MODULENAME%");
+
+    struct rlimit saved;
+    ASSERT_EQ(getrlimit(RLIMIT_FSIZE, &saved), 0);
+    const auto oldHandler = std::signal(SIGXFSZ, SIG_IGN);
+    struct rlimit limited = saved;
+    limited.rlim_cur = 4096;
+    ASSERT_EQ(setrlimit(RLIMIT_FSIZE, &limited), 0);
+    const ExportResult result = Export(*SmallModule("M", ""), templatePath, out);
+    setrlimit(RLIMIT_FSIZE, &saved);
+    std::signal(SIGXFSZ, oldHandler);
+
+    EXPECT_EQ(result.outcome, ExportOutcome::WriteFailed);
+    EXPECT_FALSE(result.reason.empty());
+    EXPECT_EQ(ReadBytes(out), "the previous module file");
+    int files = 0;
+    for (const auto& entry : testutil::fs::directory_iterator(dir.path())) {
+        (void)entry;
+        ++files;
+    }
+    EXPECT_EQ(files, 2);  // the template and the untouched module file
+}
+
+TEST(Export, SymbolicLinkIsFollowedAndPermissionsKept) {
+    TempDir dir;
+    const std::string target = dir.File("real.xml");
+    WriteBytes(target, "old");
+    testutil::fs::permissions(target, testutil::fs::perms(0640));
+    const std::string link = dir.File("link.xml");
+    testutil::fs::create_symlink(target, link);
+    const std::string templatePath = dir.File("t.xml");
+    WriteBytes(templatePath, "new %MODULENAME%");
+    ASSERT_EQ(Export(*SmallModule("M", ""), templatePath, link).outcome, ExportOutcome::Written);
+    EXPECT_TRUE(testutil::fs::is_symlink(link));
+    EXPECT_EQ(ReadBytes(target), "new M");
+    EXPECT_EQ(testutil::fs::status(target).permissions() & testutil::fs::perms::all,
+              testutil::fs::perms(0640));
+}
+#endif
+
+}  // namespace
