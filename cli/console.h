@@ -1,0 +1,34 @@
+// What the command line needs of the system it runs on: the encoding of its arguments and of
+// the terminal, and the two standard streams. console_posix.cpp and console_win.cpp implement it.
+//
+// Three encodings meet here. Our own texts (res/messages.h and the command line's lines) are
+// UTF-8. Names in the module are in the ANSI code page. Paths are kept as the core takes them:
+// the bytes of the arguments on POSIX (the locale's charset), UTF-8 on Windows.
+#pragma once
+
+#include <string>
+#include <string_view>
+
+namespace cli {
+
+// Reads the terminal's encoding from the environment (POSIX: the locale's charset, read without
+// leaving the locale switched, so the core keeps its byte-wise behaviour) and makes the standard
+// streams binary where the system distinguishes (Windows).
+void InitConsole();
+
+// System text (an argument, a path as the core takes it, the system's reason for a failure) to
+// UTF-8, and back. Bytes that do not convert become '?'.
+std::string SystemToUtf8(const std::string& text);
+std::string Utf8ToSystem(const std::string& text);
+
+// Writes UTF-8 text, whole lines, to standard error or standard output in the terminal's
+// encoding. On a Windows console through the wide-character API; redirected on Windows as UTF-8
+// with CR LF line ends.
+void WriteError(const std::string& utf8);
+void WriteOutput(const std::string& utf8);
+
+// Writes bytes to standard output unchanged and flushes it. On failure returns false and sets
+// `reason` to the system's explanation.
+bool WriteOutputBytes(std::string_view bytes, std::string& reason);
+
+}  // namespace cli

@@ -1,0 +1,106 @@
+// The terminal on POSIX systems: the locale's charset, converted with iconv.
+#include <errno.h>
+#include <iconv.h>
+#include <langinfo.h>
+
+#include <clocale>
+#include <cstdio>
+#include <cstring>
+#include <string>
+#include <vector>
+
+#include "cli/console.h"
+#include "cli/run.h"
+
+namespace cli {
+
+namespace {
+
+// Empty: the terminal takes UTF-8 and nothing is converted.
+std::string g_charset;
+
+bool IsUtf8OrAscii(std::string name) {
+    for (char& c : name) {
+        if (c >= 'a' && c <= 'z') c = static_cast<char>(c - 'a' + 'A');
+    }
+    // A plain ASCII locale (the "C" locale) could show none of the Japanese messages, so it is
+    // taken as UTF-8, the encoding of nearly every terminal today.
+    return name == "UTF-8" || name == "UTF8" || name == "ANSI_X3.4-1968" || name == "ASCII" ||
+           name == "US-ASCII" || name == "646";
+}
+
+// Converts with iconv; a byte sequence that does not convert becomes '?'.
+std::string Convert(const std::string& text, const char* from, const char* to) {
+    if (text.empty()) return text;
+    iconv_t cd = iconv_open(to, from);
+    if (cd == reinterpret_cast<iconv_t>(-1)) return text;
+    std::string out;
+    std::vector<char> buffer(4 * text.size() + 16);
+    char* in = const_cast<char*>(text.data());
+    size_t inLeft = text.size();
+    while (inLeft > 0) {
+        char* outPtr = buffer.data();
+        size_t outLeft = buffer.size();
+        const size_t done = iconv(cd, &in, &inLeft, &outPtr, &outLeft);
+        out.append(buffer.data(), static_cast<size_t>(outPtr - buffer.data()));
+        if (done != static_cast<size_t>(-1)) break;
+        if (errno == E2BIG) continue;
+        // EILSEQ or EINVAL (a sequence cut off at the end): skip one byte.
+        out += '?';
+        ++in;
+        --inLeft;
+        iconv(cd, nullptr, nullptr, nullptr, nullptr);
+    }
+    char* outPtr = buffer.data();
+    size_t outLeft = buffer.size();
+    iconv(cd, nullptr, nullptr, &outPtr, &outLeft);  // the shift sequence of stateful charsets
+    out.append(buffer.data(), static_cast<size_t>(outPtr - buffer.data()));
+    iconv_close(cd);
+    return out;
+}
+
+void Write(FILE* stream, const std::string& utf8) {
+    const std::string text = g_charset.empty() ? utf8 : Convert(utf8, "UTF-8", g_charset.c_str());
+    std::fwrite(text.data(), 1, text.size(), stream);
+    std::fflush(stream);
+}
+
+}  // namespace
+
+void InitConsole() {
+    const char* current = std::setlocale(LC_CTYPE, nullptr);
+    const std::string saved = current ? current : "C";
+    g_charset.clear();
+    if (std::setlocale(LC_CTYPE, "") != nullptr) {
+        const std::string charset = nl_langinfo(CODESET);
+        if (!charset.empty() && !IsUtf8OrAscii(charset)) g_charset = charset;
+    }
+    std::setlocale(LC_CTYPE, saved.c_str());
+}
+
+std::string SystemToUtf8(const std::string& text) {
+    return g_charset.empty() ? text : Convert(text, g_charset.c_str(), "UTF-8");
+}
+
+std::string Utf8ToSystem(const std::string& text) {
+    return g_charset.empty() ? text : Convert(text, "UTF-8", g_charset.c_str());
+}
+
+void WriteError(const std::string& utf8) { Write(stderr, utf8); }
+void WriteOutput(const std::string& utf8) { Write(stdout, utf8); }
+
+bool WriteOutputBytes(std::string_view bytes, std::string& reason) {
+    errno = 0;
+    const size_t written = std::fwrite(bytes.data(), 1, bytes.size(), stdout);
+    if (std::fflush(stdout) != 0 || written != bytes.size()) {
+        reason = std::strerror(errno != 0 ? errno : EIO);
+        return false;
+    }
+    return true;
+}
+
+}  // namespace cli
+
+int main(int argc, char** argv) {
+    return cli::Run(std::vector<std::string>(argv + (argc > 0 ? 1 : 0), argv + argc));
+}

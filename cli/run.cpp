@@ -1,0 +1,240 @@
+#include "cli/run.h"
+
+#include <filesystem>
+#include <memory>
+#include <string>
+#include <system_error>
+#include <vector>
+
+#include "cli/args.h"
+#include "cli/console.h"
+#include "export/Export.h"
+#include "imd/ImdLoader.h"
+#include "imd/IniFile.h"
+#include "model/ModuleDef.h"
+#include "platform/codepage.h"
+#include "platform/files.h"
+#include "res/messages.h"
+
+#ifndef MAPWELD_VERSION
+#define MAPWELD_VERSION "unknown"
+#endif
+
+namespace cli {
+
+namespace {
+
+constexpr int kExitWritten = 0;
+constexpr int kExitFailed = 1;
+constexpr int kExitUsage = 2;
+
+void Error(const std::string& utf8) { WriteError("mapweld: " + utf8 + "\n"); }
+
+// A path or system text, shown in the terminal's encoding.
+std::string Shown(const std::string& systemText) { return SystemToUtf8(systemText); }
+
+std::string HelpText(int codePage) {
+    return UsageText() +
+           "Converts imd files into one module definition file (XML) for Velmar.\n"
+           "\n"
+           "  --name NAME        module name (default: the Name in [IMD] of the first file that\n"
+           "                     gives one)\n"
+           "  --folder FOLDER    folder under which Velmar lists the module (default: none)\n"
+           "  --template FILE    template (default: template.xml beside this program)\n"
+           "  -o, --output FILE  output file, - for standard output (default: \"<module "
+           "name>.xml\"\n"
+           "                     in the current folder, never replaced without --force)\n"
+           "  --force            replace an existing \"<module name>.xml\"\n"
+           "  --codepage N       code page of the imd files and of the output (default: " +
+           std::to_string(codePage) +
+           ")\n"
+           "  -h, --help         show this help\n"
+           "  --version          show the version\n"
+           "\n"
+           "Exit status: 0 written, 1 conversion failed, 2 bad usage.\n";
+}
+
+int BadUsage(const std::string& utf8) {
+    Error(utf8);
+    WriteError(UsageText() + "Try 'mapweld --help' for more information.\n");
+    return kExitUsage;
+}
+
+// An argument (--name, --folder) to the code page of the module. Characters the code page lacks
+// become '?', which is worth a warning: the module would carry a name the user did not type.
+std::string ArgumentToAnsi(const std::string& arg, const char* option, int codePage) {
+    const std::string utf8 = SystemToUtf8(arg);
+    std::string ansi = mapweld::UnicodeToAnsi(utf8, mapweld::UnicodeForm::Utf8, codePage);
+    if (mapweld::AnsiToUtf8(ansi, codePage) != utf8) {
+        Error(std::string("warning: ") + option + " \"" + utf8 + "\": code page " +
+              std::to_string(codePage) + " cannot hold every character; written as \"" +
+              mapweld::AnsiToUtf8(ansi, codePage) + "\"");
+    }
+    return ansi;
+}
+
+std::string Counted(int count, const char* singular, const char* plural) {
+    return std::to_string(count) + " " + (count == 1 ? singular : plural);
+}
+
+std::string DescribeMaps(const CInstMaps& maps, const char* singular, const char* plural) {
+    int banks = 0;
+    for (int i = 0; i < maps.GetSize(); ++i) {
+        for (const CPC& slot : maps[i]->m_pc) banks += slot.GetSize();
+    }
+    return Counted(maps.GetSize(), singular, plural) + " (" + Counted(banks, "bank", "banks") + ")";
+}
+
+std::string DescribeModule(const CModuleDef& module, int codePage) {
+    return "module \"" + mapweld::AnsiToUtf8(module.m_strName, codePage) + "\", " +
+           DescribeMaps(module.m_instMaps, "instrument map", "instrument maps") + ", " +
+           DescribeMaps(module.m_drumMaps, "drum set map", "drum set maps");
+}
+
+// Anything at the path, a dangling symbolic link included.
+bool PathTaken(const std::string& path) {
+    std::error_code ec;
+    const auto status = std::filesystem::symlink_status(std::filesystem::u8path(path), ec);
+    return !ec && status.type() != std::filesystem::file_type::not_found;
+}
+
+// Whether two paths name one existing file (links and other spellings included).
+bool SameFile(const std::string& a, const std::string& b) {
+    std::error_code ec;
+    return std::filesystem::equivalent(std::filesystem::u8path(a), std::filesystem::u8path(b), ec);
+}
+
+std::string WithReason(const std::string& path, const std::string& reason) {
+    return reason.empty() ? Shown(path) : Shown(path) + ": " + Shown(reason);
+}
+
+int WriteToStandardOutput(const CModuleDef& module, const std::string& templatePath, int codePage) {
+    std::string text;
+    std::string reason;
+    if (!mapweld::ReadWholeFile(templatePath, text, reason) || text.empty()) {
+        Error(msg::kTemplateUnreadable);
+        Error(WithReason(templatePath,
+                         text.empty() && reason.empty() ? "the template is empty" : reason));
+        return kExitFailed;
+    }
+    if (!WriteOutputBytes(ExpandTemplate(std::move(text), module), reason)) {
+        Error(msg::kWriteFailed);
+        Error(WithReason("standard output", reason));
+        return kExitFailed;
+    }
+    // Standard output holds the module: the report goes to standard error.
+    WriteError("wrote standard output: " + DescribeModule(module, codePage) + "\n");
+    return kExitWritten;
+}
+
+int WriteToFile(const CModuleDef& module, const std::string& templatePath,
+                const std::string& outputPath, int codePage) {
+    const ExportResult result = Export(module, templatePath, outputPath);
+    switch (result.outcome) {
+        case ExportOutcome::Written:
+            WriteOutput("wrote " + Shown(outputPath) + ": " + DescribeModule(module, codePage) +
+                        "\n");
+            return kExitWritten;
+        case ExportOutcome::TemplateUnreadable:
+            Error(msg::kTemplateUnreadable);
+            Error(WithReason(templatePath, result.reason));
+            return kExitFailed;
+        case ExportOutcome::DestinationNotOpened:
+            Error(msg::kDestinationNotOpened);
+            Error(WithReason(outputPath, result.reason));
+            return kExitFailed;
+        case ExportOutcome::WriteFailed:
+            Error(msg::kWriteFailed);
+            Error(WithReason(outputPath, result.reason));
+            return kExitFailed;
+    }
+    return kExitFailed;
+}
+
+}  // namespace
+
+int Run(const std::vector<std::string>& args) {
+    InitConsole();
+    Options options;
+    std::string error;
+    switch (ParseArgs(args, options, error)) {
+        case ParseStatus::Help:
+            WriteOutput(HelpText(options.codePage ? options.codePage : mapweld::AnsiCodePage()));
+            return kExitWritten;
+        case ParseStatus::Version:
+            WriteOutput("mapweld " MAPWELD_VERSION "\n");
+            return kExitWritten;
+        case ParseStatus::BadUsage:
+            return BadUsage(Shown(error));
+        case ParseStatus::NoFiles:
+            return BadUsage(msg::kNoImdFiles);
+        case ParseStatus::EmptyName:
+            return BadUsage(msg::kEnterModuleName);
+        case ParseStatus::Run:
+            break;
+    }
+
+    if (options.codePage != 0) mapweld::SetAnsiCodePage(options.codePage);
+    const int codePage = mapweld::AnsiCodePage();
+    const std::string name =
+        options.hasName ? ArgumentToAnsi(options.name, "--name", codePage) : std::string();
+    const std::string folder = ArgumentToAnsi(options.folder, "--folder", codePage);
+
+    // The readers are made here so that the files that could not be read can be named; the
+    // load then asks them its questions without reading the files again.
+    std::vector<std::unique_ptr<CIniFile>> readers;
+    std::vector<const CIniFile*> files;
+    for (const std::string& path : options.files) {
+        readers.push_back(std::make_unique<CIniFile>(path));
+        files.push_back(readers.back().get());
+    }
+    std::unique_ptr<CModuleDef> module;
+    const bool loaded = LoadImdFiles(files, module);
+    if (!loaded) Error(msg::kLoadFailed);
+    bool anyUnreadable = false;
+    for (const auto& reader : readers) {
+        if (reader->Readable()) continue;
+        anyUnreadable = true;
+        // A file that cannot be read contributes nothing, as in the wizard; the conversion goes
+        // on without it, but the user hears of it.
+        Error((loaded ? "warning: skipped " : "") +
+              WithReason(reader->Path(), reader->ReadError()));
+    }
+    if (!loaded) {
+        if (!anyUnreadable) Error("no file gives a module name (Name in the [IMD] section)");
+        return kExitFailed;
+    }
+
+    if (options.hasName) module->m_strName = name;
+    module->m_strFolder = folder;
+
+    const std::string templatePath =
+        options.templatePath.empty() ? DefaultTemplatePath() : options.templatePath;
+    if (options.hasOutput && options.output == "-") {
+        return WriteToStandardOutput(*module, templatePath, codePage);
+    }
+    std::string outputPath = options.output;
+    if (!options.hasOutput) {
+        const std::string fileName = Utf8ToSystem(
+            mapweld::AnsiToUtf8(DefaultOutputName(module->m_strName, codePage), codePage));
+        outputPath = mapweld::JoinPath(".", fileName);
+        if (!options.force && PathTaken(outputPath)) {
+            Error(Shown(outputPath) +
+                  " already exists; --force replaces it, -o writes another file");
+            return kExitFailed;
+        }
+    }
+    // Replacing a file that the conversion reads would lose it: an imd file or the template.
+    const char* readHere = SameFile(outputPath, templatePath) ? "it is the template" : nullptr;
+    for (const std::string& input : options.files) {
+        if (SameFile(outputPath, input)) readHere = "it is one of the imd files";
+    }
+    if (readHere) {
+        Error(msg::kDestinationNotOpened);
+        Error(WithReason(outputPath, readHere));
+        return kExitFailed;
+    }
+    return WriteToFile(*module, templatePath, outputPath, codePage);
+}
+
+}  // namespace cli
