@@ -1,6 +1,7 @@
 // CIniFile: the file is read and parsed once, at the first question.
 #include "imd/IniFile.h"
 
+#include <algorithm>
 #include <utility>
 
 #include "platform/codepage.h"
@@ -46,10 +47,10 @@ void CIniFile::GetKeys(const char* section, std::vector<std::string>& keys) cons
     keys.clear();
     Load();
     if (!section) return;
-    for (std::string& name : m_data.GetKeyNames(section)) {
-        if (name.empty()) break;
-        keys.push_back(std::move(name));
-    }
+    keys = m_data.GetKeyNames(section);
+    // The key scan stops at an empty name: that is how the platform's key list is read.
+    keys.erase(std::find_if(keys.begin(), keys.end(), [](const std::string& k) { return k.empty(); }),
+               keys.end());
 }
 
 bool CIniFile::Readable() const {

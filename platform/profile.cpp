@@ -329,6 +329,7 @@ std::vector<std::string> ProfileData::GetKeyNames(std::string_view section) cons
     std::vector<std::string> names;
     const Section* s = FindSection(section);
     if (!s) return names;
+    names.reserve(s->endEntry - s->firstEntry);
     for (size_t i = s->firstEntry; i < s->endEntry; ++i) {
         const Entry& e = m_entries[i];
         const std::string_view name = Text(e.name, e.nameLength);
