@@ -56,6 +56,24 @@ TEST(ExpandTemplate, PlaceholdersInsideValues) {
     EXPECT_EQ(ExpandTemplate("[%MODULENAME%][%MODULEFOLDER%]", *module),
               "[%MODULENAME%&amp;" + drums + "][&lt;%MODULENAME%&gt;]");
 
+    // A drum-set placeholder split by the instrument placeholder forms again only when the
+    // instrument list is empty.
+    const std::string inst = BuildMapListXml(module->m_instMaps, false);
+    EXPECT_EQ(ExpandTemplate("%DRUMSET%INSTRUMENTLIST%LIST%", *module), "%DRUMSET" + inst + "LIST%");
+    CModuleDef drumsOnly;
+    drumsOnly.m_drumMaps.AddBank("D", 0, 0, 0, "K");
+    EXPECT_EQ(ExpandTemplate("%DRUMSET%INSTRUMENTLIST%LIST%", drumsOnly),
+              BuildMapListXml(drumsOnly.m_drumMaps, true));
+    // A name in the instrument list that holds the drum-set placeholder receives the drum list.
+    module->m_instMaps.AddBank("%DRUMSETLIST%", 0, 0, 0, "x");
+    const std::string withDrums = ExpandTemplate("<%INSTRUMENTLIST%|%INSTRUMENTLIST%>", *module);
+    const std::string expectedList = [&] {
+        std::string list = BuildMapListXml(module->m_instMaps, false);
+        const size_t at = list.find("%DRUMSETLIST%");
+        return list.replace(at, 13, drums);
+    }();
+    EXPECT_EQ(withDrums, "<" + expectedList + "|" + expectedList + ">");
+
     // Empty collections remove the placeholders.
     CModuleDef empty;
     empty.m_strName = "E";
