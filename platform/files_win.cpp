@@ -1,0 +1,272 @@
+// File access on Windows: UTF-8 paths opened as wide-character paths, reasons in the system's
+// own words (FormatMessageW), converted to UTF-8.
+#include <windows.h>
+
+#include <vector>
+
+#include "platform/files.h"
+#include "platform/wide_win.h"
+
+namespace mapweld {
+namespace {
+
+std::string SystemReason(DWORD error) {
+    wchar_t* text = nullptr;
+    const DWORD length = FormatMessageW(
+        FORMAT_MESSAGE_ALLOCATE_BUFFER | FORMAT_MESSAGE_FROM_SYSTEM | FORMAT_MESSAGE_IGNORE_INSERTS,
+        nullptr, error, 0, reinterpret_cast<wchar_t*>(&text), 0, nullptr);
+    std::wstring reason(text != nullptr ? text : L"", length);
+    LocalFree(text);
+    // The system's texts end in a line end, sometimes after a space.
+    while (!reason.empty() &&
+           (reason.back() == L'\r' || reason.back() == L'\n' || reason.back() == L' ')) {
+        reason.pop_back();
+    }
+    if (reason.empty()) return "error " + std::to_string(error);
+    return WideToUtf8(reason);
+}
+
+// Closes a handle on every way out.
+class Handle {
+  public:
+    explicit Handle(HANDLE handle) : m_handle(handle) {}
+    ~Handle() {
+        if (Valid()) CloseHandle(m_handle);
+    }
+    Handle(const Handle&) = delete;
+    Handle& operator=(const Handle&) = delete;
+    bool Valid() const { return m_handle != INVALID_HANDLE_VALUE && m_handle != nullptr; }
+    HANDLE get() const { return m_handle; }
+    // Closes now; returns 0 or the error of the close.
+    DWORD Close() {
+        const HANDLE handle = m_handle;
+        m_handle = INVALID_HANDLE_VALUE;
+        return CloseHandle(handle) ? 0 : GetLastError();
+    }
+
+  private:
+    HANDLE m_handle;
+};
+
+// Writes every byte; returns 0 or the error.
+DWORD WriteAll(HANDLE handle, std::string_view bytes) {
+    const char* p = bytes.data();
+    size_t left = bytes.size();
+    while (left > 0) {
+        const DWORD chunk = left > (1u << 30) ? (1u << 30) : static_cast<DWORD>(left);
+        DWORD written = 0;
+        if (!WriteFile(handle, p, chunk, &written, nullptr)) return GetLastError();
+        if (written == 0) return ERROR_DISK_FULL;
+        p += written;
+        left -= written;
+    }
+    return 0;
+}
+
+enum class Kind { Missing, Regular, Folder, Device };
+
+// What a path names now. A path that cannot be looked at counts as missing: creating or
+// replacing it then fails with the system's own reason.
+Kind KindOf(const std::wstring& path) {
+    Handle file(CreateFileW(path.c_str(), 0, FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE,
+                            nullptr, OPEN_EXISTING, FILE_FLAG_BACKUP_SEMANTICS, nullptr));
+    if (!file.Valid()) return Kind::Missing;
+    if (GetFileType(file.get()) != FILE_TYPE_DISK) return Kind::Device;
+    BY_HANDLE_FILE_INFORMATION info;
+    if (GetFileInformationByHandle(file.get(), &info) &&
+        (info.dwFileAttributes & FILE_ATTRIBUTE_DIRECTORY) != 0) {
+        return Kind::Folder;
+    }
+    return Kind::Regular;
+}
+
+WriteStatus WriteInPlace(const std::wstring& path, DWORD disposition, std::string_view bytes,
+                         std::string& reason) {
+    Handle out(CreateFileW(path.c_str(), GENERIC_WRITE, FILE_SHARE_READ, nullptr, disposition,
+                           FILE_ATTRIBUTE_NORMAL, nullptr));
+    if (!out.Valid()) {
+        reason = SystemReason(GetLastError());
+        return WriteStatus::OpenFailed;
+    }
+    DWORD error = WriteAll(out.get(), bytes);
+    const DWORD closeError = out.Close();
+    if (error == 0) error = closeError;
+    if (error != 0) {
+        reason = SystemReason(error);
+        return WriteStatus::WriteFailed;
+    }
+    return WriteStatus::Written;
+}
+
+// The folder part of a path, with its separator ("" for a bare name).
+std::wstring FolderPart(const std::wstring& path) {
+    const size_t separator = path.find_last_of(L"\\/:");
+    return separator == std::wstring::npos ? std::wstring() : path.substr(0, separator + 1);
+}
+
+// For a symbolic link, the path of the file it leads to, so that the file and not the link is
+// replaced; any other path as it is.
+std::wstring FollowLink(const std::wstring& path) {
+    const DWORD attributes = GetFileAttributesW(path.c_str());
+    if (attributes == INVALID_FILE_ATTRIBUTES || (attributes & FILE_ATTRIBUTE_REPARSE_POINT) == 0) {
+        return path;
+    }
+    Handle file(CreateFileW(path.c_str(), 0, FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE,
+                            nullptr, OPEN_EXISTING, FILE_FLAG_BACKUP_SEMANTICS, nullptr));
+    if (!file.Valid()) return path;
+    std::vector<wchar_t> buffer(MAX_PATH);
+    for (;;) {
+        const DWORD n = GetFinalPathNameByHandleW(file.get(), buffer.data(),
+                                                  static_cast<DWORD>(buffer.size()), 0);
+        if (n == 0) return path;
+        if (n < buffer.size()) return std::wstring(buffer.data(), n);
+        buffer.resize(n + 1);
+    }
+}
+
+// Creates a new, empty file beside `target`; returns its handle and sets `temp` to its path.
+HANDLE CreateTempBeside(const std::wstring& target, std::wstring& temp) {
+    const std::wstring folder = FolderPart(target);
+    const DWORD process = GetCurrentProcessId();
+    for (unsigned attempt = 0;; ++attempt) {
+        wchar_t name[64];
+        swprintf(name, 64, L"~mapweld-%lx-%x.tmp", static_cast<unsigned long>(process),
+                 GetTickCount() + attempt);
+        temp = folder + name;
+        const HANDLE handle = CreateFileW(temp.c_str(), GENERIC_WRITE, 0, nullptr, CREATE_NEW,
+                                          FILE_ATTRIBUTE_NORMAL, nullptr);
+        if (handle != INVALID_HANDLE_VALUE || GetLastError() != ERROR_FILE_EXISTS ||
+            attempt == 100) {
+            return handle;
+        }
+    }
+}
+
+bool IsInUse(DWORD error) {
+    return error == ERROR_SHARING_VIOLATION || error == ERROR_LOCK_VIOLATION ||
+           error == ERROR_ACCESS_DENIED || error == ERROR_UNABLE_TO_REMOVE_REPLACED;
+}
+
+}  // namespace
+
+bool ReadWholeFile(const std::string& path, std::string& bytes, std::string& reason) {
+    bytes.clear();
+    // Without backup semantics a folder does not open: the system says access is denied.
+    const std::wstring wide = Utf8ToWide(path);
+    Handle in(CreateFileW(wide.c_str(), GENERIC_READ,
+                          FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE, nullptr,
+                          OPEN_EXISTING, FILE_FLAG_SEQUENTIAL_SCAN, nullptr));
+    if (!in.Valid()) {
+        reason = SystemReason(GetLastError());
+        return false;
+    }
+    LARGE_INTEGER size;
+    if (GetFileType(in.get()) == FILE_TYPE_DISK && GetFileSizeEx(in.get(), &size) &&
+        static_cast<unsigned long long>(size.QuadPart) < bytes.max_size()) {
+        bytes.reserve(static_cast<size_t>(size.QuadPart));
+    }
+    char buffer[65536];
+    for (;;) {
+        DWORD n = 0;
+        if (!ReadFile(in.get(), buffer, sizeof buffer, &n, nullptr)) {
+            const DWORD error = GetLastError();
+            if (error == ERROR_BROKEN_PIPE) break;  // the writer of a pipe is done
+            reason = SystemReason(error);
+            bytes.clear();
+            return false;
+        }
+        if (n == 0) break;
+        bytes.append(buffer, n);
+    }
+    return true;
+}
+
+WriteStatus WriteFileReplacing(const std::string& path, std::string_view bytes,
+                               std::string& reason) {
+    const std::wstring target = FollowLink(Utf8ToWide(path));
+    const Kind kind = KindOf(target);
+    if (kind == Kind::Folder) {
+        reason = SystemReason(ERROR_ACCESS_DENIED);  // what opening a folder as a file gives
+        return WriteStatus::OpenFailed;
+    }
+    if (kind == Kind::Device) return WriteInPlace(target, OPEN_EXISTING, bytes, reason);
+
+    // An existing file must be open to writing and to being replaced now: a file that another
+    // program holds open without sharing it for writing and deleting, or a read-only one, is
+    // left as it is, before anything is created beside it.
+    if (kind == Kind::Regular) {
+        Handle probe(CreateFileW(target.c_str(), GENERIC_WRITE | DELETE,
+                                 FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE, nullptr,
+                                 OPEN_EXISTING, FILE_ATTRIBUTE_NORMAL, nullptr));
+        if (!probe.Valid()) {
+            reason = SystemReason(GetLastError());
+            return WriteStatus::OpenFailed;
+        }
+    }
+
+    std::wstring temp;
+    Handle out(CreateTempBeside(target, temp));
+    if (!out.Valid()) {
+        const DWORD error = GetLastError();
+        // A writable file in a folder where nothing can be created is still written, in place.
+        if (kind == Kind::Regular && error == ERROR_ACCESS_DENIED) {
+            return WriteInPlace(target, TRUNCATE_EXISTING, bytes, reason);
+        }
+        reason = SystemReason(error);
+        return WriteStatus::OpenFailed;
+    }
+    DWORD error = WriteAll(out.get(), bytes);
+    if (error == 0 && !FlushFileBuffers(out.get())) error = GetLastError();
+    const DWORD closeError = out.Close();
+    if (error == 0) error = closeError;
+    if (error != 0) {
+        DeleteFileW(temp.c_str());
+        reason = SystemReason(error);
+        return WriteStatus::WriteFailed;
+    }
+
+    // ReplaceFileW keeps what the old file had of its own (attributes, security, creation time);
+    // where it cannot do its job (another volume, a file system without it) a plain move
+    // replaces the file.
+    bool replaced = false;
+    if (kind == Kind::Regular) {
+        replaced = ReplaceFileW(target.c_str(), temp.c_str(), nullptr,
+                                REPLACEFILE_IGNORE_MERGE_ERRORS, nullptr, nullptr);
+        error = replaced ? 0 : GetLastError();
+        if (!replaced && IsInUse(error)) {
+            DeleteFileW(temp.c_str());
+            reason = SystemReason(error);
+            return WriteStatus::OpenFailed;
+        }
+    }
+    if (!replaced) {
+        if (MoveFileExW(temp.c_str(), target.c_str(),
+                        MOVEFILE_REPLACE_EXISTING | MOVEFILE_WRITE_THROUGH)) {
+            return WriteStatus::Written;
+        }
+        error = GetLastError();
+        DeleteFileW(temp.c_str());
+        reason = SystemReason(error);
+        return IsInUse(error) ? WriteStatus::OpenFailed : WriteStatus::WriteFailed;
+    }
+    return WriteStatus::Written;
+}
+
+std::string ExecutableFolder() {
+    // The path may be longer than MAX_PATH: grow the buffer until the whole path fits.
+    std::vector<wchar_t> buffer(MAX_PATH);
+    for (;;) {
+        const DWORD n =
+            GetModuleFileNameW(nullptr, buffer.data(), static_cast<DWORD>(buffer.size()));
+        if (n == 0) return ".";
+        if (n < buffer.size()) {
+            const std::wstring path(buffer.data(), n);
+            const size_t separator = path.find_last_of(L"\\/");
+            if (separator == std::wstring::npos) return ".";
+            return WideToUtf8(path.substr(0, separator));
+        }
+        buffer.resize(buffer.size() * 2);
+    }
+}
+
+}  // namespace mapweld

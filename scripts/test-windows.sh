@@ -1,0 +1,120 @@
+#!/usr/bin/env bash
+# The Windows side of the tests: builds the programs and test suites with MinGW-w64 in build-win,
+# runs every suite as a Windows program under Wine (ctest), then checks that the Windows command
+# line writes the same bytes as the Linux one (build/mapweld) for the same inputs. Prints how long
+# each part took.
+#   MAPWELD_WIN_BUILD_DIR     the Windows build folder (default build-win)
+#   MAPWELD_NATIVE_BUILD_DIR  the Linux build to compare with (default build; without one, the
+#                             Linux command line is built in build-win/native)
+set -euo pipefail
+root=$(cd "$(dirname "$0")/.." && pwd)
+build=${MAPWELD_WIN_BUILD_DIR:-"$root/build-win"}
+native=${MAPWELD_NATIVE_BUILD_DIR:-"$root/build"}
+jobs=2  # the machine has two cores
+
+started=$SECONDS
+lap=$SECONDS
+timings=""
+timed() {  # records the time of the part that just ended
+    timings+=$(printf '  %-34s %4d s' "$1" $((SECONDS - lap)))$'\n'
+    lap=$SECONDS
+}
+
+work=$(mktemp -d)
+finish() {
+    # Ends this build's Wine session (and with it its private X display).
+    WINEPREFIX="$build/wine-prefix" wineserver -k >/dev/null 2>&1 || true
+    rm -rf "$work"
+    if [ -n "$timings" ]; then
+        printf '\nWindows tests, time taken:\n%s  %-34s %4d s\n' "$timings" "total" \
+            $((SECONDS - started))
+    fi
+}
+trap finish EXIT
+
+cmake -S "$root" -B "$build" -DCMAKE_TOOLCHAIN_FILE="$root/cmake/mingw-w64.cmake" >/dev/null
+cmake --build "$build" -j"$jobs"
+timed "cross build"
+
+# The comparison below runs also when a suite fails; the script fails at the end.
+ctest_status=0
+ctest --test-dir "$build" --output-on-failure -j"$jobs" || ctest_status=$?
+timed "ctest under Wine"
+
+# The same conversions on both systems must give the same bytes.
+if [ ! -x "$native/mapweld" ]; then
+    native="$build/native"
+    cmake -S "$root" -B "$native" -DBUILD_TESTING=OFF >/dev/null
+    cmake --build "$native" --target mapweld_cli -j"$jobs" >/dev/null
+fi
+
+mkdir -p "$work/in" "$work/linux" "$work/windows"
+# A few inputs beyond the examples: CR-only line ends, a UTF-16 file with a byte-order mark, and
+# Shift-JIS names whose trail bytes are ']' and '\' (ゾ, ソ).
+printf '[IMD]\rName=CR only\r1=Map\r[Map]\rName=Tones\r1=N,0,0,0,Piano\r2=D,-,-,0,Keys\r[Keys]\r36=Kick\r' \
+    >"$work/in/cr-only.imd"
+printf '\xff\xfe' >"$work/in/utf16.imd"
+printf '[IMD]\r\nName=Wide \xe2\x80\x94 \xe3\x82\xbe\r\n1=Map\r\n[Map]\r\nName=Map\r\n1=N,1,2,3,\xc3\xa9t\xc3\xa9\r\n' |
+    iconv -f UTF-8 -t UTF-16LE >>"$work/in/utf16.imd"
+printf '[IMD]\r\nName=\x83\x5d\x83\x5c\r\n1=\x83\x5d\r\n[\x83\x5d]\r\nName=\x83\x5c<&>\r\n1=D,0,0,0,\x83\x5c\r\n[\x83\x5c]\r\nName=\x83\x5d"\r\n36=\x83\x5c\x83\x5d\r\n' \
+    >"$work/in/trail-bytes.imd"
+
+winpath() { local p=${1//\//\\}; printf 'Z:%s' "$p"; }
+
+failures=0
+compare() {  # compare NAME IMD_FILE... [-- OPTIONS...]
+    local name=$1
+    shift
+    local files=() options=()
+    while [ $# -gt 0 ] && [ "$1" != -- ]; do files+=("$1"); shift; done
+    [ $# -gt 0 ] && shift
+    options=("$@")
+    local winfiles=()
+    for f in "${files[@]}"; do winfiles+=("$(winpath "$f")"); done
+
+    local linux_status=0 windows_status=0
+    LC_ALL=C.UTF-8 "$native/mapweld" "${options[@]}" -o "$work/linux/$name.xml" "${files[@]}" \
+        >/dev/null 2>&1 || linux_status=$?
+    "$root/cmake/wine-run.sh" "$build/mapweld-cli.exe" "${options[@]}" \
+        -o "$(winpath "$work/windows/$name.xml")" "${winfiles[@]}" >/dev/null 2>&1 ||
+        windows_status=$?
+    if [ ! -e "$work/linux/$name.xml" ] && [ ! -e "$work/windows/$name.xml" ] &&
+        [ "$linux_status" -eq "$windows_status" ]; then
+        echo "same      $name (nothing written, exit status $linux_status)"
+    elif [ "$linux_status" -ne "$windows_status" ]; then
+        echo "DIFFERENT $name: exit status $linux_status on Linux, $windows_status on Windows"
+        failures=$((failures + 1))
+    elif ! cmp -s "$work/linux/$name.xml" "$work/windows/$name.xml"; then
+        echo "DIFFERENT $name:"
+        cmp "$work/linux/$name.xml" "$work/windows/$name.xml" || true
+        failures=$((failures + 1))
+    else
+        echo "same      $name (exit status $linux_status)"
+    fi
+}
+
+compare sample-synth "$root/examples/sample-synth.imd"
+compare ja-merged "$root/examples/ja/instruments.imd" "$root/examples/ja/drums.imd" -- --folder Examples
+compare named "$root/examples/sample-synth.imd" -- --name 'ソフト音源 <&>"'"'" --folder '表示/フォルダ'
+for f in "$root"/tests/fixtures/*.imd "$work"/in/*.imd; do
+    compare "fixture-$(basename "$f" .imd)" "$f"
+done
+compare missing-file "$work/in/does-not-exist.imd"
+
+# Standard output carries the same bytes as a file.
+LC_ALL=C.UTF-8 "$native/mapweld" -o - "$root/examples/sample-synth.imd" \
+    >"$work/linux/stdout.xml" 2>/dev/null || true
+"$root/cmake/wine-run.sh" "$build/mapweld-cli.exe" -o - \
+    "$(winpath "$root/examples/sample-synth.imd")" >"$work/windows/stdout.xml" 2>/dev/null || true
+if [ -s "$work/linux/stdout.xml" ] && cmp -s "$work/linux/stdout.xml" "$work/windows/stdout.xml"; then
+    echo "same      sample-synth on standard output"
+else
+    echo "DIFFERENT sample-synth on standard output"
+    failures=$((failures + 1))
+fi
+timed "Linux and Windows outputs compared"
+
+if [ "$failures" -ne 0 ]; then
+    echo "$failures conversions differ between Linux and Windows"
+fi
+[ "$failures" -eq 0 ] && [ "$ctest_status" -eq 0 ]

@@ -1,0 +1,263 @@
+// File access of the Windows build: wide-character paths, replacing a file without ever leaving
+// a half-written one, files held open by another program, devices, and the executable's folder
+// beyond the old 260-character limit.
+#include <windows.h>
+
+#include <gtest/gtest.h>
+
+#include <cstdio>
+#include <iostream>
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "imd/ImdLoader.h"
+#include "platform/files.h"
+#include "platform/wide_win.h"
+#include "test_util.h"
+
+namespace {
+
+using mapweld::WriteStatus;
+namespace fs = std::filesystem;
+
+// A name no code page but Unicode can write: é is missing from 932, 한 and 😀 from every
+// Windows ANSI code page.
+const char kUnicodeName[] = u8"é한😀.imd";
+
+bool IsUtf8(const std::string& text) {
+    return text.empty() || MultiByteToWideChar(CP_UTF8, MB_ERR_INVALID_CHARS, text.data(),
+                                               static_cast<int>(text.size()), nullptr, 0) > 0;
+}
+
+// The names in a folder, to catch temporary files left behind.
+std::vector<std::string> Names(const fs::path& folder) {
+    std::vector<std::string> names;
+    for (const auto& entry : fs::directory_iterator(folder))
+        names.push_back(entry.path().filename().u8string());
+    return names;
+}
+
+// A handle that another program would hold, closed at the end of the test.
+struct Held {
+    explicit Held(HANDLE h) : handle(h) {}
+    ~Held() {
+        if (handle != INVALID_HANDLE_VALUE) CloseHandle(handle);
+    }
+    HANDLE handle;
+};
+
+TEST(FilesWin, ReadsAFileWhoseNameIsOutsideTheCodePage) {
+    testutil::TempDir dir;
+    const std::string path = dir.File(kUnicodeName);
+    testutil::WriteBytes(path, "[IMD]\r\nName=Wide\r\n");
+    std::string bytes, reason;
+    ASSERT_TRUE(mapweld::ReadWholeFile(path, bytes, reason)) << reason;
+    EXPECT_EQ(bytes, "[IMD]\r\nName=Wide\r\n");
+
+    std::unique_ptr<CModuleDef> module;
+    EXPECT_TRUE(LoadImdFiles({path}, module));
+    ASSERT_TRUE(module);
+    EXPECT_EQ(module->m_strName, "Wide");
+}
+
+TEST(FilesWin, ReadFailuresGiveTheSystemsReason) {
+    testutil::TempDir dir;
+    for (const std::string& path :
+         {dir.path().u8string(), dir.File("missing.imd"), dir.File(u8"missing\\é.imd")}) {
+        std::string bytes = "old", reason;
+        EXPECT_FALSE(mapweld::ReadWholeFile(path, bytes, reason)) << path;
+        EXPECT_TRUE(bytes.empty()) << path;
+        EXPECT_FALSE(reason.empty()) << path;
+        EXPECT_TRUE(IsUtf8(reason)) << path;
+        EXPECT_EQ(reason.find_first_of("\r\n"), std::string::npos) << reason;
+    }
+}
+
+TEST(FilesWin, WritesNewAndReplacedFilesWhole) {
+    testutil::TempDir dir;
+    for (const char* name : {"new.xml", kUnicodeName}) {
+        const std::string path = dir.File(name);
+        std::string reason;
+        ASSERT_EQ(mapweld::WriteFileReplacing(path, "first", reason), WriteStatus::Written)
+            << reason;
+        EXPECT_EQ(testutil::ReadBytes(path), "first");
+        ASSERT_EQ(mapweld::WriteFileReplacing(path, std::string(100000, 'x'), reason),
+                  WriteStatus::Written)
+            << reason;
+        EXPECT_EQ(testutil::ReadBytes(path), std::string(100000, 'x'));
+        ASSERT_EQ(mapweld::WriteFileReplacing(path, "", reason), WriteStatus::Written) << reason;
+        EXPECT_EQ(testutil::ReadBytes(path), "");
+    }
+    EXPECT_EQ(Names(dir.path()).size(), 2u) << "a temporary file was left behind";
+}
+
+// A destination that cannot be opened now stays as it was, and no temporary file is left.
+TEST(FilesWin, DestinationThatCannotBeOpenedStaysUnchanged) {
+    struct Row {
+        const char* what;
+        DWORD access;  // how another program holds the file open (0: it does not)
+        DWORD share;
+        bool readOnly;
+    };
+    const Row rows[] = {
+        {"held for reading, no write sharing", GENERIC_READ, FILE_SHARE_READ, false},
+        {"held for writing, no sharing", GENERIC_WRITE, 0, false},
+        {"held with read and write sharing, no delete sharing", GENERIC_READ,
+         FILE_SHARE_READ | FILE_SHARE_WRITE, false},
+        {"read-only file", 0, 0, true},
+    };
+    for (const Row& row : rows) {
+        testutil::TempDir dir;
+        const std::string path = dir.File("module.xml");
+        testutil::WriteBytes(path, "previous");
+        const std::wstring wide = mapweld::Utf8ToWide(path);
+        if (row.readOnly) SetFileAttributesW(wide.c_str(), FILE_ATTRIBUTE_READONLY);
+        Held other(row.access == 0 ? INVALID_HANDLE_VALUE
+                                   : CreateFileW(wide.c_str(), row.access, row.share, nullptr,
+                                                 OPEN_EXISTING, FILE_ATTRIBUTE_NORMAL, nullptr));
+        ASSERT_TRUE(row.access == 0 || other.handle != INVALID_HANDLE_VALUE) << row.what;
+
+        std::string reason;
+        EXPECT_EQ(mapweld::WriteFileReplacing(path, "new", reason), WriteStatus::OpenFailed)
+            << row.what;
+        EXPECT_FALSE(reason.empty()) << row.what;
+        EXPECT_TRUE(IsUtf8(reason)) << row.what;
+        if (other.handle != INVALID_HANDLE_VALUE) CloseHandle(other.handle);
+        other.handle = INVALID_HANDLE_VALUE;
+        EXPECT_EQ(testutil::ReadBytes(path), "previous") << row.what;
+        EXPECT_EQ(Names(dir.path()), std::vector<std::string>{"module.xml"}) << row.what;
+        SetFileAttributesW(wide.c_str(), FILE_ATTRIBUTE_NORMAL);
+    }
+}
+
+TEST(FilesWin, MissingFolderOrAFolderIsNotOpened) {
+    testutil::TempDir dir;
+    for (const std::string& path : {dir.File("missing\\module.xml"), dir.path().u8string()}) {
+        std::string reason;
+        EXPECT_EQ(mapweld::WriteFileReplacing(path, "x", reason), WriteStatus::OpenFailed) << path;
+        EXPECT_FALSE(reason.empty()) << path;
+    }
+    EXPECT_TRUE(Names(dir.path()).empty());
+}
+
+// A device is written as it is, not replaced by a file of that name.
+TEST(FilesWin, DeviceIsWrittenDirectly) {
+    testutil::TempDir dir;
+    const std::wstring before = fs::current_path().wstring();
+    fs::current_path(dir.path());
+    std::string reason;
+    const WriteStatus status = mapweld::WriteFileReplacing("NUL", "to nowhere", reason);
+    const std::vector<std::string> left = Names(dir.path());
+    fs::current_path(before);
+    EXPECT_EQ(status, WriteStatus::Written) << reason;
+    EXPECT_TRUE(left.empty());
+}
+
+// The executable's folder, from a copy of this test program in a folder with a long path.
+constexpr char kPrintFolder[] = "--print-executable-folder";
+
+std::wstring WithoutLongPrefix(std::wstring path) {
+    if (path.rfind(L"\\\\?\\", 0) == 0) path.erase(0, 4);
+    return path;
+}
+
+bool UnderWine() {
+    return GetProcAddress(GetModuleHandleW(L"ntdll.dll"), "wine_get_version") != nullptr;
+}
+
+// Runs a copy of this program from a folder `length` characters long, or longer; returns what it
+// printed, or an error.
+struct CopyRun {
+    bool started = false;
+    DWORD error = 0;
+    std::wstring folder;
+    std::string output;
+};
+
+CopyRun RunCopyInLongFolder(const fs::path& root, size_t length) {
+    CopyRun run;
+    std::wstring deep = L"\\\\?\\" + root.wstring();
+    while (deep.size() < length) {
+        deep += L"\\a-long-folder-name-" + std::to_wstring(deep.size());
+        if (!CreateDirectoryW(deep.c_str(), nullptr)) {
+            run.error = GetLastError();
+            return run;
+        }
+    }
+    run.folder = deep;
+    std::vector<wchar_t> self(32768);
+    GetModuleFileNameW(nullptr, self.data(), static_cast<DWORD>(self.size()));
+    const std::wstring copy = deep + L"\\files_win_test.exe";
+    if (!CopyFileW(self.data(), copy.c_str(), FALSE)) {
+        run.error = GetLastError();
+        return run;
+    }
+
+    SECURITY_ATTRIBUTES inherit{sizeof inherit, nullptr, TRUE};
+    HANDLE read = nullptr, write = nullptr;
+    if (!CreatePipe(&read, &write, &inherit, 0)) {
+        run.error = GetLastError();
+        return run;
+    }
+    SetHandleInformation(read, HANDLE_FLAG_INHERIT, 0);
+    STARTUPINFOW startup{};
+    startup.cb = sizeof startup;
+    startup.dwFlags = STARTF_USESTDHANDLES;
+    startup.hStdOutput = write;
+    startup.hStdError = GetStdHandle(STD_ERROR_HANDLE);
+    startup.hStdInput = GetStdHandle(STD_INPUT_HANDLE);
+    std::wstring command = L"\"" + copy + L"\" " + mapweld::Utf8ToWide(kPrintFolder);
+    PROCESS_INFORMATION process{};
+    run.started = CreateProcessW(nullptr, command.data(), nullptr, nullptr, TRUE, 0, nullptr,
+                                 nullptr, &startup, &process);
+    run.error = run.started ? 0 : GetLastError();
+    CloseHandle(write);
+    char buffer[4096];
+    DWORD n = 0;
+    while (run.started && ReadFile(read, buffer, sizeof buffer, &n, nullptr) && n > 0)
+        run.output.append(buffer, n);
+    CloseHandle(read);
+    if (run.started) {
+        WaitForSingleObject(process.hProcess, INFINITE);
+        CloseHandle(process.hProcess);
+        CloseHandle(process.hThread);
+    }
+    DeleteFileW(copy.c_str());
+    return run;
+}
+
+TEST(FilesWin, ExecutableFolderHasNoLengthLimit) {
+    for (size_t length : {200, 400}) {
+        testutil::TempDir dir;
+        const CopyRun run = RunCopyInLongFolder(dir.path(), length);
+        // TempDir cannot remove a tree this deep: empty it from the bottom.
+        for (std::wstring deep = run.folder; deep.size() > dir.path().wstring().size() + 4;
+             deep.erase(deep.rfind(L'\\'))) {
+            RemoveDirectoryW(deep.c_str());
+        }
+        if (!run.started && length > MAX_PATH && UnderWine()) {
+            // Wine starts no program from a path longer than MAX_PATH (ERROR_PATH_NOT_FOUND).
+            std::cout << "[  SKIPPED ] a folder of " << run.folder.size()
+                      << " characters: Wine cannot start a program there (error " << run.error
+                      << ")\n";
+            continue;
+        }
+        ASSERT_TRUE(run.started) << "error " << run.error;
+        EXPECT_EQ(WithoutLongPrefix(mapweld::Utf8ToWide(run.output)),
+                  WithoutLongPrefix(run.folder));
+    }
+}
+
+}  // namespace
+
+// The test program doubles as the program that reports its own folder (see above).
+int main(int argc, char** argv) {
+    if (argc == 2 && std::string(argv[1]) == kPrintFolder) {
+        const std::string folder = mapweld::ExecutableFolder();
+        std::fwrite(folder.data(), 1, folder.size(), stdout);
+        return 0;
+    }
+    ::testing::InitGoogleTest(&argc, argv);
+    return RUN_ALL_TESTS();
+}
