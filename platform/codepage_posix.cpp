@@ -78,7 +78,10 @@ class Encoder {
             return;
         }
         if (c > 0xFFFF) {
-            out += Convert(c);
+            // Stored as two UTF-16 halves, a character the code page lacks is two '?', as the
+            // platform's conversion writes it.
+            const std::string bytes = Convert(c);
+            out += bytes == "?" ? "??" : bytes;
             return;
         }
         // Up to three bytes per character, with their count in the top byte (0: not yet known),

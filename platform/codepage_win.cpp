@@ -70,23 +70,6 @@ bool WideFromBytes(const char* text, size_t length, UINT codePage, DWORD flags,
     return true;
 }
 
-// A character beyond U+FFFF is one '?' in a code page without such characters (the system would
-// write one for each half of the pair).
-void PairsToQuestionMarks(std::wstring& wide, int codePage) {
-    if (codePage == CP_UTF8 || codePage == 54936) return;
-    size_t kept = 0;
-    for (size_t i = 0; i < wide.size(); ++i) {
-        if (wide[i] >= 0xD800 && wide[i] <= 0xDBFF && i + 1 < wide.size() &&
-            wide[i + 1] >= 0xDC00 && wide[i + 1] <= 0xDFFF) {
-            wide[kept++] = L'?';
-            ++i;
-        } else {
-            wide[kept++] = wide[i];
-        }
-    }
-    wide.resize(kept);
-}
-
 }  // namespace
 
 std::string UnicodeToAnsi(std::string_view text, UnicodeForm form, int codePage) {
@@ -102,7 +85,6 @@ std::string UnicodeToAnsi(std::string_view text, UnicodeForm form, int codePage)
                 static_cast<wchar_t>(form == UnicodeForm::Utf16BE ? (a << 8) | b : (b << 8) | a);
         }
     }
-    PairsToQuestionMarks(wide, codePage);
     std::string out;
     AppendWideAsAnsi(wide.data(), wide.size(), codePage, out);
     if (form != UnicodeForm::Utf8 && text.size() % 2 != 0)

@@ -28,6 +28,10 @@ std::string_view TrimEnd(std::string_view s) {
 
 std::string_view Trim(std::string_view s) { return TrimEnd(TrimStart(s)); }
 
+// Names and values are read as zero-terminated strings: a NUL byte ends them. The line has been
+// split into its parts and trimmed by then, so a NUL never hides an '=' or a ']'.
+std::string_view CutAtNul(std::string_view s) { return s.substr(0, s.find('\0')); }
+
 // Names compare without regard to the case of A-Z only.
 unsigned char Fold(unsigned char c) { return c >= 'A' && c <= 'Z' ? c - 'A' + 'a' : c; }
 
@@ -130,7 +134,7 @@ ProfileData ProfileData::ParseText(std::string converted, int codePage) {
         std::string_view line = text.substr(pos, end - pos);
         pos = end + 1;
 
-        line = Trim(line.substr(0, line.find('\0')));  // nothing after a NUL byte is seen
+        line = Trim(line);
         if (line.empty()) continue;
 
         // A header runs to the last ']' of the line; a '[' line without one is an entry.
@@ -145,7 +149,7 @@ ProfileData ProfileData::ParseText(std::string converted, int codePage) {
             }
             if (close != npos) {
                 if (section != npos) data.IndexKeys(data.m_sections[section]);
-                section = data.OpenSection(Trim(line.substr(1, close - 1)));
+                section = data.OpenSection(CutAtNul(Trim(line.substr(1, close - 1))));
                 continue;
             }
         }
@@ -204,14 +208,14 @@ void ProfileData::AddEntry(size_t section, std::string_view line) {
         }
     }
     Entry entry;
-    const std::string_view name = equals == npos ? line : TrimEnd(line.substr(0, equals));
+    const std::string_view name = CutAtNul(equals == npos ? line : TrimEnd(line.substr(0, equals)));
     entry.name = name.data() - m_text.data();
     entry.nameLength = name.size();
     if (equals == npos) {
         entry.value = npos;
         entry.valueLength = 0;
     } else {
-        const std::string_view value = TrimStart(line.substr(equals + 1));
+        const std::string_view value = CutAtNul(TrimStart(line.substr(equals + 1)));
         entry.value = value.data() - m_text.data();
         entry.valueLength = value.size();
     }
@@ -280,8 +284,7 @@ bool ProfileData::FoldedEqual(std::string_view a, std::string_view b) const {
     return true;
 }
 
-const ProfileData::Section* ProfileData::FindSection(std::string_view section) const {
-    const std::string_view name = Trim(section);
+const ProfileData::Section* ProfileData::FindSection(std::string_view name) const {
     const size_t item = m_sectionIndex.Find(Mix(FoldedHash(name)), [&](size_t i) {
         return FoldedEqual(Text(m_sections[i].name, m_sections[i].nameLength), name);
     });
@@ -312,7 +315,7 @@ const ProfileData::Entry* ProfileData::FindEntry(const Section& section,
 std::string ProfileData::GetValue(std::string_view section, std::string_view key,
                                   bool* found) const {
     if (found) *found = false;
-    const Section* s = FindSection(section);
+    const Section* s = FindSection(Trim(section));
     const Entry* e = s ? FindEntry(*s, key) : nullptr;
     if (!e || e->value == npos) return {};
     if (found) *found = true;
@@ -327,7 +330,7 @@ std::string ProfileData::GetValue(std::string_view section, std::string_view key
 
 std::vector<std::string> ProfileData::GetKeyNames(std::string_view section) const {
     std::vector<std::string> names;
-    const Section* s = FindSection(section);
+    const Section* s = FindSection(Trim(section));
     if (!s) return names;
     names.reserve(s->endEntry - s->firstEntry);
     for (size_t i = s->firstEntry; i < s->endEntry; ++i) {
@@ -341,7 +344,7 @@ std::vector<std::string> ProfileData::GetKeyNames(std::string_view section) cons
 }
 
 bool ProfileData::HasSection(std::string_view section) const {
-    return FindSection(section) != nullptr;
+    return FindSection(Trim(section)) != nullptr;
 }
 
 }  // namespace mapweld

@@ -135,12 +135,14 @@ const Case kCases[] = {
     {"empty section name", "k=0\r\n[]\r\nk=v\r\n", "", {"k"}, {{"k", "v"}}},
     {"blank section name", "[ \t]\r\nk=v\r\n", "", {"k"}, {{"k", "v"}}},
 
-    // A NUL byte ends the line for the reader.
+    // A NUL byte ends the name or value it stands in, once the line is split.
     {"NUL",
-     "[s]\r\nk=v\0w\r\na\0b=c\r\nd=e\r\n"s,
+     "[s]\r\nk=v\0w\r\na\0b=c\r\nd=e\r\nn\0=x\r\n"s,
      "s",
-     {"k", "d"},
-     {{"k", "v"}, {"a", nullptr}, {"d", "e"}}},
+     {"k", "a", "d", "n"},
+     {{"k", "v"}, {"a", "c"}, {"ab", nullptr}, {"d", "e"}, {"n", "x"}}},
+    {"NUL in header", "[Se\0x]\r\nk=v\r\n"s, "Se", {"k"}, {{"k", "v"}}},
+
 
     // Double-byte characters: a trail byte is never '[', ']' or '=' and is never folded.
     {"trail ] in [ line",
@@ -266,7 +268,8 @@ std::string Utf16(std::u16string_view text, bool bigEndian) {
 }
 
 TEST_F(ProfileTest, ByteOrderMarkedFilesConvertToTheCodePage) {
-    // ～ converts; 〜 (WAVE DASH) and é are not in the code page and ☺ is not either.
+    // ～ converts; 〜 (WAVE DASH) and é are not in the code page, and neither is the emoji, which
+    // becomes one '?' for each of its two UTF-16 halves.
     const std::u16string text = u"[ソフト]\r\nName=ゾーン①～〜é\U0001F600\r\n";
     const std::string utf8 = "\xEF\xBB\xBF[ソフト]\r\nName=ゾーン①～〜é\U0001F600\r\n";
     const struct {
@@ -281,7 +284,7 @@ TEST_F(ProfileTest, ByteOrderMarkedFilesConvertToTheCodePage) {
         SCOPED_TRACE(form.form);
         const CIniFile ini = CIniFile::FromBytes("bom.ini", form.file);
         const char* section = SO "\x83\x74\x83\x67";
-        EXPECT_EQ(ini.GetString(section, "name", kDefault), ZO CHOON "\x83\x93\x87\x40\x81\x60???");
+        EXPECT_EQ(ini.GetString(section, "name", kDefault), ZO CHOON "\x83\x93\x87\x40\x81\x60????");
         std::vector<std::string> keys;
         ini.GetKeys(section, keys);
         EXPECT_EQ(Show(keys), Show({"Name"}));
