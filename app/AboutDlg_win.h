@@ -1,0 +1,12 @@
+// The About box: the icon, the version and an OK button that closes it.
+#pragma once
+
+#include "platform/wnd_win.h"
+#include "res/resource.h"
+
+class CAboutDlg : public CDialog {
+  public:
+    enum { IDD = IDD_ABOUTBOX };
+
+    CAboutDlg() : CDialog(IDD) {}
+};

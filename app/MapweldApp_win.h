@@ -1,0 +1,12 @@
+// The application object: runs the wizard once and ends the program when it closes.
+#pragma once
+
+#include "platform/wnd_win.h"
+
+class CMapweldApp : public CWinApp {
+  public:
+    // Makes the wizard the main window and runs it modally; always FALSE.
+    BOOL InitInstance() override;
+};
+
+extern CMapweldApp theApp;

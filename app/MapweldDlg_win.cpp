@@ -1,0 +1,167 @@
+#include "app/MapweldDlg_win.h"
+
+#include "app/AboutDlg_win.h"
+#include "export/Export.h"
+#include "imd/ImdLoader.h"
+#include "platform/msgbox_win.h"
+#include "platform/wide_win.h"
+#include "res/messages.h"
+
+CMapweldDlg* GetMainDlg() {
+    static CMapweldDlg dlg;
+    return &dlg;
+}
+
+CMapweldDlg::CMapweldDlg(CWnd* pParent)
+    : CDialog(IDD, pParent),
+      m_hIcon(::LoadIconW(::GetModuleHandleW(nullptr), MAKEINTRESOURCEW(IDR_MAINFRAME))) {}
+
+CMapweldDlg::~CMapweldDlg() { m_pModule.reset(); }
+
+BOOL CMapweldDlg::OnInitDialog() {
+    CDialog::OnInitDialog();
+
+    // The About box is offered in the system menu.
+    if (HMENU hSysMenu = ::GetSystemMenu(m_hWnd, FALSE)) {
+        wchar_t text[256] = L"";
+        if (::LoadStringW(::GetModuleHandleW(nullptr), IDS_ABOUTBOX, text, 256) > 0) {
+            ::AppendMenuW(hSysMenu, MF_SEPARATOR, 0, nullptr);
+            ::AppendMenuW(hSysMenu, MF_STRING, IDM_ABOUTBOX, text);
+        }
+    }
+
+    SendMessage(WM_SETICON, ICON_BIG, reinterpret_cast<LPARAM>(m_hIcon));
+    SendMessage(WM_SETICON, ICON_SMALL, reinterpret_cast<LPARAM>(m_hIcon));
+
+    // The page templates lack the visible style: all three start hidden.
+    m_stepImd.Create(CStepImdDlg::IDD, this);
+    m_stepOption.Create(CStepOptionDlg::IDD, this);
+    m_stepOutput.Create(CStepOutputDlg::IDD, this);
+    ShowStep(&m_stepImd);
+    return TRUE;
+}
+
+bool CMapweldDlg::OnMessage(UINT message, WPARAM wParam, LPARAM lParam, LRESULT& result) {
+    switch (message) {
+        case WM_SYSCOMMAND:
+            result = 0;
+            return OnSysCommand(static_cast<UINT>(wParam), lParam);
+        case WM_PAINT:
+            result = 0;
+            return OnPaint();
+        case WM_QUERYDRAGICON:
+            result = reinterpret_cast<LRESULT>(OnQueryDragIcon());
+            return true;
+        default:
+            return CDialog::OnMessage(message, wParam, lParam, result);
+    }
+}
+
+bool CMapweldDlg::OnCommand(UINT nID, UINT nCode, HWND hControl) {
+    if (nCode == BN_CLICKED && nID == IDC_BUTTON_BACK) {
+        OnBack();
+        return true;
+    }
+    if (nCode == BN_CLICKED && nID == IDC_BUTTON_RESTART) {
+        OnRestart();
+        return true;
+    }
+    return CDialog::OnCommand(nID, nCode, hControl);
+}
+
+bool CMapweldDlg::OnSysCommand(UINT nID, LPARAM) {
+    if ((nID & 0xFFF0) != IDM_ABOUTBOX) return false;
+    CAboutDlg dlgAbout;
+    dlgAbout.DoModal();
+    return true;
+}
+
+bool CMapweldDlg::OnPaint() {
+    if (!::IsIconic(m_hWnd)) return false;
+    PAINTSTRUCT ps;
+    HDC hDC = ::BeginPaint(m_hWnd, &ps);
+    SendMessage(WM_ICONERASEBKGND, reinterpret_cast<WPARAM>(hDC), 0);
+    const int cxIcon = ::GetSystemMetrics(SM_CXICON);
+    const int cyIcon = ::GetSystemMetrics(SM_CYICON);
+    const RECT rect = GetClientRect();
+    const int x = (rect.right - rect.left - cxIcon + 1) / 2;
+    const int y = (rect.bottom - rect.top - cyIcon + 1) / 2;
+    ::DrawIcon(hDC, x, y, m_hIcon);
+    ::EndPaint(m_hWnd, &ps);
+    return true;
+}
+
+void CMapweldDlg::ShowStep(CWnd* pStep) {
+    RECT frame{};
+    ::GetWindowRect(GetDlgItem(IDC_STATIC_FRAME), &frame);
+    ScreenToClient(frame);
+
+    CWnd* pPrevious = nullptr;
+    for (HWND hChild = GetWindow(GW_CHILD); hChild; hChild = ::GetWindow(hChild, GW_HWNDNEXT)) {
+        auto* pDialog = dynamic_cast<CDialog*>(FromHandlePermanent(hChild));
+        if (pDialog != nullptr && (pDialog->GetStyle() & WS_VISIBLE)) {
+            pDialog->ShowWindow(SW_HIDE);
+            pPrevious = pDialog;
+        }
+    }
+    pStep->SetWindowPos(HWND_TOP, frame.left, frame.top, 0, 0, SWP_NOSIZE | SWP_SHOWWINDOW);
+    GetCurrentStep()->OnStepActivate(pPrevious);
+}
+
+CStepEvent* CMapweldDlg::GetCurrentStep() {
+    for (HWND hChild = GetWindow(GW_CHILD); hChild; hChild = ::GetWindow(hChild, GW_HWNDNEXT)) {
+        auto* pDialog = dynamic_cast<CDialog*>(FromHandlePermanent(hChild));
+        if (pDialog == nullptr || !(pDialog->GetStyle() & WS_VISIBLE)) continue;
+        // The first visible dialog decides.
+        if (auto* pStep = dynamic_cast<CStepEvent*>(pDialog)) return pStep;
+        break;
+    }
+    static CStepEvent nothing;
+    return &nothing;
+}
+
+void CMapweldDlg::EnableNavButtons(bool bBack, bool bNext) {
+    EnableDlgItem(IDC_BUTTON_BACK, bBack);
+    EnableDlgItem(IDOK, bNext);
+}
+
+void CMapweldDlg::OnOK() { GetCurrentStep()->OnStepNext(); }
+
+void CMapweldDlg::OnBack() { GetCurrentStep()->OnStepBack(); }
+
+void CMapweldDlg::OnRestart() {
+    m_stepImd.OnClear();
+    ShowStep(&m_stepImd);
+}
+
+bool CMapweldDlg::LoadImdFiles(const std::vector<std::wstring>& paths) {
+    CWaitCursor wait;
+    std::vector<std::string> utf8Paths;
+    utf8Paths.reserve(paths.size());
+    for (const std::wstring& path : paths) utf8Paths.push_back(mapweld::WideToUtf8(path));
+    return ::LoadImdFiles(utf8Paths, m_pModule);
+}
+
+void CMapweldDlg::Export(const std::wstring& strPath) {
+    CWaitCursor wait;
+    const ExportResult result =
+        ::Export(*m_pModule, DefaultTemplatePath(), mapweld::WideToUtf8(strPath));
+    switch (result.outcome) {
+        case ExportOutcome::Written:
+            AfxMessageBox(mapweld::Utf8ToWide(msg::kWritten), MB_ICONINFORMATION);
+            break;
+        case ExportOutcome::TemplateUnreadable:
+            AfxMessageBox(mapweld::Utf8ToWide(msg::kTemplateUnreadable));
+            break;
+        case ExportOutcome::DestinationNotOpened:
+            AfxMessageBox(mapweld::Utf8ToWide(msg::kDestinationNotOpened));
+            break;
+        case ExportOutcome::WriteFailed: {
+            // The failed write's own report: what happened, then why.
+            std::string text = msg::kWriteFailed;
+            if (!result.reason.empty()) text += "\n" + result.reason;
+            AfxMessageBox(mapweld::Utf8ToWide(text));
+            break;
+        }
+    }
+}

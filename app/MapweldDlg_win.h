@@ -1,0 +1,66 @@
+// The main wizard window: the frame, the three step pages over it, the navigation buttons and
+// the module record that the wizard builds.
+#pragma once
+
+#include <windows.h>
+
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "app/StepEvent_win.h"
+#include "model/ModuleDef.h"
+#include "platform/wnd_win.h"
+#include "res/resource.h"
+#include "steps/StepImdDlg_win.h"
+#include "steps/StepOptionDlg_win.h"
+#include "steps/StepOutputDlg_win.h"
+
+// The window never asks which page is shown: Next and Back go to the visible page through
+// CStepEvent, and each page moves the wizard on with ShowStep.
+class CMapweldDlg : public CDialog {
+  public:
+    enum { IDD = IDD_MAPWELD_DIALOG };
+
+    explicit CMapweldDlg(CWnd* pParent = nullptr);
+    // Frees the module record first, then the pages go.
+    ~CMapweldDlg() override;
+
+    // Hides every visible page, places `pStep` (one of the three page members) at the frame's
+    // top-left corner, shows it and tells it which page was visible before.
+    void ShowStep(CWnd* pStep);
+    // The visible page's interface, or a step that does nothing; never null.
+    CStepEvent* GetCurrentStep();
+    void EnableNavButtons(bool bBack, bool bNext);
+
+    // Loads the files, in order, into a new record that replaces the current one (also when the
+    // load fails); true when some file named the module. Under the wait cursor; no message.
+    bool LoadImdFiles(const std::vector<std::wstring>& paths);
+    // Writes the current record to `strPath` through template.xml beside the executable and
+    // shows the outcome in a message box. Needs a record.
+    void Export(const std::wstring& strPath);
+
+    // Next: handed to the visible page. The window never closes through it.
+    void OnOK() override;
+
+    std::unique_ptr<CModuleDef> m_pModule;  // the record of the last load; null before one
+    CStepImdDlg m_stepImd;
+    CStepOptionDlg m_stepOption;
+    CStepOutputDlg m_stepOutput;
+    HICON m_hIcon;  // icon 128 at the large size; shared, never destroyed
+
+  protected:
+    BOOL OnInitDialog() override;
+    bool OnMessage(UINT message, WPARAM wParam, LPARAM lParam, LRESULT& result) override;
+    bool OnCommand(UINT nID, UINT nCode, HWND hControl) override;
+
+    // Each returns whether it answered the message; otherwise the default processing applies.
+    bool OnSysCommand(UINT nID, LPARAM lParam);
+    bool OnPaint();
+    HCURSOR OnQueryDragIcon() { return m_hIcon; }
+    void OnBack();
+    void OnRestart();
+};
+
+// The single main window, made on the first call and destroyed at program exit.
+CMapweldDlg* GetMainDlg();

@@ -1,0 +1,26 @@
+// Resource and control ids of the wizard. The numbers are fixed: the dialogs were laid out with
+// them.
+#pragma once
+
+#define IDM_ABOUTBOX 0x0010  // system command that opens the About box
+#define IDD_ABOUTBOX 100
+#define IDS_ABOUTBOX 101  // text of the About item in the system menu
+#define IDD_MAPWELD_DIALOG 102
+#define IDR_MAINFRAME 128  // the application's icon
+#define IDD_STEP_IMD 129
+#define IDD_STEP_OPTION 130
+#define IDD_STEP_OUTPUT 131
+
+#define IDC_BUTTON_ADD 1001
+#define IDC_BUTTON_CLEAR 1002
+#define IDC_EDIT_FOLDER 1004
+#define IDC_BUTTON_EXPORT 1006
+#define IDC_BUTTON_BACK 1008
+#define IDC_STATIC_FRAME 1009
+#define IDC_LIST_FILES 1010
+#define IDC_EDIT_NAME 1013
+#define IDC_BUTTON_RESTART 1015
+
+#ifndef IDC_STATIC
+#define IDC_STATIC (-1)
+#endif

@@ -1,0 +1,99 @@
+#!/bin/sh
+# Makes the README's pictures of the wizard, docs/screenshots/*.png: mapweld.exe runs under Wine
+# on a private X display and is walked through the three steps on the examples in examples/ja
+# by wizard_driver.exe, which presses its buttons and fills its file dialogs from outside as a
+# user would; each step, the success message and the About box are cut out of the screen.
+#
+# Usage: scripts/screenshots.sh [BUILD_FOLDER]
+#   BUILD_FOLDER: a MinGW cross build (default: build-win), configured with
+#   -DCMAKE_TOOLCHAIN_FILE=cmake/mingw-w64.cmake; the two programs are built if needed.
+# Needs Wine, Xvfb, ImageMagick and fonts-ipafont-gothic. The Wine prefix is
+# BUILD_FOLDER/screenshots-prefix, made on the first run.
+set -eu
+
+root=$(cd "$(dirname "$0")/.." && pwd)
+build=$(cd "${1:-$root/build-win}" && pwd)
+out=$root/docs/screenshots
+
+cmake --build "$build" --target mapweld_gui wizard_driver >/dev/null
+
+work=$(mktemp -d)
+xvfb=""
+app=""
+export MAPWELD_WINE_PREFIX="$build/screenshots-prefix"
+cleanup() {
+    [ -n "$app" ] && kill "$app" 2>/dev/null
+    WINEPREFIX="$MAPWELD_WINE_PREFIX" wineserver -k 2>/dev/null || true
+    [ -n "$xvfb" ] && kill "$xvfb" 2>/dev/null
+    rm -rf "$work"
+}
+trap cleanup EXIT
+trap 'exit 1' INT TERM
+
+# A display of our own, so that nothing else shows up in the pictures.
+Xvfb -displayfd 3 -screen 0 1024x768x24 -nolisten tcp 3>"$work/display" >"$work/xvfb.log" 2>&1 &
+xvfb=$!
+tries=0
+until [ -s "$work/display" ]; do
+    tries=$((tries + 1))
+    if [ $tries -gt 100 ] || ! kill -0 "$xvfb" 2>/dev/null; then
+        echo "$0: Xvfb did not start" >&2
+        exit 1
+    fi
+    sleep 0.1
+done
+export DISPLAY=":$(head -n1 "$work/display")"
+unset XAUTHORITY
+
+run() { "$root/cmake/wine-run.sh" "$@"; }
+drive() { run "$build/wizard_driver.exe" "$@"; }
+
+# Cuts the wizard's window (and whatever stands over it) out of the screen.
+shot() {
+    sleep 1  # let the last click paint
+    set -- "$1" $(drive rect)
+    import -window root -crop "${4}x${5}+${2}+${3}" +repage "$out/$1.png"
+    echo "wrote docs/screenshots/$1.png"
+}
+
+# The dialogs' font has a free stand-in with the same metrics (fonts-ipafont-gothic), so that
+# the texts take the room they were laid out for.
+fc-list | grep -q IPAPGothic ||
+    echo "$0: IPAPGothic is missing (fonts-ipafont-gothic): texts may not fit" >&2
+run reg add 'HKCU\Software\Wine\Fonts\Replacements' /v 'ＭＳ Ｐゴシック' /d IPAPGothic /f \
+    >/dev/null 2>&1
+
+# The examples in a folder of the Windows drive, as a user would have them.
+mkdir -p "$MAPWELD_WINE_PREFIX/drive_c/imd"
+cp "$root/examples/ja/instruments.imd" "$root/examples/ja/drums.imd" \
+    "$MAPWELD_WINE_PREFIX/drive_c/imd/"
+
+mkdir -p "$out"
+run "$build/mapweld.exe" &
+app=$!
+drive wait
+
+drive add 'C:\imd\instruments.imd'
+drive add 'C:\imd\drums.imd'
+shot step1-files
+
+drive next
+drive type 1004 "ソフト音源"
+shot step2-settings
+
+drive next
+shot step3-export
+
+drive export 'C:\imd\module.xml'
+drive wait-box
+shot step3-written
+drive close-box
+
+drive about
+drive wait-box
+shot about
+drive close-box
+
+drive exit
+wait "$app"
+app=""

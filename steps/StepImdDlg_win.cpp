@@ -1,0 +1,88 @@
+#include "steps/StepImdDlg_win.h"
+
+#include <vector>
+
+#include "app/MapweldDlg_win.h"
+#include "platform/filedlg_win.h"
+#include "platform/msgbox_win.h"
+#include "platform/wide_win.h"
+#include "res/messages.h"
+
+BOOL CStepImdDlg::OnInitDialog() {
+    CDialog::OnInitDialog();
+    m_listFiles.Bind(GetDlgItem(IDC_LIST_FILES));
+    return TRUE;
+}
+
+bool CStepImdDlg::OnMessage(UINT message, WPARAM wParam, LPARAM lParam, LRESULT& result) {
+    if (message == WM_DROPFILES) {
+        OnDropFiles(reinterpret_cast<HDROP>(wParam));
+        result = 0;
+        return true;
+    }
+    return CDialog::OnMessage(message, wParam, lParam, result);
+}
+
+bool CStepImdDlg::OnCommand(UINT nID, UINT nCode, HWND hControl) {
+    if (nCode == BN_CLICKED && nID == IDC_BUTTON_ADD) {
+        OnAdd();
+        return true;
+    }
+    if (nCode == BN_CLICKED && nID == IDC_BUTTON_CLEAR) {
+        OnClear();
+        return true;
+    }
+    return CDialog::OnCommand(nID, nCode, hControl);
+}
+
+void CStepImdDlg::AddPath(const std::wstring& strPath) {
+    if (m_listFiles.FindStringExact(-1, strPath) == LB_ERR) m_listFiles.AddString(strPath);
+}
+
+void CStepImdDlg::OnAdd() {
+    CFileDialog dlg(true, L"imd", nullptr,
+                    OFN_ALLOWMULTISELECT | OFN_HIDEREADONLY | OFN_OVERWRITEPROMPT,
+                    L"imdファイル(*.imd)|*.imd||");
+    if (dlg.DoModal() != IDOK) {
+        // Cancel is silent; a selection too long even for our large buffer says so.
+        if (dlg.GetError() == FNERR_BUFFERTOOSMALL) {
+            AfxMessageBox(mapweld::Utf8ToWide(msg::kSelectionTooLong));
+        }
+        return;
+    }
+    for (const std::wstring& path : dlg.GetPathNames()) AddPath(path);
+}
+
+void CStepImdDlg::OnDropFiles(HDROP hDropInfo) {
+    const UINT count = ::DragQueryFileW(hDropInfo, 0xFFFFFFFF, nullptr, 0);
+    for (UINT i = 0; i < count; ++i) {
+        // Asked without a buffer, the shell gives the whole length, however long the path.
+        const UINT length = ::DragQueryFileW(hDropInfo, i, nullptr, 0);
+        std::wstring path(static_cast<size_t>(length) + 1, L'\0');
+        const UINT copied = ::DragQueryFileW(hDropInfo, i, path.data(), length + 1);
+        path.resize(copied);
+        AddPath(path);
+    }
+    ::DragFinish(hDropInfo);
+}
+
+void CStepImdDlg::OnClear() { m_listFiles.ResetContent(); }
+
+void CStepImdDlg::OnStepActivate(CWnd*) { GetMainDlg()->EnableNavButtons(false, true); }
+
+void CStepImdDlg::OnStepNext() {
+    const int count = m_listFiles.GetCount();
+    if (count <= 0) {
+        AfxMessageBox(mapweld::Utf8ToWide(msg::kNoImdFiles));
+        return;
+    }
+    std::vector<std::wstring> paths;
+    for (int i = 0; i < count; ++i) paths.push_back(m_listFiles.GetText(i));
+
+    CMapweldDlg* pMain = GetMainDlg();
+    if (pMain->LoadImdFiles(paths)) {
+        pMain->ShowStep(&pMain->m_stepOption);
+    } else {
+        AfxMessageBox(mapweld::Utf8ToWide(msg::kLoadFailed));
+    }
+}

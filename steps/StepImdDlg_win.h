@@ -1,0 +1,40 @@
+// Step 1: the imd files to convert, collected from the open dialog and from shell drops.
+#pragma once
+
+#include <windows.h>
+#include <shellapi.h>
+
+#include <string>
+
+#include "app/StepEvent_win.h"
+#include "platform/wnd_win.h"
+#include "res/resource.h"
+
+// The list box is the only store of the chosen paths: full paths in the order they were added,
+// no two equal when letter case is ignored. Only Clear and Start over remove them.
+class CStepImdDlg : public CDialog, public CStepEvent {
+  public:
+    enum { IDD = IDD_STEP_IMD };
+
+    explicit CStepImdDlg(CWnd* pParent = nullptr) : CDialog(IDD, pParent) {}
+
+    // Empties the list: the Clear button, and the wizard's Start over.
+    void OnClear();
+
+    void OnStepActivate(CWnd* pPrevious) override;
+    void OnStepNext() override;
+
+    CListBox m_listFiles;
+
+  protected:
+    BOOL OnInitDialog() override;
+    bool OnMessage(UINT message, WPARAM wParam, LPARAM lParam, LRESULT& result) override;
+    bool OnCommand(UINT nID, UINT nCode, HWND hControl) override;
+
+    void OnAdd();
+    void OnDropFiles(HDROP hDropInfo);
+
+  private:
+    // Appends the path unless the list already holds it in any letter case; nothing is reported.
+    void AddPath(const std::wstring& strPath);
+};

@@ -1,0 +1,22 @@
+// Step 3: the output file, chosen in a save dialog and written by the main window's export.
+#pragma once
+
+#include "app/StepEvent_win.h"
+#include "platform/wnd_win.h"
+#include "res/resource.h"
+
+// Holds nothing between exports: every press proposes the module's current name afresh.
+class CStepOutputDlg : public CDialog, public CStepEvent {
+  public:
+    enum { IDD = IDD_STEP_OUTPUT };
+
+    explicit CStepOutputDlg(CWnd* pParent = nullptr) : CDialog(IDD, pParent) {}
+
+    void OnStepActivate(CWnd* pPrevious) override;
+    void OnStepBack() override;
+    void OnStepNext() override {}  // Next is disabled on this page
+
+  protected:
+    bool OnCommand(UINT nID, UINT nCode, HWND hControl) override;
+    void OnExport();
+};

@@ -1,0 +1,22 @@
+// Runs of gui_test.exe that need a process of their own (see gui_main_win.cpp).
+#pragma once
+
+#include <string>
+
+namespace guitest {
+
+// Exit codes of RunExit besides 0.
+enum ExitFailure {
+    kWrongPage = 10,     // the wizard did not reach the page of the state
+    kStillRunning = 11,  // InitInstance did not return FALSE or the window survived
+    kFreedWrongly = 12,  // the module record was not freed exactly once
+    kDidNotEnd = 13,     // the route did not end the program in time
+    kBadArguments = 14,
+};
+
+int RunExport(const std::wstring& imd, const std::wstring& output, const std::wstring& report);
+// STATE: step1, step1-loaded (a load, then Start over), step2, step3.
+// ROUTE: exit-button, close-box, alt-f4, escape-in-page, escape-on-main.
+int RunExit(const std::wstring& state, const std::wstring& route, const std::wstring& imd);
+
+}  // namespace guitest

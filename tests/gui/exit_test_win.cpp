@@ -1,0 +1,40 @@
+// Ending the program from every page, by every route, with and without a module record: each
+// run is the real program in a process of its own (gui_test.exe --exit, exit_run_win.cpp).
+#include <gtest/gtest.h>
+
+#include <string>
+#include <vector>
+
+#include "exit_run_win.h"
+#include "gui_support_win.h"
+
+using namespace guitest;
+
+TEST(ProgramExit, EveryRouteFromEveryPageEndsTheProgramAndFreesTheRecordOnce) {
+    const std::wstring folder = MakeTempFolder();
+    const std::wstring imd = JoinPath(folder, L"inst.imd");
+    WriteBytes(imd, kInstrumentsImd);
+
+    const wchar_t* states[] = {L"step1", L"step1-loaded", L"step2", L"step3"};
+    const wchar_t* routes[] = {L"exit-button", L"close-box", L"alt-f4", L"escape-in-page",
+                               L"escape-on-main"};
+    struct Run {
+        std::wstring state;
+        std::wstring route;
+        HANDLE hProcess;
+    };
+    // The runs are independent programs: they run side by side.
+    std::vector<Run> runs;
+    for (const wchar_t* state : states) {
+        for (const wchar_t* route : routes) {
+            runs.push_back(
+                {state, route, StartProgram(ExecutablePath(), {L"--exit", state, route, imd})});
+        }
+    }
+    for (Run& run : runs) {
+        EXPECT_EQ(WaitForProgram(run.hProcess), 0u)
+            << "state " << std::string(run.state.begin(), run.state.end()) << ", route "
+            << std::string(run.route.begin(), run.route.end()) << " (codes: exit_run_win.h)";
+    }
+    RemoveFolder(folder);
+}

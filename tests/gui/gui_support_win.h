@@ -1,0 +1,129 @@
+// Driving the real wizard from a test: clicks, drops, the scripted message box and file dialog,
+// the windows a test looks at, and files in a folder of its own.
+#pragma once
+
+#include <windows.h>
+
+#include <deque>
+#include <string>
+#include <vector>
+
+#include "app/MapweldDlg_win.h"
+#include "platform/filedlg_win.h"  // the dialog flags and error codes
+
+namespace guitest {
+
+// ---- Acting as the user ----
+
+// Clicks the button `nID` of `hDialog` (BM_CLICK: the button itself notifies its dialog).
+// Fails the test instead when the button is disabled or hidden, since nobody could click it.
+void Click(HWND hDialog, int nID);
+// Sends WM_DROPFILES with an HDROP built in memory as the shell builds it (wide or ANSI paths).
+void DropFiles(HWND hTarget, const std::vector<std::wstring>& paths, bool bWide = true);
+// Sends a key press to `hFocus` the way the wizard's modal loop sees it: through the main
+// window's dialog manager first, then to the window itself.
+void PressKey(HWND hFocus, UINT vk);
+
+// ---- What the wizard shows ----
+
+std::vector<std::wstring> ListedPaths(CMapweldDlg& main);
+// The page dialogs whose own style is visible, in z-order.
+std::vector<CDialog*> VisiblePages(CMapweldDlg& main);
+bool IsEnabled(CMapweldDlg& main, int nID);
+std::wstring WindowText(HWND hWnd);
+
+// ---- The seams ----
+
+struct ShownBox {
+    HWND hOwner;
+    std::wstring text;
+    std::wstring caption;
+    UINT type;
+};
+// Every box the program asked for since the last TakeBoxes; each was answered with OK.
+std::vector<ShownBox> TakeBoxes();
+
+struct FileDialogRequest {
+    bool bOpen;
+    HWND hOwner;
+    std::wstring defExt;
+    std::wstring initialFile;
+    std::wstring filter;  // with its zero separators
+    DWORD flags;
+    DWORD maxFile;
+};
+// An answer of the file dialog: OK with files, or not OK with an error code (0: cancel).
+struct FileDialogAnswer {
+    bool bOK;
+    DWORD dwError;
+    std::wstring folder;              // for a multiple selection
+    std::vector<std::wstring> files;  // one full path, or names in `folder`
+};
+FileDialogAnswer ChooseFiles(const std::wstring& folder, const std::vector<std::wstring>& names);
+FileDialogAnswer ChooseFile(const std::wstring& path);
+FileDialogAnswer CancelDialog(DWORD dwError = 0);
+// Queues answers for the next file dialogs; a dialog with no answer queued fails the test.
+void ScriptFileDialog(const FileDialogAnswer& answer);
+std::vector<FileDialogRequest> TakeFileDialogRequests();
+size_t PendingFileDialogAnswers();
+
+// Puts the recording message box and the scripted file dialog in place of the real ones.
+void InstallSeams();
+void RemoveSeams();
+
+// ---- Real dialogs ----
+
+struct SeenDialog {
+    HWND hOwner;
+    std::wstring caption;
+    std::vector<std::wstring> texts;  // of its static texts, in z-order
+    HICON hIcon;                      // of its icon static, if it has one
+};
+// While it exists, closes every dialog box (a message box, the About box) of this thread with
+// OK as soon as it becomes active, and records what it showed.
+class DialogCloser {
+  public:
+    DialogCloser();
+    DialogCloser(const DialogCloser&) = delete;
+    DialogCloser& operator=(const DialogCloser&) = delete;
+    ~DialogCloser();
+
+    std::vector<SeenDialog> seen;
+
+  private:
+    HHOOK m_hHook;
+};
+
+// ---- Files ----
+
+std::wstring ExecutablePath();
+std::wstring ExecutableTitle();  // the file name without folder and extension
+std::wstring JoinPath(const std::wstring& folder, const std::wstring& name);
+void WriteBytes(const std::wstring& path, const std::string& bytes);
+std::string ReadBytes(const std::wstring& path);
+bool FileExists(const std::wstring& path);
+// A new empty folder under the temporary folder; RemoveFolder deletes it with its content.
+std::wstring MakeTempFolder();
+void RemoveFolder(const std::wstring& folder);
+
+// Starts a program with these arguments (quoted as the C runtime reads them back).
+HANDLE StartProgram(const std::wstring& program, const std::vector<std::wstring>& args);
+// Waits for a started program and returns its exit code; fails the test after `timeoutMs`.
+DWORD WaitForProgram(HANDLE hProcess, DWORD timeoutMs = 60000);
+DWORD RunProgram(const std::wstring& program, const std::vector<std::wstring>& args);
+
+std::wstring Widen(const std::string& utf8);
+std::wstring WidenAnsi(const std::string& ansi);  // names: ANSI code page to UTF-16
+
+// ---- Small imd files ----
+
+// A module "テスト音源" in Shift-JIS with one instrument map and one drum map.
+extern const char kInstrumentsImd[];
+// Drum maps only: names no module.
+extern const char kDrumsOnlyImd[];
+// Names a second module, "Second".
+extern const char kSecondImd[];
+// The loaded name of kInstrumentsImd, Shift-JIS bytes.
+extern const char kInstrumentsName[];
+
+}  // namespace guitest

@@ -1,0 +1,182 @@
+// Step 3: the proposed file name, the save dialog, the export and its messages.
+#include "wizard_test_win.h"
+
+#include <filesystem>
+#include <iterator>
+
+#include "res/messages.h"
+
+using namespace guitest;
+
+namespace {
+
+const UINT kWarning = MB_OK | MB_ICONEXCLAMATION;
+const UINT kInformation = MB_OK | MB_ICONINFORMATION;
+
+std::wstring CommandLineProgram() {
+    const std::wstring exe = ExecutablePath();
+    return exe.substr(0, exe.find_last_of(L'\\') + 1) + MAPWELD_CLI_NAME;
+}
+
+}  // namespace
+
+class ExportTest : public WizardTest {
+  protected:
+    void SetUp() override {
+        WizardTest::SetUp();
+        m_instruments = Fixture(L"inst.imd", kInstrumentsImd);
+        m_drums = Fixture(L"drums.imd", kDrumsOnlyImd);
+        LoadToStep2({m_instruments, m_drums});
+    }
+
+    // Step 2 with this name and folder, then Next.
+    void Settings(const std::wstring& name, const std::wstring& folder) {
+        ::SetDlgItemTextW(Page(2), IDC_EDIT_NAME, name.c_str());
+        ::SetDlgItemTextW(Page(2), IDC_EDIT_FOLDER, folder.c_str());
+        Click(MainHwnd(), IDOK);
+        ExpectStep(3);
+    }
+
+    // The bytes the command line writes for the same files, name and folder.
+    std::string CommandLineOutput(const std::wstring& name, const std::wstring& folder) {
+        const std::wstring output = JoinPath(m_folder, L"cli.xml");
+        EXPECT_EQ(RunProgram(CommandLineProgram(), {L"--name", name, L"--folder", folder, L"-o",
+                                                    output, m_instruments, m_drums}),
+                  0u);
+        return ReadBytes(output);
+    }
+
+    // Presses the export button with the save dialog answering `answer`.
+    void ExportTo(const FileDialogAnswer& answer) {
+        ScriptFileDialog(answer);
+        Click(Page(3), IDC_BUTTON_EXPORT);
+        ExpectStep(3);
+    }
+
+    std::wstring m_instruments;
+    std::wstring m_drums;
+};
+
+TEST_F(ExportTest, WritesExactlyWhatTheCommandLineWrites) {
+    const std::wstring name = Widen("ソフト音源 表 & <co>");
+    const std::wstring folder = Widen("音源フォルダ \"x\"");
+    Settings(name, folder);
+    const std::wstring output = JoinPath(m_folder, Widen("出力.xml"));
+    ExportTo(ChooseFile(output));
+    ExpectBoxes({{msg::kWritten, kInformation}});
+
+    const std::string written = ReadBytes(output);
+    EXPECT_EQ(written.rfind("<?xml version=\"1.0\" encoding=\"Shift_JIS\"?>\r\n", 0), 0u);
+    EXPECT_EQ(written, CommandLineOutput(name, folder));
+}
+
+TEST_F(ExportTest, ProposesTheModuleNameWithXml) {
+    Settings(L"Plain", L"");
+    const struct {
+        const char* what;
+        std::wstring name;
+        std::wstring proposed;
+    } rows[] = {
+        {"the stored name", L"Plain", L"Plain.xml"},
+        {"characters no file name may hold stay", L"a/b:c*?\"<>|", L"a/b:c*?\"<>|.xml"},
+        {"Shift-JIS", Widen("ソフト音源 表"), Widen("ソフト音源 表.xml")},
+        {"a name too long for the dialog's buffer is cut", std::wstring(300, L'n'),
+         std::wstring(259, L'n')},
+    };
+    for (const auto& row : rows) {
+        SCOPED_TRACE(row.what);
+        if (row.name != L"Plain") {  // changed in step 2: the next export proposes it
+            Click(MainHwnd(), IDC_BUTTON_BACK);
+            Settings(row.name, L"");
+        }
+        ExportTo(CancelDialog());
+        const std::vector<FileDialogRequest> requests = TakeFileDialogRequests();
+        ASSERT_EQ(requests.size(), 1u);
+        EXPECT_EQ(requests[0].initialFile, row.proposed);
+        EXPECT_FALSE(requests[0].bOpen);
+        EXPECT_EQ(requests[0].hOwner, MainHwnd());
+        EXPECT_EQ(requests[0].defExt, L"xml");
+        EXPECT_EQ(requests[0].flags,
+                  DWORD(OFN_HIDEREADONLY | OFN_OVERWRITEPROMPT | OFN_EXPLORER | OFN_ENABLESIZING));
+        const std::wstring filter =
+            Widen("Velmar用音源定義ファイル(*.xml)") + L'\0' + L"*.xml" + L'\0' + L'\0';
+        EXPECT_EQ(requests[0].filter, filter);
+    }
+    // Cancel writes nothing and shows nothing.
+    ExpectBoxes({});
+    EXPECT_EQ(std::distance(std::filesystem::directory_iterator(m_folder),
+                            std::filesystem::directory_iterator()),
+              2)
+        << "only the two imd files";
+}
+
+TEST_F(ExportTest, ExportingAgainReplacesTheFileEntirely) {
+    const std::wstring output = JoinPath(m_folder, L"module.xml");
+    Settings(L"A rather long module name that makes a longer file", L"A long folder");
+    ExportTo(ChooseFile(output));
+    Click(MainHwnd(), IDC_BUTTON_BACK);
+    Settings(L"S", L"");
+    ExportTo(ChooseFile(output));
+    ExpectBoxes({{msg::kWritten, kInformation}, {msg::kWritten, kInformation}});
+    EXPECT_EQ(ReadBytes(output), CommandLineOutput(L"S", L""));
+}
+
+TEST_F(ExportTest, ADestinationThatCannotBeOpenedIsReportedAndLeftAlone) {
+    Settings(L"Module", L"");
+    const std::wstring held = JoinPath(m_folder, L"held.xml");
+    WriteBytes(held, "old");
+    HANDLE hHeld = ::CreateFileW(held.c_str(), GENERIC_READ, 0, nullptr, OPEN_EXISTING, 0, nullptr);
+    ASSERT_NE(hHeld, INVALID_HANDLE_VALUE);
+    const struct {
+        const char* what;
+        std::wstring path;
+    } rows[] = {
+        {"a missing folder", JoinPath(m_folder, L"missing\\out.xml")},
+        {"a file another program holds open", held},
+        {"a folder", m_folder},
+    };
+    for (const auto& row : rows) {
+        SCOPED_TRACE(row.what);
+        ExportTo(ChooseFile(row.path));
+        ExpectBoxes({{msg::kDestinationNotOpened, kWarning}});
+    }
+    ::CloseHandle(hHeld);
+    EXPECT_EQ(ReadBytes(held), "old");
+    EXPECT_FALSE(FileExists(JoinPath(m_folder, L"missing")));
+}
+
+// template.xml is looked for beside the executable: a copy of this program elsewhere, under
+// another name, exports without one and with an empty one.
+TEST_F(ExportTest, AMissingOrEmptyTemplateIsReportedAndNothingIsWritten) {
+    const std::wstring copy = JoinPath(m_folder, L"renamed.exe");
+    ASSERT_TRUE(::CopyFileW(ExecutablePath().c_str(), copy.c_str(), FALSE));
+    for (const bool bEmpty : {false, true}) {
+        SCOPED_TRACE(bEmpty ? "empty" : "missing");
+        if (bEmpty) WriteBytes(JoinPath(m_folder, L"template.xml"), "");
+        const std::wstring output = JoinPath(m_folder, L"out.xml");
+        const std::wstring report = JoinPath(m_folder, L"boxes.txt");
+        ASSERT_EQ(RunProgram(copy, {L"--export", m_instruments, output, report}), 0u);
+        EXPECT_EQ(ReadBytes(report), std::string("renamed\t48\t") + msg::kTemplateUnreadable + "\n")
+            << "caption, type (warning icon), text";
+        EXPECT_FALSE(FileExists(output));
+    }
+}
+
+// A write that fails part way (a full disk) is reported with the system's own reason. Under Wine
+// the Unix device that is always full stands in for a full disk.
+TEST_F(ExportTest, AFailedWriteIsReportedWithItsReason) {
+    const std::wstring full = L"Z:\\dev\\full";
+    HANDLE hFull = ::CreateFileW(full.c_str(), GENERIC_WRITE, FILE_SHARE_READ | FILE_SHARE_WRITE,
+                                 nullptr, OPEN_EXISTING, 0, nullptr);
+    if (hFull == INVALID_HANDLE_VALUE) GTEST_SKIP() << "no device that is always full";
+    ::CloseHandle(hFull);
+    Settings(L"Module", L"");
+    ExportTo(ChooseFile(full));
+    const std::vector<ShownBox> boxes = TakeBoxes();
+    ASSERT_EQ(boxes.size(), 1u);
+    const std::wstring heading = Widen(msg::kWriteFailed) + L"\n";
+    EXPECT_EQ(boxes[0].text.substr(0, heading.size()), heading);
+    EXPECT_GT(boxes[0].text.size(), heading.size()) << "the reason follows";
+    EXPECT_EQ(boxes[0].type, kWarning);
+    EXPECT_EQ(boxes[0].caption, ExecutableTitle());
+}
