@@ -19,7 +19,7 @@ struct OptionInfo {
 constexpr OptionInfo kOptions[] = {
     {"name", 0, Takes::Value},     {"folder", 0, Takes::Value},    {"template", 0, Takes::Value},
     {"output", 'o', Takes::Value}, {"force", 0, Takes::Nothing},   {"codepage", 0, Takes::Value},
-    {"help", 'h', Takes::Nothing}, {"version", 0, Takes::Nothing},
+    {"help", 'h', Takes::Nothing}, {"version", 0, Takes::Nothing}, {"explain", 0, Takes::Nothing},
 };
 
 const OptionInfo* FindLong(const std::string& name) {
@@ -141,6 +141,8 @@ ParseStatus ParseArgs(const std::vector<std::string>& args, Options& options, st
             if (!ParseCodePage(value, options.codePage)) {
                 fail("--codepage needs a code page number (1 to 65535), not \"" + value + "\"");
             }
+        } else if (longName == "explain") {
+            options.explain = true;
         } else if (longName == "help") {
             help = true;
         } else if (longName == "version") {
@@ -159,7 +161,7 @@ ParseStatus ParseArgs(const std::vector<std::string>& args, Options& options, st
 std::string UsageText() {
     return "usage: mapweld [--name NAME] [--folder FOLDER] [--template FILE] [-o OUTPUT] "
            "[--force]\n"
-           "               [--codepage N] IMD_FILE...\n";
+           "               [--codepage N] [--explain] IMD_FILE...\n";
 }
 
 std::string DefaultOutputName(const std::string& moduleName, int codePage) {

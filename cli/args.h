@@ -16,7 +16,8 @@ struct Options {
     bool hasOutput = false;
     std::string output;  // "-": standard output
     bool force = false;
-    int codePage = 0;  // 0: the system's
+    int codePage = 0;      // 0: the system's
+    bool explain = false;  // list the entries the load passed over, and why
 };
 
 enum class ParseStatus {

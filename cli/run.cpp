@@ -8,6 +8,7 @@
 
 #include "cli/args.h"
 #include "cli/console.h"
+#include "cli/report.h"
 #include "export/Export.h"
 #include "imd/ImdLoader.h"
 #include "imd/IniFile.h"
@@ -29,6 +30,7 @@ constexpr int kExitFailed = 1;
 constexpr int kExitUsage = 2;
 
 void Error(const std::string& utf8) { WriteError("mapweld: " + utf8 + "\n"); }
+void Warning(const std::string& utf8) { Error("warning: " + utf8); }
 
 // A path or system text, shown in the terminal's encoding.
 std::string Shown(const std::string& systemText) { return SystemToUtf8(systemText); }
@@ -48,6 +50,8 @@ std::string HelpText(int codePage) {
            "  --codepage N       code page of the imd files and of the output (default: " +
            std::to_string(codePage) +
            ")\n"
+           "  --explain          list every entry that was passed over and why, then a summary\n"
+           "                     (the module written is the same)\n"
            "  -h, --help         show this help\n"
            "  --version          show the version\n"
            "\n"
@@ -66,23 +70,11 @@ std::string ArgumentToAnsi(const std::string& arg, const char* option, int codeP
     const std::string utf8 = SystemToUtf8(arg);
     std::string ansi = mapweld::UnicodeToAnsi(utf8, mapweld::UnicodeForm::Utf8, codePage);
     if (mapweld::AnsiToUtf8(ansi, codePage) != utf8) {
-        Error(std::string("warning: ") + option + " \"" + utf8 + "\": code page " +
-              std::to_string(codePage) + " cannot hold every character; written as \"" +
-              mapweld::AnsiToUtf8(ansi, codePage) + "\"");
+        Warning(std::string(option) + " \"" + utf8 + "\": code page " + std::to_string(codePage) +
+                " cannot hold every character; written as \"" +
+                mapweld::AnsiToUtf8(ansi, codePage) + "\"");
     }
     return ansi;
-}
-
-std::string Counted(int count, const char* singular, const char* plural) {
-    return std::to_string(count) + " " + (count == 1 ? singular : plural);
-}
-
-std::string DescribeMaps(const CInstMaps& maps, const char* singular, const char* plural) {
-    int banks = 0;
-    for (int i = 0; i < maps.GetSize(); ++i) {
-        for (const CPC& slot : maps[i]->m_pc) banks += slot.GetSize();
-    }
-    return Counted(maps.GetSize(), singular, plural) + " (" + Counted(banks, "bank", "banks") + ")";
 }
 
 std::string DescribeModule(const CModuleDef& module, int codePage) {
@@ -106,6 +98,52 @@ bool SameFile(const std::string& a, const std::string& b) {
 
 std::string WithReason(const std::string& path, const std::string& reason) {
     return reason.empty() ? Shown(path) : Shown(path) + ": " + Shown(reason);
+}
+
+// One imd file given on the command line, read once: its bytes are looked at for the warnings,
+// then handed to the reader that the load asks its questions.
+struct Input {
+    std::string path;
+    bool readable = false;
+    std::string error;  // the system's reason when it could not be read
+    bool utf8WithoutMark = false;
+    std::unique_ptr<CIniFile> reader;
+};
+
+std::vector<Input> ReadInputs(const std::vector<std::string>& paths, int codePage) {
+    std::vector<Input> inputs;
+    for (const std::string& path : paths) {
+        Input input;
+        input.path = path;
+        std::string bytes;
+        input.readable = mapweld::ReadWholeFile(path, bytes, input.error);
+        if (!input.readable) bytes.clear();
+        // Code page 65001 is UTF-8 itself: its names show as they are.
+        input.utf8WithoutMark =
+            input.readable && codePage != 65001 && LooksLikeUtf8WithoutMark(bytes);
+        // Built in place: a reader holds the whole parsed file and is not copied.
+        input.reader.reset(new CIniFile(CIniFile::FromBytes(path, std::move(bytes))));
+        inputs.push_back(std::move(input));
+    }
+    return inputs;
+}
+
+void WarnAboutFile(const Input& input, bool loaded, int codePage) {
+    const CIniFile& ini = *input.reader;
+    if (!ini.HasSection("IMD")) {
+        Warning(Shown(input.path) + ": no [IMD] section, so nothing is read from this file");
+    } else if (loaded && ini.GetString("IMD", "Name", "").empty()) {
+        // When no file names the module, the load failure says so.
+        Warning(Shown(input.path) + ": no module name (Name in the [IMD] section)");
+    }
+    if (input.utf8WithoutMark) {
+        Warning(
+            Shown(input.path) +
+            ": looks like UTF-8 without a byte-order mark; its names would show garbled in "
+            "Velmar (save it as " +
+            (codePage == 932 ? std::string("Shift-JIS") : "code page " + std::to_string(codePage)) +
+            ", or as UTF-8 with a byte-order mark)");
+    }
 }
 
 int WriteToStandardOutput(const CModuleDef& module, const std::string& templatePath, int codePage) {
@@ -180,25 +218,39 @@ int Run(const std::vector<std::string>& args) {
         options.hasName ? ArgumentToAnsi(options.name, "--name", codePage) : std::string();
     const std::string folder = ArgumentToAnsi(options.folder, "--folder", codePage);
 
-    // The readers are made here so that the files that could not be read can be named; the
-    // load then asks them its questions without reading the files again.
-    std::vector<std::unique_ptr<CIniFile>> readers;
+    std::vector<Input> inputs = ReadInputs(options.files, codePage);
     std::vector<const CIniFile*> files;
-    for (const std::string& path : options.files) {
-        readers.push_back(std::make_unique<CIniFile>(path));
-        files.push_back(readers.back().get());
-    }
+    for (const Input& input : inputs) files.push_back(input.reader.get());
+    CLoadLog log;
     std::unique_ptr<CModuleDef> module;
-    const bool loaded = LoadImdFiles(files, module);
+    const bool loaded = LoadImdFiles(files, module, &log);
     if (!loaded) Error(msg::kLoadFailed);
     bool anyUnreadable = false;
-    for (const auto& reader : readers) {
-        if (reader->Readable()) continue;
+    for (const Input& input : inputs) {
+        if (input.readable) {
+            WarnAboutFile(input, loaded, codePage);
+            continue;
+        }
         anyUnreadable = true;
         // A file that cannot be read contributes nothing, as in the wizard; the conversion goes
         // on without it, but the user hears of it.
-        Error((loaded ? "warning: skipped " : "") +
-              WithReason(reader->Path(), reader->ReadError()));
+        Error((loaded ? "warning: skipped " : "") + WithReason(input.path, input.error));
+    }
+    for (const Reported& entry : log.Unsendable()) {
+        Warning(UnsendableWarning(entry, Shown(entry.file), codePage));
+    }
+    if (options.explain) {
+        int filesRead = 0;
+        for (const Input& input : inputs) filesRead += input.readable ? 1 : 0;
+        // Standard output may hold the module: then the list goes with the other reports.
+        const bool toError = options.hasOutput && options.output == "-";
+        std::string text;
+        for (const Reported& entry : log.Explained()) {
+            text += ExplainLine(entry, Shown(entry.file), codePage) + "\n";
+        }
+        text += SummaryLine(filesRead, static_cast<int>(inputs.size()), *module, log.PassedOver()) +
+                "\n";
+        toError ? WriteError(text) : WriteOutput(text);
     }
     if (!loaded) {
         if (!anyUnreadable) Error("no file gives a module name (Name in the [IMD] section)");
@@ -207,6 +259,7 @@ int Run(const std::vector<std::string>& args) {
 
     if (options.hasName) module->m_strName = name;
     module->m_strFolder = folder;
+    for (const std::string& warning : ControlCharacterWarnings(*module, codePage)) Warning(warning);
 
     const std::string templatePath =
         options.templatePath.empty() ? DefaultTemplatePath() : options.templatePath;

@@ -1,8 +1,11 @@
 #include "imd/ImdLoader.h"
 
+#include <algorithm>
 #include <cerrno>
 #include <climits>
 #include <cstdlib>
+#include <string_view>
+#include <utility>
 
 #include "imd/IniFile.h"
 #include "platform/codepage.h"
@@ -63,20 +66,78 @@ uint8_t ReadBankSelect(const std::string& field) {
     return static_cast<uint8_t>(static_cast<unsigned>(ReadInt(field)) & 0xFF);
 }
 
+// Whether a bank select value was given but cannot be sent: MIDI data bytes end at 127.
+bool Unsendable(uint8_t value) { return value >= 128 && value != 255; }
+
+// Whether two names given for sections name the same one, as the profile reader finds sections:
+// trimmed, and without regard to the case of single-byte A-Z.
+bool SameSectionName(std::string_view a, std::string_view b) {
+    auto trim = [](std::string_view s) {
+        auto blank = [](char c) { return (c >= 0x09 && c <= 0x0D) || c == 0x1A || c == 0x20; };
+        while (!s.empty() && blank(s.front())) s.remove_prefix(1);
+        while (!s.empty() && blank(s.back())) s.remove_suffix(1);
+        return s;
+    };
+    a = trim(a);
+    b = trim(b);
+    if (a.size() != b.size()) return false;
+    const int codePage = mapweld::AnsiCodePage();
+    auto fold = [](unsigned char c) { return c >= 'a' && c <= 'z' ? c - 'a' + 'A' : c; };
+    for (size_t i = 0; i < a.size(); ++i) {
+        const auto c = static_cast<unsigned char>(a[i]);
+        if (mapweld::IsLeadByte(codePage, c) && i + 1 < a.size()) {
+            if (a[i] != b[i] || a[i + 1] != b[i + 1]) return false;  // trail bytes never fold
+            ++i;
+        } else if (fold(c) != fold(static_cast<unsigned char>(b[i]))) {
+            return false;
+        }
+    }
+    return true;
+}
+
+bool AlreadyRead(const std::vector<std::string>& sections, const std::string& section) {
+    return std::any_of(sections.begin(), sections.end(),
+                       [&](const std::string& read) { return SameSectionName(read, section); });
+}
+
+// Every report goes through `m_observer`, and only when there is one: without an observer the
+// load asks no extra question of the files.
 class CImdLoader {
 public:
-    explicit CImdLoader(CModuleDef& module) : m_module(module) {}
+    CImdLoader(CModuleDef& module, CLoadObserver* observer)
+        : m_module(module), m_observer(observer) {}
 
     void ReadFile(const CIniFile& ini) {
         if (m_module.m_strName.empty()) m_module.m_strName = ini.GetString("IMD", "Name", "");
         std::vector<std::string> keys;
         ini.GetKeys("IMD", keys);
+        std::vector<std::string> readSections;  // only with an observer
         for (const std::string& key : keys) {
             if (EqualsNoCase(key, "Name")) continue;
             const std::string section = ini.GetString("IMD", key.c_str(), "");
-            if (section.empty()) continue;
+            if (section.empty()) {
+                if (m_observer) Report(ini, "IMD", key, section, LoadReason::ImdValueEmpty);
+                continue;
+            }
             const std::string mapName = ini.GetString(section.c_str(), "Name", "");
-            if (mapName.empty()) continue;
+            if (mapName.empty()) {
+                if (m_observer) {
+                    Report(ini, "IMD", key, section,
+                           ini.HasSection(section.c_str()) ? LoadReason::MapSectionNameless
+                                                           : LoadReason::MapSectionMissing,
+                           section);
+                }
+                continue;
+            }
+            if (m_observer && AlreadyRead(readSections, section)) {
+                Report(ini, "IMD", key, section, LoadReason::MapSectionRepeated, section);
+                // Read again as always, but its entries were reported at the first reading.
+                CLoadObserver* const observer = std::exchange(m_observer, nullptr);
+                ReadMapSection(ini, section, mapName);
+                m_observer = observer;
+                continue;
+            }
+            if (m_observer) readSections.push_back(section);
             ReadMapSection(ini, section, mapName);
         }
     }
@@ -91,15 +152,30 @@ private:
             if (EqualsNoCase(key, "Name")) continue;
             fields.clear();
             SplitString(fields, ini.GetString(section.c_str(), key.c_str(), ""), ",");
-            if (fields.size() < 5) continue;
+            if (fields.size() < 5) {
+                if (m_observer) ReportEntry(ini, section, key, LoadReason::TooFewFields);
+                continue;
+            }
             for (std::string& field : fields) TrimField(field);
             const uint8_t msb = ReadBankSelect(fields[1]);
             const uint8_t lsb = ReadBankSelect(fields[2]);
             const auto program = static_cast<uint8_t>(static_cast<unsigned>(ReadInt(fields[3])) & 0xFF);
-            if (program > 127) continue;
-            if (EqualsNoCase(fields[0], "N")) {
+            if (program > 127) {
+                if (m_observer) ReportEntry(ini, section, key, LoadReason::ProgramOutOfRange);
+                continue;
+            }
+            const bool instrument = EqualsNoCase(fields[0], "N");
+            if (!instrument && !EqualsNoCase(fields[0], "D")) {
+                if (m_observer) ReportEntry(ini, section, key, LoadReason::TypeUnknown);
+                continue;
+            }
+            if (m_observer && (Unsendable(msb) || Unsendable(lsb)))
+                ReportEntry(ini, section, key, LoadReason::BankSelectUnsendable, {}, msb, lsb);
+            if (instrument) {
                 m_module.m_instMaps.AddBank(mapName, msb, lsb, program, fields[4]);
-            } else if (EqualsNoCase(fields[0], "D")) {
+            } else {
+                if (m_observer && !ini.HasSection(fields[4].c_str()))
+                    ReportEntry(ini, section, key, LoadReason::DrumKeysMissing, fields[4]);
                 CBank* bank = m_module.m_drumMaps.AddBank(mapName, msb, lsb, program, fields[4]);
                 ReadDrumKeys(ini, bank, fields[4]);
             }
@@ -113,14 +189,40 @@ private:
         for (const std::string& key : keys) {
             if (EqualsNoCase(key, "Name")) continue;
             std::string value = ini.GetString(section.c_str(), key.c_str(), "");
-            if (value.empty()) continue;
+            if (value.empty()) {
+                if (m_observer) Report(ini, section, key, value, LoadReason::ToneEmpty);
+                continue;
+            }
             const int note = ReadInt(key);  // the whole number: 256 is not note 0
-            if (note < 0 || note > 127) continue;
+            if (note < 0 || note > 127) {
+                if (m_observer) Report(ini, section, key, value, LoadReason::NoteOutOfRange);
+                continue;
+            }
             bank->m_strTone.Set(static_cast<size_t>(note), std::move(value));
         }
     }
 
+    void Report(const CIniFile& ini, std::string_view section, std::string_view key,
+                std::string_view value, LoadReason reason, std::string_view named = {},
+                int msb = 255, int lsb = 255) {
+        const LoadEntry entry{ini.Path(), section, key, value, reason, named, msb, lsb};
+        if (reason < LoadReason::MapSectionRepeated) {
+            m_observer->OnSkipped(entry);
+        } else {
+            m_observer->OnNote(entry);
+        }
+    }
+
+    // A map entry: its value is asked for again, so that the load keeps no copy of it when
+    // nobody listens.
+    void ReportEntry(const CIniFile& ini, const std::string& section, const std::string& key,
+                     LoadReason reason, std::string_view named = {}, int msb = 255, int lsb = 255) {
+        const std::string value = ini.GetString(section.c_str(), key.c_str(), "");
+        Report(ini, section, key, value, reason, named, msb, lsb);
+    }
+
     CModuleDef& m_module;
+    CLoadObserver* m_observer;  // not owned; may be null
 };
 
 }  // namespace
@@ -149,18 +251,20 @@ void SplitString(std::vector<std::string>& out, std::string text, const char* de
     out.push_back(text.substr(start));
 }
 
-bool LoadImdFiles(const std::vector<const CIniFile*>& files, std::unique_ptr<CModuleDef>& module) {
+bool LoadImdFiles(const std::vector<const CIniFile*>& files, std::unique_ptr<CModuleDef>& module,
+                  CLoadObserver* observer) {
     module.reset();
     module = std::make_unique<CModuleDef>();
-    CImdLoader loader(*module);
+    CImdLoader loader(*module, observer);
     for (const CIniFile* ini : files) loader.ReadFile(*ini);
     return !module->m_strName.empty();
 }
 
-bool LoadImdFiles(const std::vector<std::string>& paths, std::unique_ptr<CModuleDef>& module) {
+bool LoadImdFiles(const std::vector<std::string>& paths, std::unique_ptr<CModuleDef>& module,
+                  CLoadObserver* observer) {
     module.reset();
     module = std::make_unique<CModuleDef>();
-    CImdLoader loader(*module);
+    CImdLoader loader(*module, observer);
     for (const std::string& path : paths) {
         const CIniFile ini(path);  // one file in memory at a time
         loader.ReadFile(ini);

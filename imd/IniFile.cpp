@@ -53,6 +53,11 @@ void CIniFile::GetKeys(const char* section, std::vector<std::string>& keys) cons
                keys.end());
 }
 
+bool CIniFile::HasSection(const char* section) const {
+    Load();
+    return section && m_data.HasSection(section);
+}
+
 bool CIniFile::Readable() const {
     Load();
     return m_bReadable;

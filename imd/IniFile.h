@@ -25,6 +25,10 @@ class CIniFile {
     // empty name, as the platform's key list is read. A missing file or section gives no keys.
     void GetKeys(const char* section, std::vector<std::string>& keys) const;
 
+    // Whether the file has a section of that name (found as GetString finds it), even an empty
+    // one.
+    bool HasSection(const char* section) const;
+
     const std::string& Path() const { return m_strPath; }
     // Whether the file could be read, and the system's reason when it could not.
     bool Readable() const;

@@ -332,4 +332,208 @@ TEST_F(Cli, HelpAndVersion) {
     EXPECT_EQ(Listing(), before);
 }
 
+// --explain: one line per entry the load passed over (and per note), then a summary; the module
+// written is the same byte for byte.
+TEST_F(Cli, ExplainListsEveryEntryPassedOverAndLeavesTheOutputAlone) {
+    const std::string fixture = ReadBytes(SourceFile("tests/fixtures/explain/every-reason.imd"));
+    ASSERT_FALSE(fixture.empty());
+    WriteBytes(File("every-reason.imd"), fixture);
+    const std::string explained =
+        // [Maps] through 1=Maps: its entries, and the keys of its drum set at the D entry.
+        "every-reason.imd: [Maps] 2=N,0,0,1: fewer than five fields\n"
+        "every-reason.imd: [Maps] 3=X,0,0,1,Strange: type neither N nor D\n"
+        "every-reason.imd: [Maps] 4=N,0,0,128,Too High: program outside 0 to 127\n"
+        "every-reason.imd: [Keys] 37=: drum key with an empty value\n"
+        "every-reason.imd: [Keys] 128=Too High: drum key not a note 0 to 127\n"
+        "every-reason.imd: [Keys] -1=Too Low: drum key not a note 0 to 127\n"
+        "every-reason.imd: [Maps] 6=D,-,-,1,NoKeys: drum key section [NoKeys] is missing: the "
+        "drum set has no name and no key names\n"
+        // The rest of [IMD]; [maps] is [Maps] again, and its entries are not listed twice.
+        "every-reason.imd: [IMD] 2=: empty value, names no map section\n"
+        "every-reason.imd: [IMD] 3=Missing: map section [Missing] is missing\n"
+        "every-reason.imd: [IMD] 4=Nameless: map section [Nameless] has no Name, so none of its "
+        "entries is read\n"
+        "every-reason.imd: [IMD] 5=maps: map section [maps] is listed again: its entries are read "
+        "twice\n"
+        "1 file read: 1 instrument map (2 banks), 1 drum set map (4 banks), 4 drum sets with 2 "
+        "named keys; 9 entries passed over\n";
+    const std::string described =
+        "module \"Every Reason\", 1 instrument map (2 banks), 1 drum set map (4 banks)\n";
+
+    Spawned run = Run({"--explain", "-o", "with.xml", "every-reason.imd"});
+    EXPECT_EQ(run.status, 0) << run.err;
+    EXPECT_EQ(run.out, explained + "wrote with.xml: " + described);
+    EXPECT_EQ(run.err, "");
+    run = Run({"-o", "without.xml", "every-reason.imd"});
+    EXPECT_EQ(run.status, 0) << run.err;
+    EXPECT_EQ(run.out, "wrote without.xml: " + described);
+    ASSERT_TRUE(Exists("with.xml"));
+    EXPECT_EQ(ReadBytes(File("with.xml")), ReadBytes(File("without.xml")));
+    ExpectWellFormed("with.xml");
+
+    // With the module on standard output, the list goes to standard error with the report.
+    const std::string captured = File("captured.xml");
+    WriteBytes(captured, "");
+    run = Run({"-o", "-", "--explain", "every-reason.imd"}, captured);
+    EXPECT_EQ(run.status, 0) << run.err;
+    EXPECT_EQ(run.err, explained + "wrote standard output: " + described);
+    EXPECT_EQ(ReadBytes(captured), ReadBytes(File("without.xml")));
+}
+
+TEST_F(Cli, ExplainNamesEachFileAndShowsNamesInTheTerminalEncoding) {
+    // Shift-JIS: the map section ソ, the drum key section キット with the key name ソロ, and an
+    // entry with a control character.
+    WriteBytes(File("ja.imd"),
+               "[IMD]\r\nName=J\r\n1=\x83\x5C\r\n[\x83\x5C]\r\nName=M\r\n"
+               "1=D,-,-,0,\x83\x4C\x83\x62\x83\x67\r\n2=N,\x01\r\n"
+               "[\x83\x4C\x83\x62\x83\x67]\r\n200=\x83\x5C\x83\x8D\r\n");
+    const Spawned run =
+        Run({"--explain", "-o", "out.xml", "ja.imd", "missing.imd", "sample-synth.imd"});
+    EXPECT_EQ(run.status, 0) << run.err;
+    EXPECT_EQ(run.out,
+              "ja.imd: [キット] 200=ソロ: drum key not a note 0 to 127\n"
+              "ja.imd: [ソ] 2=N,\\x01: fewer than five fields\n"
+              "sample-synth.imd: [PresetSection] 4=N,0,0,200,Never Read: program outside 0 to "
+              "127\n"
+              // [StandardKeys] is read for each of its two D entries, and listed once.
+              "sample-synth.imd: [StandardKeys] 200=Out Of Range: drum key not a note 0 to 127\n"
+              "2 of 3 files read: 1 instrument map (3 banks), 2 drum set maps (3 banks), 3 drum "
+              "sets with 4 named keys; 4 entries passed over\n"
+              "wrote out.xml: module \"J\", 1 instrument map (3 banks), 2 drum set maps (3 "
+              "banks)\n");
+    EXPECT_TRUE(run.err.rfind("mapweld: warning: skipped missing.imd: ", 0) == 0) << run.err;
+}
+
+TEST_F(Cli, ExplainListsAlsoWhenTheLoadFails) {
+    WriteBytes(File("nameless.imd"), "[IMD]\n1=Maps\n[Maps]\n1=N,0,0,0,P\n");
+    const Spawned run = Run({"--explain", "nameless.imd"});
+    EXPECT_EQ(run.status, 1);
+    EXPECT_EQ(run.out,
+              "nameless.imd: [IMD] 1=Maps: map section [Maps] has no Name, so none of its entries "
+              "is read\n"
+              "1 file read: 0 instrument maps (0 banks), 0 drum set maps (0 banks), 0 drum sets "
+              "with 0 named keys; 1 entry passed over\n");
+    EXPECT_TRUE(Contains(run.err, msg::kLoadFailed)) << run.err;
+}
+
+// Warnings: on standard error, with the module written all the same and the exit status 0. Rows
+// without a warning prove that it does not fire where it must not.
+TEST_F(Cli, WarningsGoToStandardErrorAndChangeNothing) {
+    const struct {
+        const char* what;
+        std::string content;  // of extra.imd, converted after base.imd (which names the module)
+        std::vector<std::string> options;
+        std::string warnings;  // the whole of standard error
+    } rows[] = {
+        {"a file without [IMD]",
+         "[Maps]\nName=M\n1=N,0,0,0,P\n",
+         {},
+         "mapweld: warning: extra.imd: no [IMD] section, so nothing is read from this file\n"},
+        {"a file without a module name",
+         "[IMD]\n1=S\n[S]\nName=M\n1=N,0,0,0,P\n",
+         {},
+         "mapweld: warning: extra.imd: no module name (Name in the [IMD] section)\n"},
+        {"an empty module name",
+         "[IMD]\nName=\n",
+         {},
+         "mapweld: warning: extra.imd: no module name (Name in the [IMD] section)\n"},
+        {"UTF-8 without a byte-order mark",
+         "[IMD]\nName=\xE3\x83\x94\xE3\x82\xA2\xE3\x83\x8E\n",  // ピアノ
+         {},
+         "mapweld: warning: extra.imd: looks like UTF-8 without a byte-order mark; its names "
+         "would show garbled in Velmar (save it as Shift-JIS, or as UTF-8 with a byte-order "
+         "mark)\n"},
+        {"UTF-8 with a byte-order mark", "\xEF\xBB\xBF[IMD]\nName=\xE3\x83\x94\n", {}, ""},
+        {"UTF-8 read as UTF-8", "[IMD]\nName=\xE3\x83\x94\n", {"--codepage", "65001"}, ""},
+        {"bank select values MIDI cannot send",
+         "[IMD]\nName=B\n1=S\n[S]\nName=M\n1=N,200,130,0,P\n2=D,-2,0,1,K\n3=N,-1,-,2,Q\n"
+         "4=N,127,0,3,R\n5=N,256,383,4,S\n[K]\n36=Kick\n",
+         {},
+         "mapweld: warning: extra.imd: [S] 1=N,200,130,0,P: bank select MSB 200 and LSB 130 "
+         "cannot be sent by MIDI (0 to 127; - for none)\n"
+         "mapweld: warning: extra.imd: [S] 2=D,-2,0,1,K: bank select MSB 254 cannot be sent by "
+         "MIDI (0 to 127; - for none)\n"},
+        {"control characters in the module name and the folder",
+         "[IMD]\nName=X\n",
+         {"--name", "A\001B", "--folder", "Tab\there"},
+         "mapweld: warning: module name \"A\\x01B\" holds a control character, which Velmar's XML "
+         "cannot carry\n"
+         "mapweld: warning: folder \"Tab\\x09here\" holds a control character, which Velmar's XML "
+         "cannot carry\n"},
+        {"a control character in a bank name",
+         "[IMD]\nName=X\n1=S\n[S]\nName=M\n1=N,0,0,0,Pi\037ano\n2=N,0,0,1,Pi\037ano\n",
+         {},
+         "mapweld: warning: bank name \"Pi\\x1Fano\" holds a control character, which Velmar's "
+         "XML cannot carry\n"},
+    };
+    WriteBytes(File("base.imd"), "[IMD]\nName=Base\n");
+    for (const auto& row : rows) {
+        SCOPED_TRACE(row.what);
+        WriteBytes(File("extra.imd"), row.content);
+        std::vector<std::string> args = row.options;
+        for (const char* arg : {"--force", "-o", "out.xml", "base.imd", "extra.imd"})
+            args.push_back(arg);
+        fs::remove(fs::u8path(File("out.xml")));
+        const Spawned run = Run(args);
+        EXPECT_EQ(run.status, 0);
+        EXPECT_EQ(run.err, row.warnings);
+        EXPECT_TRUE(Exists("out.xml"));
+    }
+}
+
+// The bundled examples are clean: --explain lists only what their README says is left out, and
+// nothing is warned about.
+TEST_F(Cli, ExamplesConvertWithoutWarnings) {
+    Spawned run = Run({"--explain", "-o", "-", "instruments.imd", "drums.imd"});
+    EXPECT_EQ(run.status, 0);
+    EXPECT_EQ(run.err,
+              "2 files read: 2 instrument maps (62 banks), 1 drum set map (3 banks), 3 drum sets "
+              "with 106 named keys; 0 entries passed over\n"
+              "wrote standard output: module \"" +
+                  std::string(kJaModuleUtf8) +
+                  "\", 2 instrument maps (62 banks), 1 drum set map (3 banks)\n");
+    run = Run({"--explain", "-o", "-", "sample-synth.imd"});
+    EXPECT_EQ(run.status, 0);
+    EXPECT_EQ(run.err,
+              "sample-synth.imd: [PresetSection] 4=N,0,0,200,Never Read: program outside 0 to "
+              "127\n"
+              "sample-synth.imd: [StandardKeys] 200=Out Of Range: drum key not a note 0 to 127\n"
+              "1 file read: 1 instrument map (3 banks), 1 drum set map (2 banks), 2 drum sets with "
+              "4 named keys; 2 entries passed over\n"
+              "wrote standard output: module \"Sample Synth\", 1 instrument map (3 banks), 1 drum "
+              "set map (2 banks)\n");
+}
+
+#ifndef _WIN32
+// Installed, the program lies in <prefix>/bin and its template in <prefix>/share/mapweld; a
+// template beside the program still comes first.
+TEST_F(Cli, InstalledProgramFindsItsTemplate) {
+    const fs::path prefix = m_dir.path() / "prefix";
+    fs::create_directories(prefix / "bin");
+    fs::create_directories(prefix / "share" / "mapweld");
+    fs::copy_file(fs::u8path(Program()), prefix / "bin" / kProgramName);
+    const std::string program = (prefix / "bin" / kProgramName).u8string();
+    testutil::SpawnOptions options;
+    options.workingFolder = m_dir.path().u8string();
+    options.env = {"LC_ALL=C.UTF-8"};
+
+    Spawned run = testutil::Spawn(program, {"-o", "-", "sample-synth.imd"}, options);
+    EXPECT_EQ(run.status, 1);
+    EXPECT_TRUE(Contains(run.err, (prefix / "bin" / "template.xml").u8string())) << run.err;
+
+    fs::copy_file(fs::u8path(SourceFile("res/template.xml")),
+                  prefix / "share" / "mapweld" / "template.xml");
+    run = testutil::Spawn(program, {"-o", "-", "sample-synth.imd"}, options);
+    EXPECT_EQ(run.status, 0) << run.err;
+    EXPECT_EQ(run.out, ReadBytes(SourceFile("tests/fixtures/sample-synth.xml")));
+
+    WriteBytes((prefix / "bin" / "template.xml").u8string(), "");
+    run = testutil::Spawn(program, {"-o", "-", "sample-synth.imd"}, options);
+    EXPECT_EQ(run.status, 1);
+    EXPECT_TRUE(
+        Contains(run.err, (prefix / "bin" / "template.xml").u8string() + ": the template is empty"))
+        << run.err;
+}
+#endif
+
 }  // namespace

@@ -1,0 +1,223 @@
+#include "cli/report.h"
+
+#include <cstdio>
+
+#include "platform/codepage.h"
+
+namespace cli {
+
+namespace {
+
+Reported Keep(const LoadEntry& entry) {
+    return {std::string(entry.file),
+            std::string(entry.section),
+            std::string(entry.key),
+            std::string(entry.value),
+            std::string(entry.named),
+            entry.reason,
+            entry.msb,
+            entry.lsb};
+}
+
+std::string Counted(int count, const char* singular, const char* plural) {
+    return std::to_string(count) + " " + (count == 1 ? singular : plural);
+}
+
+// The reason of an --explain line; `named` is the section the entry names, already shown.
+std::string ReasonText(LoadReason reason, const std::string& named) {
+    switch (reason) {
+        case LoadReason::ImdValueEmpty:
+            return "empty value, names no map section";
+        case LoadReason::MapSectionMissing:
+            return "map section [" + named + "] is missing";
+        case LoadReason::MapSectionNameless:
+            return "map section [" + named + "] has no Name, so none of its entries is read";
+        case LoadReason::TooFewFields:
+            return "fewer than five fields";
+        case LoadReason::TypeUnknown:
+            return "type neither N nor D";
+        case LoadReason::ProgramOutOfRange:
+            return "program outside 0 to 127";
+        case LoadReason::ToneEmpty:
+            return "drum key with an empty value";
+        case LoadReason::NoteOutOfRange:
+            return "drum key not a note 0 to 127";
+        case LoadReason::MapSectionRepeated:
+            return "map section [" + named + "] is listed again: its entries are read twice";
+        case LoadReason::DrumKeysMissing:
+            return "drum key section [" + named +
+                   "] is missing: the drum set has no name and no key names";
+        case LoadReason::BankSelectUnsendable:
+            break;  // a warning, not an --explain line
+    }
+    return "";
+}
+
+// The number of bytes of the UTF-8 sequence that starts at `i`, or 0 when none is valid there
+// (overlong forms, surrogates and code points above U+10FFFF are not valid).
+size_t Utf8SequenceLength(std::string_view s, size_t i) {
+    const auto at = [&s](size_t k) { return static_cast<unsigned char>(s[k]); };
+    const unsigned char c = at(i);
+    if (c < 0x80) return 1;
+    size_t length;
+    unsigned char low = 0x80, high = 0xBF;  // the range of the second byte
+    if (c >= 0xC2 && c <= 0xDF) {
+        length = 2;
+    } else if (c >= 0xE0 && c <= 0xEF) {
+        length = 3;
+        if (c == 0xE0) low = 0xA0;
+        if (c == 0xED) high = 0x9F;
+    } else if (c >= 0xF0 && c <= 0xF4) {
+        length = 4;
+        if (c == 0xF0) low = 0x90;
+        if (c == 0xF4) high = 0x8F;
+    } else {
+        return 0;
+    }
+    if (i + length > s.size()) return 0;
+    if (at(i + 1) < low || at(i + 1) > high) return 0;
+    for (size_t k = 2; k < length; ++k) {
+        if (at(i + k) < 0x80 || at(i + k) > 0xBF) return 0;
+    }
+    return length;
+}
+
+bool HasControlCharacter(const std::string& name) {
+    for (char c : name) {
+        if (static_cast<unsigned char>(c) < 0x20) return true;
+    }
+    return false;
+}
+
+}  // namespace
+
+bool CLoadLog::FirstTime(const LoadEntry& entry) {
+    return m_seen
+        .emplace(std::string(entry.file), std::string(entry.section), std::string(entry.key),
+                 entry.reason)
+        .second;
+}
+
+void CLoadLog::OnSkipped(const LoadEntry& entry) {
+    if (!FirstTime(entry)) return;
+    m_explained.push_back(Keep(entry));
+    ++m_passedOver;
+}
+
+void CLoadLog::OnNote(const LoadEntry& entry) {
+    if (!FirstTime(entry)) return;
+    if (entry.reason == LoadReason::BankSelectUnsendable) {
+        m_unsendable.push_back(Keep(entry));
+    } else {
+        m_explained.push_back(Keep(entry));
+    }
+}
+
+std::string ShownName(std::string_view ansi, int codePage) {
+    const std::string utf8 = mapweld::AnsiToUtf8(ansi, codePage);
+    std::string shown;
+    shown.reserve(utf8.size());
+    for (char c : utf8) {
+        const auto byte = static_cast<unsigned char>(c);
+        if (byte < 0x20 || byte == 0x7F) {
+            char escaped[8];
+            std::snprintf(escaped, sizeof escaped, "\\x%02X", byte);
+            shown += escaped;
+        } else {
+            shown += c;
+        }
+    }
+    return shown;
+}
+
+std::string ExplainLine(const Reported& entry, const std::string& shownFile, int codePage) {
+    return shownFile + ": [" + ShownName(entry.section, codePage) + "] " +
+           ShownName(entry.key, codePage) + "=" + ShownName(entry.value, codePage) + ": " +
+           ReasonText(entry.reason, ShownName(entry.named, codePage));
+}
+
+std::string UnsendableWarning(const Reported& entry, const std::string& shownFile, int codePage) {
+    std::string values;
+    for (const auto& [name, value] : {std::pair{"MSB", entry.msb}, std::pair{"LSB", entry.lsb}}) {
+        if (value < 128 || value == 255) continue;
+        if (!values.empty()) values += " and ";
+        values += std::string(name) + " " + std::to_string(value);
+    }
+    return shownFile + ": [" + ShownName(entry.section, codePage) + "] " +
+           ShownName(entry.key, codePage) + "=" + ShownName(entry.value, codePage) +
+           ": bank select " + values + " cannot be sent by MIDI (0 to 127; - for none)";
+}
+
+std::string DescribeMaps(const CInstMaps& maps, const char* singular, const char* plural) {
+    int banks = 0;
+    for (int i = 0; i < maps.GetSize(); ++i) {
+        for (const CPC& slot : maps[i]->m_pc) banks += slot.GetSize();
+    }
+    return Counted(maps.GetSize(), singular, plural) + " (" + Counted(banks, "bank", "banks") + ")";
+}
+
+std::string SummaryLine(int filesRead, int files, const CModuleDef& module, int passedOver) {
+    int drumSets = 0;
+    int namedKeys = 0;
+    for (int i = 0; i < module.m_drumMaps.GetSize(); ++i) {
+        for (const CPC& slot : module.m_drumMaps[i]->m_pc) {
+            for (int b = 0; b < slot.GetSize(); ++b) {
+                ++drumSets;
+                for (size_t key = 0; key < CToneNames::kCount; ++key) {
+                    if (!slot[b]->m_strTone[key].empty()) ++namedKeys;
+                }
+            }
+        }
+    }
+    const std::string read =
+        filesRead == files ? Counted(files, "file", "files")
+                           : std::to_string(filesRead) + " of " + Counted(files, "file", "files");
+    return read + " read: " + DescribeMaps(module.m_instMaps, "instrument map", "instrument maps") +
+           ", " + DescribeMaps(module.m_drumMaps, "drum set map", "drum set maps") + ", " +
+           Counted(drumSets, "drum set", "drum sets") + " with " +
+           Counted(namedKeys, "named key", "named keys") + "; " +
+           Counted(passedOver, "entry", "entries") + " passed over";
+}
+
+bool LooksLikeUtf8WithoutMark(std::string_view bytes) {
+    for (std::string_view mark : {"\xEF\xBB\xBF", "\xFF\xFE", "\xFE\xFF"}) {
+        if (bytes.substr(0, mark.size()) == mark) return false;
+    }
+    bool multiByte = false;
+    for (size_t i = 0; i < bytes.size();) {
+        const size_t length = Utf8SequenceLength(bytes, i);
+        if (length == 0) return false;
+        multiByte = multiByte || length > 1;
+        i += length;
+    }
+    return multiByte;
+}
+
+std::vector<std::string> ControlCharacterWarnings(const CModuleDef& module, int codePage) {
+    std::vector<std::string> warnings;
+    std::set<std::pair<std::string, std::string>> seen;
+    const auto check = [&](const char* what, const std::string& name) {
+        if (!HasControlCharacter(name) || !seen.emplace(what, name).second) return;
+        warnings.push_back(std::string(what) + " \"" + ShownName(name, codePage) +
+                           "\" holds a control character, which Velmar's XML cannot carry");
+    };
+    check("module name", module.m_strName);
+    check("folder", module.m_strFolder);
+    for (const CInstMaps* maps : {&module.m_instMaps, &module.m_drumMaps}) {
+        for (int i = 0; i < maps->GetSize(); ++i) {
+            const CInstMap& map = *(*maps)[i];
+            check("map name", map.m_strName);
+            for (const CPC& slot : map.m_pc) {
+                for (int b = 0; b < slot.GetSize(); ++b) {
+                    check("bank name", slot[b]->m_strName);
+                    for (size_t key = 0; key < CToneNames::kCount; ++key) {
+                        check("key name", slot[b]->m_strTone[key]);
+                    }
+                }
+            }
+        }
+    }
+    return warnings;
+}
+
+}  // namespace cli

@@ -1,0 +1,83 @@
+// What the command line tells about a load beyond its result: the entries the loader passed
+// over (--explain), a summary, and the warnings about things that convert but will not show in
+// Velmar as the user meant. Nothing here changes the module or the output.
+//
+// Lines are UTF-8 without a line end. Names (in the module's code page) are converted here; paths
+// come already shown, since only the program knows the terminal.
+#pragma once
+
+#include <set>
+#include <string>
+#include <string_view>
+#include <tuple>
+#include <vector>
+
+#include "imd/LoadReport.h"
+#include "model/ModuleDef.h"
+
+namespace cli {
+
+// An entry the loader reported, kept after the load.
+struct Reported {
+    std::string file;  // the path as the core took it
+    std::string section;
+    std::string key;
+    std::string value;
+    std::string named;
+    LoadReason reason;
+    int msb;
+    int lsb;
+};
+
+// Collects the loader's reports, each entry once: a drum key section named by several D entries
+// reports its keys at each reading.
+class CLoadLog : public CLoadObserver {
+  public:
+    void OnSkipped(const LoadEntry& entry) override;
+    void OnNote(const LoadEntry& entry) override;
+
+    // The lines of --explain: the entries passed over and the notes, in reading order.
+    const std::vector<Reported>& Explained() const { return m_explained; }
+    // Entries filed with a bank select that MIDI cannot send.
+    const std::vector<Reported>& Unsendable() const { return m_unsendable; }
+    // How many of the explained entries were passed over (the rest are notes).
+    int PassedOver() const { return m_passedOver; }
+
+  private:
+    bool FirstTime(const LoadEntry& entry);
+
+    std::set<std::tuple<std::string, std::string, std::string, LoadReason>> m_seen;
+    std::vector<Reported> m_explained;
+    std::vector<Reported> m_unsendable;
+    int m_passedOver = 0;
+};
+
+// A name of the module's code page as the terminal shows it: converted to UTF-8, with control
+// characters written as \xNN so that they cannot act on the terminal.
+std::string ShownName(std::string_view ansi, int codePage);
+
+// "FILE: [SECTION] KEY=VALUE: REASON" for an entry of CLoadLog::Explained().
+std::string ExplainLine(const Reported& entry, const std::string& shownFile, int codePage);
+
+// The warning text for an entry of CLoadLog::Unsendable().
+std::string UnsendableWarning(const Reported& entry, const std::string& shownFile, int codePage);
+
+// "N instrument maps (N banks)" and the like.
+std::string DescribeMaps(const CInstMaps& maps, const char* singular, const char* plural);
+
+// The closing line of --explain: files read, maps and banks of each collection, drum sets and
+// their named keys, entries passed over.
+std::string SummaryLine(int filesRead, int files, const CModuleDef& module, int passedOver);
+
+// Whether the bytes of a file look like UTF-8 text written without a byte-order mark: they hold
+// at least one multi-byte UTF-8 sequence and are valid UTF-8 throughout. Shift-JIS text with any
+// double-byte character almost never is (its lead bytes 0x81-0x9F are UTF-8 continuation
+// bytes); the reverse test would not do, as most UTF-8 Japanese also reads as valid Shift-JIS.
+bool LooksLikeUtf8WithoutMark(std::string_view bytes);
+
+// The warnings for names that hold a control character (a byte below 0x20): most of them make the
+// module file ill-formed XML, and a tab comes back from an attribute as a blank. The module name,
+// the folder, and the map, bank and key names are checked, each distinct name once.
+std::vector<std::string> ControlCharacterWarnings(const CModuleDef& module, int codePage);
+
+}  // namespace cli
