@@ -29,5 +29,6 @@ std::string ExpandTemplate(std::string text, const CModuleDef& module);
 ExportResult Export(const CModuleDef& module, const std::string& templatePath,
                     const std::string& outputPath);
 
-// The path of template.xml beside the running executable.
+// The path of template.xml beside the running executable; for an installed program on POSIX
+// systems, where none lies beside it, the one in the installation's share/mapweld folder.
 std::string DefaultTemplatePath();
