@@ -99,13 +99,14 @@ bool CLoadLog::FirstTime(const LoadEntry& entry) {
 }
 
 void CLoadLog::OnSkipped(const LoadEntry& entry) {
-    if (!FirstTime(entry)) return;
+    if (!m_keepExplained || !FirstTime(entry)) return;
     m_explained.push_back(Keep(entry));
     ++m_passedOver;
 }
 
 void CLoadLog::OnNote(const LoadEntry& entry) {
-    if (!FirstTime(entry)) return;
+    const bool wanted = m_keepExplained || entry.reason == LoadReason::BankSelectUnsendable;
+    if (!wanted || !FirstTime(entry)) return;
     if (entry.reason == LoadReason::BankSelectUnsendable) {
         m_unsendable.push_back(Keep(entry));
     } else {

@@ -33,6 +33,10 @@ struct Reported {
 // reports its keys at each reading.
 class CLoadLog : public CLoadObserver {
   public:
+    // Without `keepExplained` only what the warnings need is kept, so that a file of a million
+    // skipped entries costs no memory when nobody asked to see them.
+    explicit CLoadLog(bool keepExplained = true) : m_keepExplained(keepExplained) {}
+
     void OnSkipped(const LoadEntry& entry) override;
     void OnNote(const LoadEntry& entry) override;
 
@@ -46,6 +50,7 @@ class CLoadLog : public CLoadObserver {
   private:
     bool FirstTime(const LoadEntry& entry);
 
+    bool m_keepExplained;
     std::set<std::tuple<std::string, std::string, std::string, LoadReason>> m_seen;
     std::vector<Reported> m_explained;
     std::vector<Reported> m_unsendable;

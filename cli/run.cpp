@@ -221,7 +221,7 @@ int Run(const std::vector<std::string>& args) {
     std::vector<Input> inputs = ReadInputs(options.files, codePage);
     std::vector<const CIniFile*> files;
     for (const Input& input : inputs) files.push_back(input.reader.get());
-    CLoadLog log;
+    CLoadLog log(options.explain);
     std::unique_ptr<CModuleDef> module;
     const bool loaded = LoadImdFiles(files, module, &log);
     if (!loaded) Error(msg::kLoadFailed);
