@@ -237,7 +237,7 @@ void SplitString(std::vector<std::string>& out, std::string text, const char* de
     size_t start = 0;
     size_t i = 0;
     while (i < text.size()) {
-        if (text.compare(i, delim.size(), delim) == 0) {
+        if (text[i] == delim[0] && text.compare(i, delim.size(), delim) == 0) {
             out.push_back(text.substr(start, i - start));
             i += delim.size();
             start = i;

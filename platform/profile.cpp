@@ -3,6 +3,7 @@
 #include "platform/profile.h"
 
 #include <algorithm>
+#include <cstring>
 
 #include "platform/codepage.h"
 
@@ -164,14 +165,18 @@ ProfileData ProfileData::ParseText(std::string converted, int codePage) {
 // headers or entries), so that little is moved while parsing. Of the room for entries, only the
 // part that is used is ever touched.
 void ProfileData::ReserveFor(std::string_view text) {
-    size_t lines = 0, brackets = 0;
-    bool atLineStart = true;
-    for (const char c : text) {
-        const bool lineEnd = c == '\n' || c == '\r';
-        lines += atLineStart && !lineEnd;
-        brackets += atLineStart && c == '[';
-        atLineStart = lineEnd;
+    // Every line end may start a line: an upper bound, counted with memchr's speed. A '[' counts
+    // only right at the start of a line.
+    size_t lines = 1, brackets = 0;
+    const char* const begin = text.data();
+    const char* const end = begin + text.size();
+    for (const char c : {'\n', '\r'}) {
+        for (const char* p = begin; (p = static_cast<const char*>(std::memchr(p, c, end - p)));) {
+            ++lines;
+            if (++p < end && *p == '[') ++brackets;
+        }
     }
+    if (!text.empty() && text[0] == '[') ++brackets;
     m_entries.reserve(lines);
     m_keySlots.reserve(4 * lines);
     brackets = std::min<size_t>(brackets, 1 << 20);
