@@ -89,16 +89,6 @@ std::string Utf8ToSystem(const std::string& text) {
 void WriteError(const std::string& utf8) { Write(stderr, utf8); }
 void WriteOutput(const std::string& utf8) { Write(stdout, utf8); }
 
-bool WriteOutputBytes(std::string_view bytes, std::string& reason) {
-    errno = 0;
-    const size_t written = std::fwrite(bytes.data(), 1, bytes.size(), stdout);
-    if (std::fflush(stdout) != 0 || written != bytes.size()) {
-        reason = std::strerror(errno != 0 ? errno : EIO);
-        return false;
-    }
-    return true;
-}
-
 }  // namespace cli
 
 int main(int argc, char** argv) {

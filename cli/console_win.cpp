@@ -13,35 +13,18 @@
 
 #include "cli/console.h"
 #include "cli/run.h"
+#include "platform/wide_win.h"
 
 namespace cli {
 
 namespace {
-
-std::wstring Utf8ToWide(const std::string& text) {
-    if (text.empty()) return std::wstring();
-    const int size =
-        MultiByteToWideChar(CP_UTF8, 0, text.data(), static_cast<int>(text.size()), nullptr, 0);
-    std::wstring wide(static_cast<size_t>(size), L'\0');
-    MultiByteToWideChar(CP_UTF8, 0, text.data(), static_cast<int>(text.size()), &wide[0], size);
-    return wide;
-}
-
-std::string WideToUtf8(const wchar_t* text) {
-    const int size = WideCharToMultiByte(CP_UTF8, 0, text, -1, nullptr, 0, nullptr, nullptr);
-    if (size <= 1) return std::string();
-    std::string utf8(static_cast<size_t>(size), '\0');
-    WideCharToMultiByte(CP_UTF8, 0, text, -1, &utf8[0], size, nullptr, nullptr);
-    utf8.resize(static_cast<size_t>(size - 1));  // the terminating zero
-    return utf8;
-}
 
 void Write(DWORD handleId, FILE* stream, const std::string& utf8) {
     HANDLE handle = GetStdHandle(handleId);
     DWORD mode = 0;
     if (handle != nullptr && handle != INVALID_HANDLE_VALUE && GetConsoleMode(handle, &mode)) {
         std::fflush(stream);
-        const std::wstring wide = Utf8ToWide(utf8);
+        const std::wstring wide = mapweld::Utf8ToWide(utf8);
         DWORD written = 0;
         WriteConsoleW(handle, wide.data(), static_cast<DWORD>(wide.size()), &written, nullptr);
         return;
@@ -71,21 +54,11 @@ std::string Utf8ToSystem(const std::string& text) { return text; }
 void WriteError(const std::string& utf8) { Write(STD_ERROR_HANDLE, stderr, utf8); }
 void WriteOutput(const std::string& utf8) { Write(STD_OUTPUT_HANDLE, stdout, utf8); }
 
-bool WriteOutputBytes(std::string_view bytes, std::string& reason) {
-    errno = 0;
-    const size_t written = std::fwrite(bytes.data(), 1, bytes.size(), stdout);
-    if (std::fflush(stdout) != 0 || written != bytes.size()) {
-        reason = std::strerror(errno != 0 ? errno : EIO);
-        return false;
-    }
-    return true;
-}
-
 }  // namespace cli
 
 // Built with -municode: the arguments arrive as UTF-16, whatever the ANSI code page.
 int wmain(int argc, wchar_t** argv) {
     std::vector<std::string> args;
-    for (int i = 1; i < argc; ++i) args.push_back(cli::WideToUtf8(argv[i]));
+    for (int i = 1; i < argc; ++i) args.push_back(mapweld::WideToUtf8(argv[i]));
     return cli::Run(args);
 }

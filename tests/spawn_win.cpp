@@ -3,20 +3,12 @@
 #include <string>
 #include <utility>
 
+#include "platform/wide_win.h"
 #include "spawn.h"
 
 namespace testutil {
 
 namespace {
-
-std::wstring Wide(const std::string& utf8) {
-    if (utf8.empty()) return std::wstring();
-    const int size =
-        MultiByteToWideChar(CP_UTF8, 0, utf8.data(), static_cast<int>(utf8.size()), nullptr, 0);
-    std::wstring wide(static_cast<size_t>(size), L'\0');
-    MultiByteToWideChar(CP_UTF8, 0, utf8.data(), static_cast<int>(utf8.size()), &wide[0], size);
-    return wide;
-}
 
 // One argument quoted so that the program's start-up code splits it back unchanged: backslashes
 // count only before a double quote.
@@ -72,28 +64,30 @@ std::string ReadAndRemove(const std::wstring& path) {
 Spawned Spawn(const std::string& program, const std::vector<std::string>& args,
               const SpawnOptions& options) {
     Spawned result;
-    const std::wstring outPath = options.outputFile.empty() ? TempFile() : Wide(options.outputFile);
+    const std::wstring outPath =
+        options.outputFile.empty() ? TempFile() : mapweld::Utf8ToWide(options.outputFile);
     const std::wstring errPath = TempFile();
     HANDLE out =
         OpenInheritable(outPath, options.outputFile.empty() ? CREATE_ALWAYS : OPEN_EXISTING);
     HANDLE err = OpenInheritable(errPath, CREATE_ALWAYS);
 
     std::wstring line;
-    AppendQuoted(line, Wide(program));
+    AppendQuoted(line, mapweld::Utf8ToWide(program));
     for (const std::string& arg : args) {
         line += L' ';
-        AppendQuoted(line, Wide(arg));
+        AppendQuoted(line, mapweld::Utf8ToWide(arg));
     }
 
     // The variables are set in this process for the child to inherit, and put back afterwards.
     std::vector<std::pair<std::wstring, std::wstring>> saved;
     for (const std::string& entry : options.env) {
         const size_t equals = entry.find('=');
-        const std::wstring name = Wide(entry.substr(0, equals));
+        const std::wstring name = mapweld::Utf8ToWide(entry.substr(0, equals));
         wchar_t previous[32767];
         const DWORD length = GetEnvironmentVariableW(name.c_str(), previous, 32767);
         saved.emplace_back(name, length > 0 ? std::wstring(previous, length) : std::wstring());
-        SetEnvironmentVariableW(name.c_str(), Wide(entry.substr(equals + 1)).c_str());
+        SetEnvironmentVariableW(name.c_str(),
+                                mapweld::Utf8ToWide(entry.substr(equals + 1)).c_str());
     }
 
     STARTUPINFOW startup = {};
@@ -103,7 +97,7 @@ Spawned Spawn(const std::string& program, const std::vector<std::string>& args,
     startup.hStdOutput = out;
     startup.hStdError = err;
     PROCESS_INFORMATION process = {};
-    const std::wstring folder = Wide(options.workingFolder);
+    const std::wstring folder = mapweld::Utf8ToWide(options.workingFolder);
     const BOOL created =
         out != INVALID_HANDLE_VALUE && err != INVALID_HANDLE_VALUE &&
         CreateProcessW(nullptr, &line[0], nullptr, nullptr, TRUE, 0, nullptr,
