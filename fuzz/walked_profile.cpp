@@ -1,0 +1,162 @@
+#include "walked_profile.h"
+
+#include "platform/codepage.h"
+
+namespace fuzzing {
+
+namespace {
+
+bool IsBlank(unsigned char c) { return (c >= 0x09 && c <= 0x0D) || c == 0x1A || c == 0x20; }
+
+std::string_view TrimStart(std::string_view s) {
+    while (!s.empty() && IsBlank(s.front())) s.remove_prefix(1);
+    return s;
+}
+
+std::string_view TrimEnd(std::string_view s) {
+    while (!s.empty() && IsBlank(s.back())) s.remove_suffix(1);
+    return s;
+}
+
+std::string_view Trim(std::string_view s) { return TrimEnd(TrimStart(s)); }
+
+// A line is split into its parts first; each part is then read as a zero-terminated string.
+std::string_view UpToNul(std::string_view s) { return s.substr(0, s.find('\0')); }
+
+bool Starts(std::string_view s, std::string_view prefix) {
+    return s.size() >= prefix.size() && s.compare(0, prefix.size(), prefix) == 0;
+}
+
+}  // namespace
+
+WalkedProfile::WalkedProfile(std::string_view bytes, int codePage) : m_codePage(codePage) {
+    using mapweld::UnicodeForm;
+    std::string text;
+    if (Starts(bytes, "\xFF\xFE")) {
+        text = mapweld::UnicodeToAnsi(bytes.substr(2), UnicodeForm::Utf16LE, codePage);
+    } else if (Starts(bytes, "\xFE\xFF")) {
+        text = mapweld::UnicodeToAnsi(bytes.substr(2), UnicodeForm::Utf16BE, codePage);
+    } else if (Starts(bytes, "\xEF\xBB\xBF")) {
+        text = mapweld::UnicodeToAnsi(bytes.substr(3), UnicodeForm::Utf8, codePage);
+    } else {
+        text.assign(bytes);
+    }
+
+    std::vector<std::string_view> raw;
+    size_t start = 0;
+    for (size_t i = 0; i <= text.size(); ++i) {
+        if (i == text.size() || text[i] == '\r' || text[i] == '\n') {
+            raw.push_back(std::string_view(text).substr(start, i - start));
+            start = i + 1;
+        }
+    }
+
+    for (std::string_view line : raw) {
+        line = Trim(line);
+        if (line.empty()) continue;
+
+        Line parsed;
+        if (line[0] == '[') {
+            size_t lastClose = std::string_view::npos;
+            for (size_t i = 1; i < line.size(); ++i) {
+                if (mapweld::IsLeadByte(codePage, line[i])) {
+                    ++i;
+                } else if (line[i] == ']') {
+                    lastClose = i;
+                }
+            }
+            if (lastClose != std::string_view::npos) {
+                parsed.header = true;
+                parsed.name = UpToNul(Trim(line.substr(1, lastClose - 1)));
+                m_sectionNames.push_back(parsed.name);
+                m_lines.push_back(std::move(parsed));
+                continue;
+            }
+        }
+        size_t equals = std::string_view::npos;
+        for (size_t i = 0; i < line.size() && equals == std::string_view::npos; ++i) {
+            if (mapweld::IsLeadByte(codePage, line[i])) {
+                ++i;
+            } else if (line[i] == '=') {
+                equals = i;
+            }
+        }
+        if (equals == std::string_view::npos) {
+            parsed.name = UpToNul(line);
+        } else {
+            parsed.name = UpToNul(TrimEnd(line.substr(0, equals)));
+            parsed.value = UpToNul(TrimStart(line.substr(equals + 1)));
+            parsed.hasValue = true;
+        }
+        m_lines.push_back(std::move(parsed));
+    }
+}
+
+std::string WalkedProfile::Folded(std::string_view name) const {
+    std::string folded;
+    for (size_t i = 0; i < name.size(); ++i) {
+        const unsigned char c = name[i];
+        if (mapweld::IsLeadByte(m_codePage, c) && i + 1 < name.size()) {
+            folded += name[i];
+            folded += name[++i];
+        } else {
+            folded += static_cast<char>(c >= 'A' && c <= 'Z' ? c - 'A' + 'a' : c);
+        }
+    }
+    return folded;
+}
+
+std::vector<const WalkedProfile::Line*> WalkedProfile::FirstSection(std::string_view section,
+                                                                    bool* found) const {
+    const std::string wanted = Folded(Trim(section));
+    std::vector<const Line*> entries;
+    *found = false;
+    for (const Line& line : m_lines) {
+        if (line.header) {
+            if (*found) break;
+            *found = Folded(line.name) == wanted;
+        } else if (*found) {
+            entries.push_back(&line);
+        }
+    }
+    return entries;
+}
+
+std::optional<std::string> WalkedProfile::Value(std::string_view section,
+                                                std::string_view key) const {
+    bool found = false;
+    const std::string wanted = Folded(Trim(key));
+    for (const Line* line : FirstSection(section, &found)) {
+        if (Folded(line->name) != wanted) continue;
+        if (!line->hasValue) return std::nullopt;
+        const std::string& v = line->value;
+        if (v.size() >= 2 && (v.front() == '"' || v.front() == '\'') && v.back() == v.front())
+            return v.substr(1, v.size() - 2);
+        return v;
+    }
+    return std::nullopt;
+}
+
+std::vector<std::string> WalkedProfile::KeyNames(std::string_view section) const {
+    bool found = false;
+    std::vector<std::string> names;
+    for (const Line* line : FirstSection(section, &found)) {
+        if (line->hasValue && !Starts(line->name, ";")) names.push_back(line->name);
+    }
+    return names;
+}
+
+bool WalkedProfile::HasSection(std::string_view section) const {
+    bool found = false;
+    FirstSection(section, &found);
+    return found;
+}
+
+std::vector<std::string> WalkedProfile::EntryNames(std::string_view section) const {
+    bool found = false;
+    std::vector<std::string> names;
+    for (const Line* line : FirstSection(section, &found)) names.push_back(line->name);
+    return names;
+}
+
+}  // namespace fuzzing
