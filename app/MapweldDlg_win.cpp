@@ -156,6 +156,9 @@ void CMapweldDlg::Export(const std::wstring& strPath) {
         case ExportOutcome::DestinationNotOpened:
             AfxMessageBox(mapweld::Utf8ToWide(msg::kDestinationNotOpened));
             break;
+        case ExportOutcome::TooLarge:
+            AfxMessageBox(mapweld::Utf8ToWide(msg::kTooLarge));
+            break;
         case ExportOutcome::WriteFailed: {
             // The failed write's own report: what happened, then why.
             std::string text = msg::kWriteFailed;

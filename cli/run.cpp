@@ -155,7 +155,14 @@ int WriteToStandardOutput(const CModuleDef& module, const std::string& templateP
                          text.empty() && reason.empty() ? "the template is empty" : reason));
         return kExitFailed;
     }
-    if (!WriteOutputBytes(ExpandTemplate(std::move(text), module), reason)) {
+    if (!ExpandTemplateWithin(text, module, kMaxModuleBytes)) {
+        Error(msg::kTooLarge);
+        Error(WithReason("standard output",
+                         "a name holds %INSTRUMENTLIST% or %DRUMSETLIST%, which is filled with the "
+                         "whole list wherever it stands"));
+        return kExitFailed;
+    }
+    if (!WriteOutputBytes(text, reason)) {
         Error(msg::kWriteFailed);
         Error(WithReason("standard output", reason));
         return kExitFailed;
@@ -183,6 +190,10 @@ int WriteToFile(const CModuleDef& module, const std::string& templatePath,
             return kExitFailed;
         case ExportOutcome::WriteFailed:
             Error(msg::kWriteFailed);
+            Error(WithReason(outputPath, result.reason));
+            return kExitFailed;
+        case ExportOutcome::TooLarge:
+            Error(msg::kTooLarge);
             Error(WithReason(outputPath, result.reason));
             return kExitFailed;
     }

@@ -16,15 +16,20 @@ constexpr std::string_view kDrumSetList = "%DRUMSETLIST%";
 
 // Replaces every occurrence of `placeholder`, left to right, resuming after each inserted value,
 // so a value that holds the placeholder is not expanded again by the same step. A text without
-// the placeholder comes back as it is, without a copy.
-std::string ReplaceAll(std::string text, std::string_view placeholder, const std::string& value) {
+// the placeholder is left as it is. False, before anything is built, when the result would pass
+// `limit` bytes.
+bool ReplaceAll(std::string& text, std::string_view placeholder, const std::string& value,
+                size_t limit) {
     size_t found = text.find(placeholder);
-    if (found == std::string::npos) return text;
+    if (found == std::string::npos) return text.size() <= limit;
     size_t count = 0;
-    for (size_t at = found; at != std::string::npos; at = text.find(placeholder, at + placeholder.size()))
+    for (size_t at = found; at != std::string::npos;
+         at = text.find(placeholder, at + placeholder.size()))
         ++count;
+    const size_t size = text.size() - count * placeholder.size() + count * value.size();
+    if (size > limit) return false;
     std::string out;
-    out.reserve(text.size() + count * value.size() - count * placeholder.size());
+    out.reserve(size);
     size_t start = 0;
     for (; found != std::string::npos; found = text.find(placeholder, start)) {
         out.append(text, start, found - start);
@@ -32,50 +37,63 @@ std::string ReplaceAll(std::string text, std::string_view placeholder, const std
         start = found + placeholder.size();
     }
     out.append(text, start, std::string::npos);
-    return out;
+    text = std::move(out);
+    return true;
 }
 
 // The last two steps, building the result once. A non-empty list begins with a tab and ends
 // with a line feed, characters the drum-set placeholder lacks, so no drum-set placeholder can
 // straddle an inserted instrument list: the drum-set step runs over the template's pieces and
 // over the instrument list separately, with the same result as over the joined text.
-std::string InsertLists(std::string text, std::string instruments, const std::string& drums) {
+bool InsertLists(std::string& text, std::string instruments, const std::string& drums,
+                 size_t limit) {
     if (instruments.empty() || text.find(kInstrumentList) == std::string::npos) {
-        text = ReplaceAll(std::move(text), kInstrumentList, instruments);
-        return ReplaceAll(std::move(text), kDrumSetList, drums);
+        return ReplaceAll(text, kInstrumentList, instruments, limit) &&
+               ReplaceAll(text, kDrumSetList, drums, limit);
     }
     std::vector<std::string> pieces;
     size_t start = 0;
     for (size_t found = text.find(kInstrumentList); found != std::string::npos;
          found = text.find(kInstrumentList, start)) {
-        pieces.push_back(ReplaceAll(text.substr(start, found - start), kDrumSetList, drums));
+        pieces.push_back(text.substr(start, found - start));
         start = found + kInstrumentList.size();
     }
-    pieces.push_back(ReplaceAll(text.substr(start), kDrumSetList, drums));
-    instruments = ReplaceAll(std::move(instruments), kDrumSetList, drums);
+    pieces.push_back(text.substr(start));
+    size_t size = 0;
+    for (std::string& piece : pieces) {
+        if (!ReplaceAll(piece, kDrumSetList, drums, limit)) return false;
+        size += piece.size();
+    }
+    if (!ReplaceAll(instruments, kDrumSetList, drums, limit)) return false;
+    const size_t copies = pieces.size() - 1;
+    if (size > limit || instruments.size() > (limit - size) / copies) return false;
 
-    size_t size = instruments.size() * (pieces.size() - 1);
-    for (const std::string& piece : pieces) size += piece.size();
     std::string out;
-    out.reserve(size);
+    out.reserve(size + instruments.size() * copies);
     for (size_t i = 0; i < pieces.size(); ++i) {
         if (i > 0) out += instruments;
         out += pieces[i];
     }
-    return out;
+    text = std::move(out);
+    return true;
 }
 
 }  // namespace
 
+bool ExpandTemplateWithin(std::string& text, const CModuleDef& module, size_t limit) {
+    return ReplaceAll(text, "%MODULENAME%", EscapeXml(module.m_strName), limit) &&
+           ReplaceAll(text, "%MODULEFOLDER%", EscapeXml(module.m_strFolder), limit) &&
+           InsertLists(text, BuildMapListXml(module.m_instMaps, false),
+                       BuildMapListXml(module.m_drumMaps, true), limit);
+}
+
 std::string ExpandTemplate(std::string text, const CModuleDef& module) {
-    text = ReplaceAll(std::move(text), "%MODULENAME%", EscapeXml(module.m_strName));
-    text = ReplaceAll(std::move(text), "%MODULEFOLDER%", EscapeXml(module.m_strFolder));
-    return InsertLists(std::move(text), BuildMapListXml(module.m_instMaps, false),
-                       BuildMapListXml(module.m_drumMaps, true));
+    ExpandTemplateWithin(text, module, std::string().max_size());
+    return text;
 }
 
 ExportResult Export(const CModuleDef& module, const std::string& templatePath,
-                    const std::string& outputPath) {
+                    const std::string& outputPath, size_t limit) {
     ExportResult result;
     std::string text;
     if (!mapweld::ReadWholeFile(templatePath, text, result.reason)) {
@@ -87,7 +105,13 @@ ExportResult Export(const CModuleDef& module, const std::string& templatePath,
         result.reason = "the template is empty";
         return result;
     }
-    text = ExpandTemplate(std::move(text), module);
+    if (!ExpandTemplateWithin(text, module, limit)) {
+        result.outcome = ExportOutcome::TooLarge;
+        result.reason = "the module would be larger than " + std::to_string(limit) +
+                        " bytes: a name holds %INSTRUMENTLIST% or %DRUMSETLIST%, which is filled "
+                        "with the whole list wherever it stands";
+        return result;
+    }
     switch (mapweld::WriteFileReplacing(outputPath, text, result.reason)) {
         case mapweld::WriteStatus::Written: result.outcome = ExportOutcome::Written; break;
         case mapweld::WriteStatus::OpenFailed:

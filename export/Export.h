@@ -10,6 +10,7 @@ enum class ExportOutcome {
     TemplateUnreadable,    // missing, unreadable or empty template: nothing was written
     DestinationNotOpened,  // the output could not be opened: nothing was written
     WriteFailed,           // writing failed: the previous file, if any, is unchanged
+    TooLarge,              // the module would pass the size limit: nothing was written
 };
 
 struct ExportResult {
@@ -25,9 +26,17 @@ constexpr const char kTemplateFileName[] = "template.xml";
 // insertions, while a later step scans the values inserted by earlier ones.
 std::string ExpandTemplate(std::string text, const CModuleDef& module);
 
+// The largest module file the export makes. Real modules take a few MB; the limit only stops a
+// name that holds a list placeholder from copying a list into it without end.
+constexpr size_t kMaxModuleBytes = size_t(1) << 30;
+
+// ExpandTemplate that gives up, returning false with `text` unspecified, before the result
+// would pass `limit` bytes.
+bool ExpandTemplateWithin(std::string& text, const CModuleDef& module, size_t limit);
+
 // Reads the template at `templatePath`, expands it and writes it to `outputPath`.
 ExportResult Export(const CModuleDef& module, const std::string& templatePath,
-                    const std::string& outputPath);
+                    const std::string& outputPath, size_t limit = kMaxModuleBytes);
 
 // The path of template.xml beside the running executable; for an installed program on POSIX
 // systems, where none lies beside it, the one in the installation's share/mapweld folder.

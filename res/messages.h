@@ -14,4 +14,6 @@ constexpr const char kWriteFailed[] = "ファイルの書き込み中にエラ�
 // The wizard's open dialog: a selection that does not fit even its large buffer.
 constexpr const char kSelectionTooLong[] =
     "選択したファイルが多すぎます。何回かに分けて追加してください。";
+// A module that would pass the size limit (a name holding a list placeholder).
+constexpr const char kTooLarge[] = "書き出すファイルが大きくなりすぎるため、書き出しを中止しました。";
 }  // namespace msg

@@ -138,6 +138,36 @@ TEST(Export, DestinationThatCannotBeOpened) {
     EXPECT_FALSE(testutil::fs::exists(dir.path() / "no"));
 }
 
+// A name that holds a list placeholder receives the list wherever it stands; past the size limit
+// the export stops before anything is built or written.
+TEST(Export, SizeLimitStopsRunawayNames) {
+    TempDir dir;
+    std::string name;
+    for (int i = 0; i < 50; ++i) name += "%DRUMSETLIST%%INSTRUMENTLIST%";
+    auto module = SmallModule(name, name);
+    const std::string templatePath = testutil::SourceFile("res/template.xml");
+    std::string expanded = testutil::ReadBytes(templatePath);
+    ASSERT_TRUE(ExpandTemplateWithin(expanded, *module, kMaxModuleBytes));
+    EXPECT_EQ(expanded, ExpandTemplate(testutil::ReadBytes(templatePath), *module));
+
+    const std::string out = dir.File("out.xml");
+    WriteBytes(out, "previous");
+    struct Row {
+        size_t limit;
+        ExportOutcome outcome;
+    } rows[] = {{expanded.size(), ExportOutcome::Written},
+                {expanded.size() - 1, ExportOutcome::TooLarge},
+                {1000, ExportOutcome::TooLarge},
+                {10, ExportOutcome::TooLarge}};
+    for (const Row& row : rows) {
+        WriteBytes(out, "previous");
+        const ExportResult result = Export(*module, templatePath, out, row.limit);
+        EXPECT_EQ(result.outcome, row.outcome) << row.limit;
+        EXPECT_EQ(ReadBytes(out), row.outcome == ExportOutcome::Written ? expanded : "previous")
+            << row.limit;
+    }
+}
+
 TEST(Export, ASecondExportReplacesTheFileWhole) {
     TempDir dir;
     const std::string templatePath = dir.File("t.xml");
