@@ -167,18 +167,12 @@ extern "C" int LLVMFuzzerInitialize(int*, char***) {
 }
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
-    const std::vector<std::string> texts = fuzzing::SplitFiles(data, size);
-    std::vector<CIniFile> readers;
-    readers.reserve(texts.size());
-    for (size_t i = 0; i < texts.size(); ++i)
-        readers.push_back(CIniFile::FromBytes("file" + std::to_string(i) + ".imd", texts[i]));
-    std::vector<const CIniFile*> files;
-    for (const CIniFile& reader : readers) files.push_back(&reader);
+    const fuzzing::InputFiles input(data, size);
 
     std::unique_ptr<CModuleDef> module;
-    LoadImdFiles(files, module);
+    LoadImdFiles(input.files, module);
     // The folder is typed by the user; here the first file gives it.
-    module->m_strFolder = readers[0].GetString("IMD", "Folder", "");
+    module->m_strFolder = input.readers[0].GetString("IMD", "Folder", "");
 
     const std::string text = ExpandTemplate(g_template, *module);
     if (AllWritable(*module)) CheckXml(*module, text);

@@ -11,6 +11,8 @@
 #include <string_view>
 #include <vector>
 
+#include "imd/IniFile.h"
+
 namespace fuzzing {
 
 // The files of one input follow each other, parted by a line "--8<--". At most four files are
@@ -66,5 +68,21 @@ inline void KeepConvertersLoaded() {
     std::fprintf(stderr, "\n*** wrong answer: %s\n", what.c_str());
     std::abort();
 }
+
+// The in-memory readers over the files of one input, and the list the loader takes.
+struct InputFiles {
+    std::vector<CIniFile> readers;
+    std::vector<const CIniFile*> files;
+
+    InputFiles(const uint8_t* data, size_t size) {
+        const std::vector<std::string> texts = SplitFiles(data, size);
+        readers.reserve(texts.size());
+        for (size_t i = 0; i < texts.size(); ++i)
+            readers.push_back(CIniFile::FromBytes("file" + std::to_string(i) + ".imd", texts[i]));
+        for (const CIniFile& reader : readers) files.push_back(&reader);
+    }
+    InputFiles(const InputFiles&) = delete;
+    InputFiles& operator=(const InputFiles&) = delete;
+};
 
 }  // namespace fuzzing

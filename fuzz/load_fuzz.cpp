@@ -106,16 +106,10 @@ extern "C" int LLVMFuzzerInitialize(int*, char***) {
 }
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
-    const std::vector<std::string> texts = fuzzing::SplitFiles(data, size);
-    std::vector<CIniFile> readers;
-    readers.reserve(texts.size());
-    for (size_t i = 0; i < texts.size(); ++i)
-        readers.push_back(CIniFile::FromBytes("file" + std::to_string(i) + ".imd", texts[i]));
-    std::vector<const CIniFile*> all;
-    for (const CIniFile& reader : readers) all.push_back(&reader);
+    const fuzzing::InputFiles input(data, size);
 
     std::unique_ptr<CModuleDef> module;
-    const bool loaded = LoadImdFiles(all, module);
+    const bool loaded = LoadImdFiles(input.files, module);
     if (!module) Fail("no record after a load");
     if (loaded == module->m_strName.empty()) Fail("the result disagrees with the module name");
     CheckRecord(module->m_instMaps, "instrument maps");
@@ -124,16 +118,16 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     // An observer hears of the entries passed over and changes nothing.
     CReadingObserver observer;
     std::unique_ptr<CModuleDef> observed;
-    if (LoadImdFiles(all, observed, &observer) != loaded ||
+    if (LoadImdFiles(input.files, observed, &observer) != loaded ||
         observed->m_strName != module->m_strName ||
         Describe(observed->m_instMaps) != Describe(module->m_instMaps) ||
         Describe(observed->m_drumMaps) != Describe(module->m_drumMaps))
         Fail("the load differs with an observer");
-    if (readers.size() == 1) return 0;
+    if (input.readers.size() == 1) return 0;
 
     std::string name;
     Collection inst, drums;
-    for (const CIniFile* reader : all) {
+    for (const CIniFile* reader : input.files) {
         std::unique_ptr<CModuleDef> alone;
         LoadImdFiles(std::vector<const CIniFile*>{reader}, alone);
         if (name.empty()) name = alone->m_strName;
