@@ -89,6 +89,18 @@ bool HasControlCharacter(const std::string& name) {
     return false;
 }
 
+// A name that ends in the first byte of a double-byte character: a reader of the code page takes
+// the closing quote after it for the character's second byte, and the rest of the module no
+// longer reads as XML.
+bool EndsInLeadByte(const std::string& name, int codePage) {
+    for (size_t i = 0; i < name.size(); ++i) {
+        if (!mapweld::IsLeadByte(codePage, static_cast<unsigned char>(name[i]))) continue;
+        if (i + 1 == name.size()) return true;
+        ++i;
+    }
+    return false;
+}
+
 }  // namespace
 
 bool CLoadLog::FirstTime(const LoadEntry& entry) {
@@ -194,13 +206,21 @@ bool LooksLikeUtf8WithoutMark(std::string_view bytes) {
     return multiByte;
 }
 
-std::vector<std::string> ControlCharacterWarnings(const CModuleDef& module, int codePage) {
+std::vector<std::string> NameWarnings(const CModuleDef& module, int codePage) {
     std::vector<std::string> warnings;
     std::set<std::pair<std::string, std::string>> seen;
     const auto check = [&](const char* what, const std::string& name) {
-        if (!HasControlCharacter(name) || !seen.emplace(what, name).second) return;
-        warnings.push_back(std::string(what) + " \"" + ShownName(name, codePage) +
-                           "\" holds a control character, which Velmar's XML cannot carry");
+        const bool control = HasControlCharacter(name);
+        const bool halfCharacter = EndsInLeadByte(name, codePage);
+        if ((!control && !halfCharacter) || !seen.emplace(what, name).second) return;
+        const std::string shown = std::string(what) + " \"" + ShownName(name, codePage) + "\"";
+        if (control)
+            warnings.push_back(shown +
+                               " holds a control character, which Velmar's XML cannot carry");
+        if (halfCharacter)
+            warnings.push_back(shown +
+                               " ends in half a double-byte character, which takes the quote after "
+                               "it: Velmar cannot read the module");
     };
     check("module name", module.m_strName);
     check("folder", module.m_strFolder);

@@ -80,9 +80,10 @@ std::string SummaryLine(int filesRead, int files, const CModuleDef& module, int 
 // bytes); the reverse test would not do, as most UTF-8 Japanese also reads as valid Shift-JIS.
 bool LooksLikeUtf8WithoutMark(std::string_view bytes);
 
-// The warnings for names that hold a control character (a byte below 0x20): most of them make the
-// module file ill-formed XML, and a tab comes back from an attribute as a blank. The module name,
-// the folder, and the map, bank and key names are checked, each distinct name once.
-std::vector<std::string> ControlCharacterWarnings(const CModuleDef& module, int codePage);
+// The warnings for names that hold a control character (a byte below 0x20: most of them make the
+// module file ill-formed XML, and a tab comes back from an attribute as a blank) or that end in
+// the first byte of a double-byte character (it takes the closing quote). The module name, the
+// folder, and the map, bank and key names are checked, each distinct name once.
+std::vector<std::string> NameWarnings(const CModuleDef& module, int codePage);
 
 }  // namespace cli

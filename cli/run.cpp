@@ -270,7 +270,7 @@ int Run(const std::vector<std::string>& args) {
 
     if (options.hasName) module->m_strName = name;
     module->m_strFolder = folder;
-    for (const std::string& warning : ControlCharacterWarnings(*module, codePage)) Warning(warning);
+    for (const std::string& warning : NameWarnings(*module, codePage)) Warning(warning);
 
     const std::string templatePath =
         options.templatePath.empty() ? DefaultTemplatePath() : options.templatePath;

@@ -465,6 +465,14 @@ TEST_F(Cli, WarningsGoToStandardErrorAndChangeNothing) {
          {},
          "mapweld: warning: bank name \"Pi\\x1Fano\" holds a control character, which Velmar's "
          "XML cannot carry\n"},
+        // A lead byte at the end of a name (0x83 alone, shown as U+FFFD) swallows the quote after
+        // it; a whole double-byte character whose second byte is 0x5C does not.
+        {"half a double-byte character at the end of a map name",
+         "[IMD]\nName=X\n1=S\n2=T\n[S]\nName=Map\x83\n1=N,0,0,0,P\n[T]\nName=\x83\x5C\n"
+         "1=N,0,0,0,\x83\x83\x5C\n",
+         {},
+         "mapweld: warning: map name \"Map\xEF\xBF\xBD\" ends in half a double-byte character, "
+         "which takes the quote after it: Velmar cannot read the module\n"},
     };
     WriteBytes(File("base.imd"), "[IMD]\nName=Base\n");
     for (const auto& row : rows) {
