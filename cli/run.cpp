@@ -146,27 +146,39 @@ void WarnAboutFile(const Input& input, bool loaded, int codePage) {
     }
 }
 
+// The fixed message of a failed export, then what failed and why.
+int ReportFailure(const ExportResult& result, const std::string& templatePath,
+                  const std::string& destination) {
+    switch (result.outcome) {
+        case ExportOutcome::Written:
+            return kExitWritten;
+        case ExportOutcome::TemplateUnreadable:
+            Error(msg::kTemplateUnreadable);
+            Error(WithReason(templatePath, result.reason));
+            break;
+        case ExportOutcome::DestinationNotOpened:
+            Error(msg::kDestinationNotOpened);
+            Error(WithReason(destination, result.reason));
+            break;
+        case ExportOutcome::WriteFailed:
+            Error(msg::kWriteFailed);
+            Error(WithReason(destination, result.reason));
+            break;
+        case ExportOutcome::TooLarge:
+            Error(msg::kTooLarge);
+            Error(WithReason(destination, result.reason));
+            break;
+    }
+    return kExitFailed;
+}
+
 int WriteToStandardOutput(const CModuleDef& module, const std::string& templatePath, int codePage) {
     std::string text;
-    std::string reason;
-    if (!mapweld::ReadWholeFile(templatePath, text, reason) || text.empty()) {
-        Error(msg::kTemplateUnreadable);
-        Error(WithReason(templatePath,
-                         text.empty() && reason.empty() ? "the template is empty" : reason));
-        return kExitFailed;
-    }
-    if (!ExpandTemplateWithin(text, module, kMaxModuleBytes)) {
-        Error(msg::kTooLarge);
-        Error(WithReason("standard output",
-                         "a name holds %INSTRUMENTLIST% or %DRUMSETLIST%, which is filled with the "
-                         "whole list wherever it stands"));
-        return kExitFailed;
-    }
-    if (!WriteOutputBytes(text, reason)) {
-        Error(msg::kWriteFailed);
-        Error(WithReason("standard output", reason));
-        return kExitFailed;
-    }
+    ExportResult result = ReadAndExpandTemplate(module, templatePath, text);
+    if (result.outcome == ExportOutcome::Written && !WriteOutputBytes(text, result.reason))
+        result.outcome = ExportOutcome::WriteFailed;
+    if (result.outcome != ExportOutcome::Written)
+        return ReportFailure(result, templatePath, "standard output");
     // Standard output holds the module: the report goes to standard error.
     WriteError("wrote standard output: " + DescribeModule(module, codePage) + "\n");
     return kExitWritten;
@@ -175,29 +187,10 @@ int WriteToStandardOutput(const CModuleDef& module, const std::string& templateP
 int WriteToFile(const CModuleDef& module, const std::string& templatePath,
                 const std::string& outputPath, int codePage) {
     const ExportResult result = Export(module, templatePath, outputPath);
-    switch (result.outcome) {
-        case ExportOutcome::Written:
-            WriteOutput("wrote " + Shown(outputPath) + ": " + DescribeModule(module, codePage) +
-                        "\n");
-            return kExitWritten;
-        case ExportOutcome::TemplateUnreadable:
-            Error(msg::kTemplateUnreadable);
-            Error(WithReason(templatePath, result.reason));
-            return kExitFailed;
-        case ExportOutcome::DestinationNotOpened:
-            Error(msg::kDestinationNotOpened);
-            Error(WithReason(outputPath, result.reason));
-            return kExitFailed;
-        case ExportOutcome::WriteFailed:
-            Error(msg::kWriteFailed);
-            Error(WithReason(outputPath, result.reason));
-            return kExitFailed;
-        case ExportOutcome::TooLarge:
-            Error(msg::kTooLarge);
-            Error(WithReason(outputPath, result.reason));
-            return kExitFailed;
-    }
-    return kExitFailed;
+    if (result.outcome != ExportOutcome::Written)
+        return ReportFailure(result, templatePath, outputPath);
+    WriteOutput("wrote " + Shown(outputPath) + ": " + DescribeModule(module, codePage) + "\n");
+    return kExitWritten;
 }
 
 }  // namespace

@@ -92,32 +92,38 @@ std::string ExpandTemplate(std::string text, const CModuleDef& module) {
     return text;
 }
 
-ExportResult Export(const CModuleDef& module, const std::string& templatePath,
-                    const std::string& outputPath, size_t limit) {
+ExportResult ReadAndExpandTemplate(const CModuleDef& module, const std::string& templatePath,
+                                   std::string& text, size_t limit) {
     ExportResult result;
-    std::string text;
     if (!mapweld::ReadWholeFile(templatePath, text, result.reason)) {
         result.outcome = ExportOutcome::TemplateUnreadable;
-        return result;
-    }
-    if (text.empty()) {
+    } else if (text.empty()) {
         result.outcome = ExportOutcome::TemplateUnreadable;
         result.reason = "the template is empty";
-        return result;
-    }
-    if (!ExpandTemplateWithin(text, module, limit)) {
+    } else if (!ExpandTemplateWithin(text, module, limit)) {
         result.outcome = ExportOutcome::TooLarge;
         result.reason = "the module would be larger than " + std::to_string(limit) +
                         " bytes: a name holds %INSTRUMENTLIST% or %DRUMSETLIST%, which is filled "
                         "with the whole list wherever it stands";
-        return result;
     }
+    return result;
+}
+
+ExportResult Export(const CModuleDef& module, const std::string& templatePath,
+                    const std::string& outputPath, size_t limit) {
+    std::string text;
+    ExportResult result = ReadAndExpandTemplate(module, templatePath, text, limit);
+    if (result.outcome != ExportOutcome::Written) return result;
     switch (mapweld::WriteFileReplacing(outputPath, text, result.reason)) {
-        case mapweld::WriteStatus::Written: result.outcome = ExportOutcome::Written; break;
+        case mapweld::WriteStatus::Written:
+            result.outcome = ExportOutcome::Written;
+            break;
         case mapweld::WriteStatus::OpenFailed:
             result.outcome = ExportOutcome::DestinationNotOpened;
             break;
-        case mapweld::WriteStatus::WriteFailed: result.outcome = ExportOutcome::WriteFailed; break;
+        case mapweld::WriteStatus::WriteFailed:
+            result.outcome = ExportOutcome::WriteFailed;
+            break;
     }
     return result;
 }

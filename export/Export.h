@@ -34,6 +34,11 @@ constexpr size_t kMaxModuleBytes = size_t(1) << 30;
 // would pass `limit` bytes.
 bool ExpandTemplateWithin(std::string& text, const CModuleDef& module, size_t limit);
 
+// Reads the template at `templatePath` and expands it into `text`. The outcome is Written when
+// `text` holds the module, else TemplateUnreadable or TooLarge with the reason.
+ExportResult ReadAndExpandTemplate(const CModuleDef& module, const std::string& templatePath,
+                                   std::string& text, size_t limit = kMaxModuleBytes);
+
 // Reads the template at `templatePath`, expands it and writes it to `outputPath`.
 ExportResult Export(const CModuleDef& module, const std::string& templatePath,
                     const std::string& outputPath, size_t limit = kMaxModuleBytes);
