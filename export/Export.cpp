@@ -122,6 +122,7 @@ ExportResult Export(const CModuleDef& module, const std::string& templatePath,
             result.outcome = ExportOutcome::DestinationNotOpened;
             break;
         case mapweld::WriteStatus::WriteFailed:
+        case mapweld::WriteStatus::Abandoned:  // the whole text is at hand: never abandoned
             result.outcome = ExportOutcome::WriteFailed;
             break;
     }

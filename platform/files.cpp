@@ -2,6 +2,12 @@
 
 namespace mapweld {
 
+WriteStatus WriteFileReplacing(const std::string& path, std::string_view bytes,
+                               std::string& reason) {
+    return WriteFileReplacing(
+        path, [bytes](ByteSink& sink) { return sink.Write(bytes), true; }, reason);
+}
+
 std::string JoinPath(const std::string& folder, const std::string& name) {
 #ifdef _WIN32
     const char separator = '\\';

@@ -17,7 +17,7 @@ std::string SystemReason(int error) { return std::strerror(error); }
 
 // Closes a descriptor on every way out.
 class Descriptor {
-public:
+  public:
     explicit Descriptor(int fd) : m_fd(fd) {}
     ~Descriptor() {
         if (m_fd >= 0) ::close(m_fd);
@@ -32,7 +32,7 @@ public:
         return ::close(fd) == 0 ? 0 : errno;
     }
 
-private:
+  private:
     int m_fd;
 };
 
@@ -53,20 +53,68 @@ int WriteAll(int fd, std::string_view bytes) {
     return 0;
 }
 
-WriteStatus WriteInPlace(const std::string& path, std::string_view bytes, std::string& reason) {
+// Collects small writes into large ones; remembers the first error and writes nothing after it.
+class DescriptorSink final : public ByteSink {
+  public:
+    explicit DescriptorSink(int fd) : m_fd(fd) { m_buffer.reserve(kBufferSize); }
+    bool Write(std::string_view bytes) override {
+        if (m_error != 0) return false;
+        if (m_buffer.size() + bytes.size() <= kBufferSize) {
+            m_buffer.append(bytes);
+            return true;
+        }
+        if (!Flush()) return false;
+        if (bytes.size() >= kBufferSize) {
+            m_error = WriteAll(m_fd, bytes);
+        } else {
+            m_buffer.append(bytes);
+        }
+        return m_error == 0;
+    }
+    // Writes what is buffered; returns 0 or the first error.
+    int Finish() {
+        Flush();
+        return m_error;
+    }
+
+  private:
+    static constexpr size_t kBufferSize = size_t(1) << 16;
+    bool Flush() {
+        if (m_error == 0 && !m_buffer.empty()) m_error = WriteAll(m_fd, m_buffer);
+        m_buffer.clear();
+        return m_error == 0;
+    }
+    int m_fd;
+    std::string m_buffer;
+    int m_error = 0;
+};
+
+// Produces the content into `fd`. Returns the status and sets `reason` on failure.
+WriteStatus Produce(int fd, const ContentProducer& produce, std::string& reason) {
+    DescriptorSink sink(fd);
+    const bool produced = produce(sink);
+    const int error = sink.Finish();
+    if (error != 0) {
+        reason = SystemReason(error);
+        return WriteStatus::WriteFailed;
+    }
+    return produced ? WriteStatus::Written : WriteStatus::Abandoned;
+}
+
+WriteStatus WriteInPlace(const std::string& path, const ContentProducer& produce,
+                         std::string& reason) {
     Descriptor out(::open(path.c_str(), O_WRONLY | O_TRUNC | O_CLOEXEC));
     if (out.get() < 0) {
         reason = SystemReason(errno);
         return WriteStatus::OpenFailed;
     }
-    int error = WriteAll(out.get(), bytes);
+    WriteStatus status = Produce(out.get(), produce, reason);
     const int closeError = out.Close();
-    if (error == 0) error = closeError;
-    if (error != 0) {
-        reason = SystemReason(error);
-        return WriteStatus::WriteFailed;
+    if (status == WriteStatus::Written && closeError != 0) {
+        reason = SystemReason(closeError);
+        status = WriteStatus::WriteFailed;
     }
-    return WriteStatus::Written;
+    return status;
 }
 
 std::string FolderOf(const std::string& path) {
@@ -82,7 +130,8 @@ std::string ResolveLinks(const std::string& path) {
     for (int depth = 0; depth < 40; ++depth) {
         struct stat info;
         if (::lstat(current.c_str(), &info) != 0 || !S_ISLNK(info.st_mode)) return current;
-        std::vector<char> target(static_cast<size_t>(info.st_size > 0 ? info.st_size : PATH_MAX) + 1);
+        std::vector<char> target(static_cast<size_t>(info.st_size > 0 ? info.st_size : PATH_MAX) +
+                                 1);
         const ssize_t n = ::readlink(current.c_str(), target.data(), target.size() - 1);
         if (n < 0) return current;
         std::string next(target.data(), static_cast<size_t>(n));
@@ -125,7 +174,8 @@ bool ReadWholeFile(const std::string& path, std::string& bytes, std::string& rea
     return true;
 }
 
-WriteStatus WriteFileReplacing(const std::string& path, std::string_view bytes, std::string& reason) {
+WriteStatus WriteFileReplacing(const std::string& path, const ContentProducer& produce,
+                               std::string& reason) {
     const std::string target = ResolveLinks(path);
     struct stat info;
     const bool exists = ::stat(target.c_str(), &info) == 0;
@@ -133,7 +183,7 @@ WriteStatus WriteFileReplacing(const std::string& path, std::string_view bytes, 
         reason = SystemReason(EISDIR);
         return WriteStatus::OpenFailed;
     }
-    if (exists && !S_ISREG(info.st_mode)) return WriteInPlace(target, bytes, reason);
+    if (exists && !S_ISREG(info.st_mode)) return WriteInPlace(target, produce, reason);
 
     // A temporary file beside the destination, renamed over it once every byte is on disk.
     const std::string folder = FolderOf(target);
@@ -146,7 +196,7 @@ WriteStatus WriteFileReplacing(const std::string& path, std::string_view bytes, 
         // A writable file in a folder where nothing can be created is still written, in place.
         if (exists && (error == EACCES || error == EPERM || error == EROFS) &&
             ::access(target.c_str(), W_OK) == 0) {
-            return WriteInPlace(target, bytes, reason);
+            return WriteInPlace(target, produce, reason);
         }
         reason = SystemReason(error);
         return WriteStatus::OpenFailed;
@@ -160,8 +210,13 @@ WriteStatus WriteFileReplacing(const std::string& path, std::string_view bytes, 
         ::umask(mask);
         mode = 0666 & ~mask;
     }
-    int error = WriteAll(out.get(), bytes);
-    if (error == 0 && ::fchmod(out.get(), mode) != 0) error = errno;
+    const WriteStatus produced = Produce(out.get(), produce, reason);
+    if (produced != WriteStatus::Written) {
+        ::unlink(temp.c_str());
+        return produced;
+    }
+    int error = 0;
+    if (::fchmod(out.get(), mode) != 0) error = errno;
     if (error == 0 && ::fsync(out.get()) != 0) error = errno;
     const int closeError = out.Close();
     if (error == 0) error = closeError;

@@ -80,22 +80,69 @@ Kind KindOf(const std::wstring& path) {
     return Kind::Regular;
 }
 
-WriteStatus WriteInPlace(const std::wstring& path, DWORD disposition, std::string_view bytes,
-                         std::string& reason) {
+// Collects small writes into large ones; remembers the first error and writes nothing after it.
+class HandleSink final : public ByteSink {
+  public:
+    explicit HandleSink(HANDLE handle) : m_handle(handle) { m_buffer.reserve(kBufferSize); }
+    bool Write(std::string_view bytes) override {
+        if (m_error != 0) return false;
+        if (m_buffer.size() + bytes.size() <= kBufferSize) {
+            m_buffer.append(bytes);
+            return true;
+        }
+        if (!Flush()) return false;
+        if (bytes.size() >= kBufferSize) {
+            m_error = WriteAll(m_handle, bytes);
+        } else {
+            m_buffer.append(bytes);
+        }
+        return m_error == 0;
+    }
+    // Writes what is buffered; returns 0 or the first error.
+    DWORD Finish() {
+        Flush();
+        return m_error;
+    }
+
+  private:
+    static constexpr size_t kBufferSize = size_t(1) << 16;
+    bool Flush() {
+        if (m_error == 0 && !m_buffer.empty()) m_error = WriteAll(m_handle, m_buffer);
+        m_buffer.clear();
+        return m_error == 0;
+    }
+    HANDLE m_handle;
+    std::string m_buffer;
+    DWORD m_error = 0;
+};
+
+// Produces the content into `handle`. Returns the status and sets `reason` on failure.
+WriteStatus Produce(HANDLE handle, const ContentProducer& produce, std::string& reason) {
+    HandleSink sink(handle);
+    const bool produced = produce(sink);
+    const DWORD error = sink.Finish();
+    if (error != 0) {
+        reason = SystemReason(error);
+        return WriteStatus::WriteFailed;
+    }
+    return produced ? WriteStatus::Written : WriteStatus::Abandoned;
+}
+
+WriteStatus WriteInPlace(const std::wstring& path, DWORD disposition,
+                         const ContentProducer& produce, std::string& reason) {
     Handle out(CreateFileW(path.c_str(), GENERIC_WRITE, FILE_SHARE_READ, nullptr, disposition,
                            FILE_ATTRIBUTE_NORMAL, nullptr));
     if (!out.Valid()) {
         reason = SystemReason(GetLastError());
         return WriteStatus::OpenFailed;
     }
-    DWORD error = WriteAll(out.get(), bytes);
+    WriteStatus status = Produce(out.get(), produce, reason);
     const DWORD closeError = out.Close();
-    if (error == 0) error = closeError;
-    if (error != 0) {
-        reason = SystemReason(error);
-        return WriteStatus::WriteFailed;
+    if (status == WriteStatus::Written && closeError != 0) {
+        reason = SystemReason(closeError);
+        status = WriteStatus::WriteFailed;
     }
-    return WriteStatus::Written;
+    return status;
 }
 
 // The folder part of a path, with its separator ("" for a bare name).
@@ -181,7 +228,7 @@ bool ReadWholeFile(const std::string& path, std::string& bytes, std::string& rea
     return true;
 }
 
-WriteStatus WriteFileReplacing(const std::string& path, std::string_view bytes,
+WriteStatus WriteFileReplacing(const std::string& path, const ContentProducer& produce,
                                std::string& reason) {
     const std::wstring target = FollowLink(Utf8ToWide(path));
     const Kind kind = KindOf(target);
@@ -189,7 +236,7 @@ WriteStatus WriteFileReplacing(const std::string& path, std::string_view bytes,
         reason = SystemReason(ERROR_ACCESS_DENIED);  // what opening a folder as a file gives
         return WriteStatus::OpenFailed;
     }
-    if (kind == Kind::Device) return WriteInPlace(target, OPEN_EXISTING, bytes, reason);
+    if (kind == Kind::Device) return WriteInPlace(target, OPEN_EXISTING, produce, reason);
 
     // An existing file must be open to writing and to being replaced now: a file that another
     // program holds open without sharing it for writing and deleting, or a read-only one, is
@@ -210,13 +257,19 @@ WriteStatus WriteFileReplacing(const std::string& path, std::string_view bytes,
         const DWORD error = GetLastError();
         // A writable file in a folder where nothing can be created is still written, in place.
         if (kind == Kind::Regular && error == ERROR_ACCESS_DENIED) {
-            return WriteInPlace(target, TRUNCATE_EXISTING, bytes, reason);
+            return WriteInPlace(target, TRUNCATE_EXISTING, produce, reason);
         }
         reason = SystemReason(error);
         return WriteStatus::OpenFailed;
     }
-    DWORD error = WriteAll(out.get(), bytes);
-    if (error == 0 && !FlushFileBuffers(out.get())) error = GetLastError();
+    const WriteStatus produced = Produce(out.get(), produce, reason);
+    if (produced != WriteStatus::Written) {
+        out.Close();
+        DeleteFileW(temp.c_str());
+        return produced;
+    }
+    DWORD error = 0;
+    if (!FlushFileBuffers(out.get())) error = GetLastError();
     const DWORD closeError = out.Close();
     if (error == 0) error = closeError;
     if (error != 0) {
