@@ -106,6 +106,19 @@ void CMapweldDlg::ShowStep(CWnd* pStep) {
     }
     pStep->SetWindowPos(HWND_TOP, frame.left, frame.top, 0, 0, SWP_NOSIZE | SWP_SHOWWINDOW);
     GetCurrentStep()->OnStepActivate(pPrevious);
+    // The keyboard follows the page: hiding a page takes the focus away from its controls, and
+    // a focus left on the main window or on a hidden control would send the keys nowhere or
+    // into the hidden page.
+    FocusFirstControl(pStep);
+}
+
+void CMapweldDlg::FocusFirstControl(CWnd* pStep) {
+    HWND hFirst = ::GetNextDlgTabItem(pStep->GetSafeHwnd(), nullptr, FALSE);
+    if (hFirst == nullptr || !::IsChild(pStep->GetSafeHwnd(), hFirst))
+        hFirst = ::GetNextDlgTabItem(m_hWnd, nullptr, FALSE);
+    // Through the dialog manager, so that the default button follows the focus and an edit's
+    // text is selected, ready to be typed over.
+    if (hFirst != nullptr) SendMessage(WM_NEXTDLGCTL, reinterpret_cast<WPARAM>(hFirst), TRUE);
 }
 
 CStepEvent* CMapweldDlg::GetCurrentStep() {
@@ -121,8 +134,17 @@ CStepEvent* CMapweldDlg::GetCurrentStep() {
 }
 
 void CMapweldDlg::EnableNavButtons(bool bBack, bool bNext) {
-    EnableDlgItem(IDC_BUTTON_BACK, bBack);
-    EnableDlgItem(IDOK, bNext);
+    EnableNavButton(IDC_BUTTON_BACK, bBack);
+    EnableNavButton(IDOK, bNext);
+}
+
+void CMapweldDlg::EnableNavButton(int nID, bool bEnable) {
+    HWND hButton = GetDlgItem(nID);
+    // A disabled window loses the focus to nobody, and then no key reaches the wizard: the
+    // focus moves on to the next control first.
+    if (!bEnable && hButton != nullptr && ::GetFocus() == hButton)
+        SendMessage(WM_NEXTDLGCTL, 0, FALSE);
+    ::EnableWindow(hButton, bEnable);
 }
 
 void CMapweldDlg::OnOK() { GetCurrentStep()->OnStepNext(); }

@@ -27,10 +27,13 @@ class CMapweldDlg : public CDialog {
     ~CMapweldDlg() override;
 
     // Hides every visible page, places `pStep` (one of the three page members) at the frame's
-    // top-left corner, shows it and tells it which page was visible before.
+    // top-left corner, shows it and tells it which page was visible before; then the keyboard
+    // focus goes to the page's first tab stop.
     void ShowStep(CWnd* pStep);
     // The visible page's interface, or a step that does nothing; never null.
     CStepEvent* GetCurrentStep();
+    // Enables or disables Back and Next. A button disabled while it has the focus hands the
+    // focus to the next enabled control.
     void EnableNavButtons(bool bBack, bool bNext);
 
     // Loads the files, in order, into a new record that replaces the current one (also when the
@@ -60,6 +63,11 @@ class CMapweldDlg : public CDialog {
     HCURSOR OnQueryDragIcon() { return m_hIcon; }
     void OnBack();
     void OnRestart();
+
+  private:
+    // Puts the focus on the page's first tab stop (the wizard's first one if the page has none).
+    void FocusFirstControl(CWnd* pStep);
+    void EnableNavButton(int nID, bool bEnable);
 };
 
 // The single main window, made on the first call and destroyed at program exit.

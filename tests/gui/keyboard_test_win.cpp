@@ -1,0 +1,251 @@
+// The wizard under a keyboard: real keystrokes through the dialog manager, from every page. After
+// every key the wizard must answer, show exactly the expected page, hold the focus on a visible,
+// enabled control of that page or of its own button row, and leave the hidden pages untouched.
+#include <gtest/gtest.h>
+
+#include <map>
+#include <string>
+#include <vector>
+
+#include "gui_support_win.h"
+#include "live_wizard_win.h"
+#include "res/messages.h"
+
+using namespace guitest;
+
+namespace {
+
+HWND PageOf(CMapweldDlg& main, int nStep) {
+    return nStep == 1   ? main.m_stepImd.GetSafeHwnd()
+           : nStep == 2 ? main.m_stepOption.GetSafeHwnd()
+                        : main.m_stepOutput.GetSafeHwnd();
+}
+
+// The texts of a page's controls and the items of its list: what a stray key could change.
+std::wstring PageContent(HWND hPage) {
+    std::wstring content;
+    for (HWND h = ::GetWindow(hPage, GW_CHILD); h; h = ::GetWindow(h, GW_HWNDNEXT)) {
+        content += WindowText(h) + L'\n';
+        wchar_t className[32] = L"";
+        ::GetClassNameW(h, className, 32);
+        if (_wcsicmp(className, L"ListBox") != 0) continue;
+        const LRESULT count = ::SendMessageW(h, LB_GETCOUNT, 0, 0);
+        for (LRESULT i = 0; i < count; ++i) {
+            std::wstring item(static_cast<size_t>(::SendMessageW(h, LB_GETTEXTLEN, i, 0)) + 1,
+                              L'\0');
+            ::SendMessageW(h, LB_GETTEXT, i, reinterpret_cast<LPARAM>(item.data()));
+            content += item + L'\n';
+        }
+    }
+    return content;
+}
+
+class KeyboardTest : public ::testing::Test {
+  protected:
+    void SetUp() override {
+        m_folder = MakeTempFolder();
+        InstallSeams();
+        m_instruments = JoinPath(m_folder, L"inst.imd");
+        m_drums = JoinPath(m_folder, L"drums.imd");
+        WriteBytes(m_instruments, kInstrumentsImd);
+        WriteBytes(m_drums, kDrumsOnlyImd);
+    }
+    void TearDown() override {
+        RemoveSeams();
+        TakeBoxes();
+        TakeFileDialogRequests();
+        RemoveFolder(m_folder);
+    }
+
+    // Which page is shown (0: the wizard has ended), and the hidden pages' content.
+    struct State {
+        int nStep = 0;
+        std::map<int, std::wstring> hidden;
+    };
+
+    State Look(LiveWizard& wizard) {
+        State state;
+        if (!wizard.Running()) return state;
+        const std::vector<CDialog*> pages = VisiblePages(wizard.Main());
+        for (int nStep = 1; nStep <= 3; ++nStep) {
+            HWND hPage = PageOf(wizard.Main(), nStep);
+            if (pages.size() == 1 && pages[0]->GetSafeHwnd() == hPage) {
+                state.nStep = nStep;
+            } else {
+                state.hidden[nStep] = PageContent(hPage);
+            }
+        }
+        EXPECT_EQ(pages.size(), 1u) << "visible pages";
+        return state;
+    }
+
+    // The focus is somewhere a person can see it and act from it.
+    void ExpectUsableFocus(LiveWizard& wizard, int nStep) {
+        HWND hFocus = wizard.Focus();
+        ASSERT_NE(hFocus, nullptr) << "no control has the focus: keys go nowhere";
+        EXPECT_TRUE(::IsWindowVisible(hFocus)) << "the focus is on a hidden control";
+        EXPECT_TRUE(::IsWindowEnabled(hFocus)) << "the focus is on a disabled control";
+        const bool bOnPage = ::IsChild(PageOf(wizard.Main(), nStep), hFocus);
+        const bool bOnButtons = ::GetParent(hFocus) == wizard.MainHwnd();
+        EXPECT_TRUE(bOnPage || bOnButtons) << "the focus is outside the visible page";
+    }
+
+    // Presses each key, checking the wizard after each.
+    void PressAll(LiveWizard& wizard, const std::vector<Key>& keys) {
+        for (const Key& key : keys) {
+            SCOPED_TRACE("after " + KeyName(key));
+            const State before = Look(wizard);
+            wizard.Press(key);
+            if (!wizard.Running()) return;
+            ASSERT_TRUE(wizard.Answers()) << "the wizard stopped answering";
+            const State after = Look(wizard);
+            ASSERT_NE(after.nStep, 0);
+            for (const auto& [nStep, content] : after.hidden) {
+                auto it = before.hidden.find(nStep);
+                if (it != before.hidden.end()) {
+                    EXPECT_EQ(content, it->second) << "hidden step " << nStep << " changed";
+                }
+            }
+            ExpectUsableFocus(wizard, after.nStep);
+        }
+    }
+
+    std::wstring m_folder;
+    std::wstring m_instruments;
+    std::wstring m_drums;
+};
+
+}  // namespace
+
+// Each row starts the wizard, brings it to a page with the keyboard (after a drop of two files),
+// presses the keys and says where the wizard must be: the page (0: ended), the control with the
+// focus, and how many file dialogs opened. Boxes are answered with OK at once.
+TEST_F(KeyboardTest, EveryKeyLeavesTheFocusOnTheVisiblePage) {
+    const std::vector<Key> toStep1;
+    const std::vector<Key> toStep2 = {Enter()};
+    const std::vector<Key> toStep3 = {Enter(), Enter()};
+    const struct {
+        const char* what;
+        std::vector<Key> start;
+        std::vector<Key> keys;
+        int nStep;
+        int nFocusId;
+        size_t nFileDialogs;
+        std::vector<std::string> boxes;
+    } rows[] = {
+        // Step 1: the focus starts on the list.
+        {"a drop, Enter, Tab, Space",
+         toStep1,
+         {Enter(), Tab(), Space()},
+         2,
+         IDC_EDIT_FOLDER,
+         0,
+         {}},
+        {"Tab goes round the page and the buttons",
+         toStep1,
+         {Tab(), Tab(), Tab(), Tab(), Tab(), Tab()},
+         1,
+         IDC_LIST_FILES,
+         0,
+         {}},
+        {"Shift+Tab goes back to Start over", toStep1, {ShiftTab()}, 1, IDC_BUTTON_RESTART, 0, {}},
+        {"Alt+A opens the open dialog", toStep1, {Alt('A')}, 1, IDC_BUTTON_ADD, 1, {}},
+        {"the letter A on a button opens it too",
+         toStep1,
+         {Tab(), Letter('A')},
+         1,
+         IDC_BUTTON_ADD,
+         1,
+         {}},
+        {"Start over, then Enter on the empty list",
+         toStep1,
+         {ShiftTab(), Space(), Enter()},
+         1,
+         IDC_LIST_FILES,
+         0,
+         {msg::kNoImdFiles}},
+        // Step 2: the focus starts on the name.
+        {"letters and Alt+A type or do nothing",
+         toStep2,
+         {Letter('A'), Alt('A'), Tab(), Tab(), Letter('A'), Alt('A')},
+         2,
+         IDOK,
+         0,
+         {}},
+        {"Space on a focused Back",
+         toStep2,
+         {Tab(), Tab(), Tab(), Space()},
+         1,
+         IDC_LIST_FILES,
+         0,
+         {}},
+        {"Enter on a focused Back",
+         toStep2,
+         {Tab(), Tab(), Tab(), Enter()},
+         1,
+         IDC_LIST_FILES,
+         0,
+         {}},
+        {"Enter on a focused Next", toStep2, {Tab(), Tab(), Enter()}, 3, IDC_BUTTON_EXPORT, 0, {}},
+        {"Space on a focused Next, then Tab",
+         toStep2,
+         {Tab(), Tab(), Space(), Tab()},
+         3,
+         IDC_BUTTON_BACK,
+         0,
+         {}},
+        {"an empty name",
+         toStep2,
+         {Space(), {VK_BACK}, Enter()},
+         2,
+         IDC_EDIT_NAME,
+         0,
+         {msg::kEnterModuleName}},
+        {"Escape ends the wizard", toStep2, {Escape()}, 0, 0, 0, {}},
+        // Step 3: the focus starts on the export button.
+        {"letters and Alt+A do nothing",
+         toStep3,
+         {Letter('X'), Letter('Y'), Letter('A'), Alt('A')},
+         3,
+         IDC_BUTTON_EXPORT,
+         0,
+         {}},
+        {"Enter opens the save dialog", toStep3, {Enter()}, 3, IDC_BUTTON_EXPORT, 1, {}},
+        {"Tab to Back and Space", toStep3, {Tab(), Space()}, 2, IDC_EDIT_NAME, 0, {}},
+        {"Back, then Tab and Space on Next",
+         toStep3,
+         {Tab(), Space(), Tab(), Tab(), Space()},
+         3,
+         IDC_BUTTON_EXPORT,
+         0,
+         {}},
+        {"Shift+Tab to Start over and Space",
+         toStep3,
+         {ShiftTab(), Space()},
+         1,
+         IDC_LIST_FILES,
+         0,
+         {}},
+        {"Escape ends the wizard", toStep3, {Escape()}, 0, 0, 0, {}},
+    };
+    for (const auto& row : rows) {
+        SCOPED_TRACE(row.what);
+        for (size_t i = 0; i < row.nFileDialogs; ++i) ScriptFileDialog(CancelDialog());
+        LiveWizard wizard;
+        DropFiles(PageOf(wizard.Main(), 1), {m_instruments, m_drums});
+        PressAll(wizard, row.start);
+        PressAll(wizard, row.keys);
+
+        const State end = Look(wizard);
+        EXPECT_EQ(end.nStep, row.nStep);
+        if (row.nStep != 0) {
+            EXPECT_EQ(::GetDlgCtrlID(wizard.Focus()), row.nFocusId);
+        }
+        EXPECT_EQ(TakeFileDialogRequests().size(), row.nFileDialogs);
+        const std::vector<ShownBox> boxes = TakeBoxes();
+        ASSERT_EQ(boxes.size(), row.boxes.size());
+        for (size_t i = 0; i < boxes.size(); ++i) EXPECT_EQ(boxes[i].text, Widen(row.boxes[i]));
+        if (::testing::Test::HasFatalFailure()) return;
+    }
+}
+

@@ -1,0 +1,222 @@
+#include "live_wizard_win.h"
+
+#include <gtest/gtest.h>
+
+#include <cstdio>
+#include <cstdlib>
+
+#include "app/MapweldApp_win.h"
+
+namespace guitest {
+
+namespace {
+
+// After the keys of a press, the test presses F24, a key nothing in the wizard reacts to. Input
+// reaches a thread in the order it was typed, so once the wizard's thread takes the F24 from its
+// queue it has handled everything typed before.
+HANDLE g_hMarker = nullptr;
+
+LRESULT CALLBACK WatchForMarker(int code, WPARAM wParam, LPARAM lParam) {
+    if (code == HC_ACTION && wParam == PM_REMOVE) {
+        const MSG* pMsg = reinterpret_cast<const MSG*>(lParam);
+        // With no focus anywhere, keys arrive as system keys.
+        if ((pMsg->message == WM_KEYUP || pMsg->message == WM_SYSKEYUP) && pMsg->wParam == VK_F24)
+            ::SetEvent(g_hMarker);
+    }
+    return ::CallNextHookEx(nullptr, code, wParam, lParam);
+}
+
+DWORD WINAPI RunWizard(LPVOID) {
+    HHOOK hHook =
+        ::SetWindowsHookExW(WH_GETMESSAGE, WatchForMarker, nullptr, ::GetCurrentThreadId());
+    GetMainDlg()->DoModal();
+    ::UnhookWindowsHookEx(hHook);
+    return 0;
+}
+
+INPUT KeyInput(UINT vk, bool bUp) {
+    INPUT input{};
+    input.type = INPUT_KEYBOARD;
+    input.ki.wVk = static_cast<WORD>(vk);
+    input.ki.wScan = static_cast<WORD>(::MapVirtualKeyW(vk, MAPVK_VK_TO_VSC));
+    input.ki.dwFlags = bUp ? KEYEVENTF_KEYUP : 0;
+    return input;
+}
+
+INPUT CharInput(wchar_t c, bool bUp) {
+    INPUT input{};
+    input.type = INPUT_KEYBOARD;
+    input.ki.wScan = c;
+    input.ki.dwFlags = KEYEVENTF_UNICODE | (bUp ? KEYEVENTF_KEYUP : 0);
+    return input;
+}
+
+// Waits up to `ms` for `done`, letting the other thread work.
+template <class Done>
+bool WaitUntil(Done done, int ms = 20000) {
+    for (int waited = 0; waited < ms; waited += 20) {
+        if (done()) return true;
+        ::Sleep(20);
+    }
+    return done();
+}
+
+bool IsDialogBox(HWND hWnd) {
+    wchar_t className[32] = L"";
+    ::GetClassNameW(hWnd, className, 32);
+    return wcscmp(className, L"#32770") == 0 && ::IsWindowVisible(hWnd) &&
+           ::IsWindowEnabled(hWnd) && !(::GetWindowLongPtrW(hWnd, GWL_STYLE) & WS_CHILD);
+}
+
+}  // namespace
+
+std::string KeyName(const Key& key) {
+    std::string name = key.bShift ? "Shift+" : key.bAlt ? "Alt+" : "";
+    switch (key.vk) {
+        case VK_RETURN:
+            return name + "Enter";
+        case VK_TAB:
+            return name + "Tab";
+        case VK_SPACE:
+            return name + "Space";
+        case VK_ESCAPE:
+            return name + "Escape";
+        case VK_BACK:
+            return name + "Backspace";
+        case VK_HOME:
+            return name + "Home";
+        case VK_END:
+            return name + "End";
+        default:
+            return name + static_cast<char>(key.vk);
+    }
+}
+
+LiveWizard::LiveWizard() {
+    if (g_hMarker == nullptr) g_hMarker = ::CreateEventW(nullptr, FALSE, FALSE, nullptr);
+    CMapweldDlg& main = Main();
+    main.m_pModule.reset();
+    theApp.m_pMainWnd = &main;
+    m_hThread = ::CreateThread(nullptr, 0, RunWizard, nullptr, 0, &m_threadId);
+    EXPECT_NE(m_hThread, nullptr);
+    EXPECT_TRUE(WaitUntil([&] {
+        HWND hMain = Main().GetSafeHwnd();
+        return hMain != nullptr && ::IsWindowVisible(hMain) != FALSE;
+    })) << "the wizard did not show up";
+    ::SetForegroundWindow(MainHwnd());
+    EXPECT_TRUE(WaitUntil([&] { return Focus() != nullptr; }, 5000)) << "no focus at start";
+}
+
+LiveWizard::~LiveWizard() {
+    // Whatever the test left open is closed, boxes first, then the wizard.
+    for (int attempt = 0; attempt < 50 && Running(); ++attempt) {
+        ::EnumThreadWindows(
+            m_threadId,
+            [](HWND hWnd, LPARAM) -> BOOL {
+                if (IsDialogBox(hWnd) && hWnd != GetMainDlg()->GetSafeHwnd())
+                    ::PostMessageW(hWnd, WM_COMMAND, IDCANCEL, 0);
+                return TRUE;
+            },
+            0);
+        if (HWND hMain = MainHwnd()) ::PostMessageW(hMain, WM_COMMAND, IDCANCEL, 0);
+        ::WaitForSingleObject(m_hThread, 200);
+    }
+    if (Running()) {
+        std::fprintf(stderr, "the wizard could not be ended\n");
+        std::_Exit(3);
+    }
+    ::CloseHandle(m_hThread);
+}
+
+bool LiveWizard::Running() { return ::WaitForSingleObject(m_hThread, 0) == WAIT_TIMEOUT; }
+
+void LiveWizard::Press(const Key& key) {
+    std::vector<INPUT> inputs;
+    if (key.bShift) inputs.push_back(KeyInput(VK_SHIFT, false));
+    if (key.bAlt) inputs.push_back(KeyInput(VK_MENU, false));
+    inputs.push_back(KeyInput(key.vk, false));
+    inputs.push_back(KeyInput(key.vk, true));
+    if (key.bAlt) inputs.push_back(KeyInput(VK_MENU, true));
+    if (key.bShift) inputs.push_back(KeyInput(VK_SHIFT, true));
+    Send(inputs);
+    WaitForMarker(KeyName(key).c_str());
+}
+
+void LiveWizard::Type(const std::wstring& text) {
+    std::vector<INPUT> inputs;
+    for (wchar_t c : text) {
+        inputs.push_back(CharInput(c, false));
+        inputs.push_back(CharInput(c, true));
+    }
+    Send(inputs);
+    WaitForMarker("typed text");
+}
+
+void LiveWizard::Send(std::vector<INPUT> inputs) {
+    inputs.push_back(KeyInput(VK_F24, false));
+    inputs.push_back(KeyInput(VK_F24, true));
+    ::ResetEvent(g_hMarker);
+    const UINT sent = ::SendInput(static_cast<UINT>(inputs.size()), inputs.data(), sizeof(INPUT));
+    EXPECT_EQ(sent, inputs.size()) << "SendInput refused the keys";
+}
+
+void LiveWizard::WaitForMarker(const char* what) {
+    const HANDLE handles[] = {g_hMarker, m_hThread};
+    if (::WaitForMultipleObjects(2, handles, FALSE, 10000) != WAIT_TIMEOUT) return;
+    if (Running() && !Answers()) {
+        std::fprintf(stderr, "FATAL: the wizard stopped answering after %s\n", what);
+        std::fflush(stderr);
+        std::_Exit(3);
+    }
+    ADD_FAILURE() << "the wizard did not take " << what;
+}
+
+HWND LiveWizard::Focus() {
+    GUITHREADINFO info{};
+    info.cbSize = sizeof(info);
+    if (!::GetGUIThreadInfo(m_threadId, &info)) return nullptr;
+    return info.hwndFocus;
+}
+
+bool LiveWizard::Answers() {
+    HWND hMain = MainHwnd();
+    DWORD_PTR result = 0;
+    return hMain != nullptr &&
+           ::SendMessageTimeoutW(hMain, WM_NULL, 0, 0, SMTO_ABORTIFHUNG, 2000, &result) != 0;
+}
+
+HWND LiveWizard::WaitForBox() {
+    struct Search {
+        HWND hMain;
+        HWND hFound;
+    } search{MainHwnd(), nullptr};
+    const bool bFound = WaitUntil([&] {
+        search.hFound = nullptr;
+        ::EnumThreadWindows(
+            m_threadId,
+            [](HWND hWnd, LPARAM lParam) -> BOOL {
+                auto* s = reinterpret_cast<Search*>(lParam);
+                if (hWnd != s->hMain && IsDialogBox(hWnd)) s->hFound = hWnd;
+                return s->hFound == nullptr;
+            },
+            reinterpret_cast<LPARAM>(&search));
+        return search.hFound != nullptr;
+    });
+    if (!bFound) return nullptr;
+    HWND hBox = search.hFound;
+    // Without a window manager nobody gives a new window the keyboard: do what one would.
+    WaitUntil(
+        [&] {
+            ::SetForegroundWindow(hBox);
+            HWND hFocus = Focus();
+            return hFocus == hBox || ::IsChild(hBox, hFocus);
+        },
+        5000);
+    return hBox;
+}
+
+bool LiveWizard::WaitUntilClosed(HWND hBox) {
+    return WaitUntil([&] { return !::IsWindow(hBox); });
+}
+
+}  // namespace guitest

@@ -1,0 +1,71 @@
+// The real wizard running modally on a thread of its own, typed at with real keystrokes
+// (SendInput), so that focus, Tab order, mnemonics, Enter and Escape go through the system's dialog
+// manager exactly as for a person at the keyboard. The test's thread watches it from outside: the
+// focus, the visible page, and whether it still answers at all.
+#pragma once
+
+#include <windows.h>
+
+#include <string>
+#include <vector>
+
+#include "app/MapweldDlg_win.h"
+
+namespace guitest {
+
+// One key press, with Shift or Alt held while it goes down and up.
+struct Key {
+    UINT vk;
+    bool bShift = false;
+    bool bAlt = false;
+};
+inline Key Enter() { return {VK_RETURN}; }
+inline Key Tab() { return {VK_TAB}; }
+inline Key ShiftTab() { return {VK_TAB, true}; }
+inline Key Space() { return {VK_SPACE}; }
+inline Key Escape() { return {VK_ESCAPE}; }
+inline Key Letter(char c) { return {static_cast<UINT>(c)}; }  // 'A' to 'Z'
+inline Key Alt(char c) { return {static_cast<UINT>(c), false, true}; }
+std::string KeyName(const Key& key);
+
+class LiveWizard {
+  public:
+    // Runs GetMainDlg() modally on a new thread (a fresh module record) and waits for it.
+    LiveWizard();
+    LiveWizard(const LiveWizard&) = delete;
+    LiveWizard& operator=(const LiveWizard&) = delete;
+    // Ends the wizard if it still runs and waits for its thread.
+    ~LiveWizard();
+
+    CMapweldDlg& Main() { return *GetMainDlg(); }
+    HWND MainHwnd() { return Main().GetSafeHwnd(); }
+    bool Running();
+
+    // Presses the key and returns once the wizard has taken it (and whatever it set off, up to
+    // a dialog that it opened). A wizard that stops answering ends the whole test program with a
+    // message: nothing after it could run.
+    void Press(const Key& key);
+    // Types the text character by character, as an input method delivers it.
+    void Type(const std::wstring& text);
+
+    // The wizard thread's keyboard focus, as the system sees it from outside.
+    HWND Focus();
+    // Whether the wizard's thread answers a message within two seconds.
+    bool Answers();
+
+    // The topmost dialog box of the wizard's thread other than the wizard itself (a message box, a
+    // file dialog), waiting up to 20 s for one; null if none came. The box is made the active
+    // window and given the keyboard, as a window manager would.
+    HWND WaitForBox();
+    // Waits until `hBox` is gone; false after 20 s.
+    bool WaitUntilClosed(HWND hBox);
+
+  private:
+    void Send(std::vector<INPUT> inputs);
+    void WaitForMarker(const char* what);
+
+    HANDLE m_hThread = nullptr;
+    DWORD m_threadId = 0;
+};
+
+}  // namespace guitest
