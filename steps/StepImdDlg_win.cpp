@@ -51,6 +51,10 @@ void CStepImdDlg::OnAdd() {
         return;
     }
     for (const std::wstring& path : dlg.GetPathNames()) AddPath(path);
+    // The focus goes from the Add button to the files, so that Enter now goes on to step 2 (on
+    // the button, Enter would only open the dialog again).
+    ::SendMessageW(GetParent(), WM_NEXTDLGCTL, reinterpret_cast<WPARAM>(m_listFiles.GetSafeHwnd()),
+                   TRUE);
 }
 
 void CStepImdDlg::OnDropFiles(HDROP hDropInfo) {

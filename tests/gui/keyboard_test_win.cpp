@@ -249,3 +249,57 @@ TEST_F(KeyboardTest, EveryKeyLeavesTheFocusOnTheVisiblePage) {
     }
 }
 
+// A person with only a keyboard converts two files with the real dialogs: Alt+A and a path typed
+// into the open dialog for each, Enter, a name typed, Enter, Enter on the export button, a path
+// typed into the save dialog, Enter, and Enter to close the message. The file holds exactly what
+// the command line writes for the same files and name.
+TEST_F(KeyboardTest, AKeyboardAloneConvertsTwoFilesLikeTheCommandLine) {
+    RemoveSeams();
+    LiveWizard wizard;
+    for (const std::wstring& path : {m_instruments, m_drums}) {
+        wizard.Press(Alt('A'));
+        HWND hOpen = wizard.WaitForBox();
+        ASSERT_NE(hOpen, nullptr) << "the open dialog did not come";
+        wizard.Type(path);
+        wizard.Press(Enter());
+        ASSERT_TRUE(wizard.WaitUntilClosed(hOpen)) << "the open dialog did not take the path";
+    }
+    EXPECT_EQ(ListedPaths(wizard.Main()), (std::vector<std::wstring>{m_instruments, m_drums}));
+    ExpectUsableFocus(wizard, 1);
+
+    wizard.Press(Enter());
+    ASSERT_EQ(Look(wizard).nStep, 2);
+    EXPECT_EQ(::GetDlgCtrlID(wizard.Focus()), IDC_EDIT_NAME);
+    const std::wstring name = Widen("鍵盤 モジュール");
+    wizard.Type(name);
+    wizard.Press(Enter());
+    ASSERT_EQ(Look(wizard).nStep, 3);
+    EXPECT_EQ(::GetDlgCtrlID(wizard.Focus()), IDC_BUTTON_EXPORT);
+
+    wizard.Press(Enter());
+    HWND hSave = wizard.WaitForBox();
+    ASSERT_NE(hSave, nullptr) << "the save dialog did not come";
+    const std::wstring output = JoinPath(m_folder, Widen("出力.xml"));
+    wizard.Press({VK_END});
+    wizard.Press({VK_HOME, true});  // the proposed name, selected to be typed over
+    wizard.Type(output);
+    wizard.Press(Enter());
+    ASSERT_TRUE(wizard.WaitUntilClosed(hSave)) << "the save dialog did not take the path";
+
+    HWND hMessage = wizard.WaitForBox();
+    ASSERT_NE(hMessage, nullptr) << "no message after the export";
+    EXPECT_EQ(WindowText(hMessage), ExecutableTitle());
+    EXPECT_EQ(WindowText(::GetDlgItem(hMessage, 0xFFFF)), Widen(msg::kWritten));
+    wizard.Press(Enter());
+    ASSERT_TRUE(wizard.WaitUntilClosed(hMessage));
+    ASSERT_EQ(Look(wizard).nStep, 3);
+    EXPECT_EQ(::GetDlgCtrlID(wizard.Focus()), IDC_BUTTON_EXPORT);
+
+    const std::wstring cliOutput = JoinPath(m_folder, L"cli.xml");
+    const std::wstring exe = ExecutablePath();
+    const std::wstring cli = exe.substr(0, exe.find_last_of(L'\\') + 1) + MAPWELD_CLI_NAME;
+    ASSERT_EQ(RunProgram(cli, {L"--name", name, L"-o", cliOutput, m_instruments, m_drums}), 0u);
+    const std::string written = ReadBytes(output);
+    EXPECT_FALSE(written.empty());
+    EXPECT_EQ(written, ReadBytes(cliOutput));
+}
