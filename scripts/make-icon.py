@@ -1,6 +1,7 @@
 #!/usr/bin/env python3
 """Draws the application icon, res/mapweld.ico: a sheet of imd text with an arrow that points
-out of it, at 32 x 32 and 16 x 16 pixels in the 16 standard colours.
+out of it, in the 16 standard colours, at the sizes the display scales need: 16, 20, 24, 32 and
+48 pixels (the small icon at 100 %, 125 % and 150 %, the large icon at 100 % and 150 %).
 
 Usage: scripts/make-icon.py [OUTPUT]   (default: res/mapweld.ico beside this script's folder)
 Standard library only; the output is the same on every run.
@@ -48,17 +49,31 @@ def hline(pixels, x1, x2, y, colour):
         pixels[y][x] = colour
 
 
+SIZES = (16, 20, 24, 32, 48)
+
+
 def draw(size):
     pixels = [[TRANSPARENT] * size for _ in range(size)]
-    if size == 32:
-        fill(pixels, [(4, 2), (17, 2), (22, 7), (22, 30), (4, 30)], WHITE, BLACK)
-        fill(pixels, [(16, 2), (22, 8), (16, 8)], SILVER, BLACK)
-        hline(pixels, 7, 14, 6, GRAY)
-        for y in (10, 13, 16):
-            hline(pixels, 7, 18, y, GRAY)
-        hline(pixels, 7, 11, 19, GRAY)
-        fill(pixels, [(11, 18), (19, 18), (19, 12), (31, 21.5), (19, 31), (19, 25), (11, 25)],
-             BLUE, NAVY)
+    if size != 16:
+        # The 32-pixel drawing, scaled: the sheet, its folded corner, the lines of text, the arrow.
+        k = size / 32
+
+        def scaled(points):
+            return [(x * k, y * k) for x, y in points]
+
+        fill(pixels, scaled([(4, 2), (17, 2), (22, 7), (22, 30), (4, 30)]), WHITE, BLACK)
+        # Scaled, the fold reaches the sheet's cut edge, so that no white seam stays between.
+        fold = [(16, 2), (22, 8), (16, 8)] if size == 32 else [(16, 2), (17, 2), (22, 7), (22, 8),
+                                                               (16, 8)]
+        fill(pixels, scaled(fold), SILVER, BLACK)
+        last = None
+        for x2, y in ((14, 6), (18, 10), (18, 13), (18, 16), (11, 19)):
+            row = int(y * k + 0.5 * (k - 1))
+            if last is None or row >= last + 2:  # small sizes keep the lines that stay apart
+                hline(pixels, round(7 * k), round((x2 + 1) * k) - 1, row, GRAY)
+                last = row
+        fill(pixels, scaled([(11, 18), (19, 18), (19, 12), (31, 21.5), (19, 31), (19, 25),
+                             (11, 25)]), BLUE, NAVY)
     else:
         fill(pixels, [(1, 0), (8, 0), (12, 4), (12, 16), (1, 16)], WHITE, BLACK)
         fill(pixels, [(7, 0), (12, 5), (7, 5)], SILVER, BLACK)
@@ -82,7 +97,8 @@ def image(pixels):
         bits = 0
         for p in row:
             bits = (bits << 1) | (1 if p is TRANSPARENT else 0)
-        mask_rows.append(bits.to_bytes(size // 8, "big").ljust(mask_stride, b"\0"))
+        bits <<= -size % 8  # the row's last byte is filled up on the right
+        mask_rows.append(bits.to_bytes((size + 7) // 8, "big").ljust(mask_stride, b"\0"))
     colours = b"".join(colour_rows)
     mask = b"".join(mask_rows)
     header = struct.pack("<IiiHHIIiiII", 40, size, size * 2, 1, 4, 0,
@@ -94,10 +110,10 @@ def image(pixels):
 def main():
     here = os.path.dirname(os.path.abspath(__file__))
     output = sys.argv[1] if len(sys.argv) > 1 else os.path.join(here, "..", "res", "mapweld.ico")
-    images = [image(draw(32)), image(draw(16))]
+    images = [image(draw(size)) for size in SIZES]
     data = struct.pack("<HHH", 0, 1, len(images))
     offset = 6 + 16 * len(images)
-    for size, body in zip((32, 16), images):
+    for size, body in zip(SIZES, images):
         data += struct.pack("<BBBBHHII", size, size, 16, 0, 1, 4, len(body), offset)
         offset += len(body)
     data += b"".join(images)
