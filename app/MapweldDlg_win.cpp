@@ -3,6 +3,7 @@
 #include "app/AboutDlg_win.h"
 #include "export/Export.h"
 #include "imd/ImdLoader.h"
+#include "platform/display_win.h"
 #include "platform/msgbox_win.h"
 #include "platform/wide_win.h"
 #include "res/messages.h"
@@ -30,8 +31,8 @@ BOOL CMapweldDlg::OnInitDialog() {
         }
     }
 
-    SendMessage(WM_SETICON, ICON_BIG, reinterpret_cast<LPARAM>(m_hIcon));
-    SendMessage(WM_SETICON, ICON_SMALL, reinterpret_cast<LPARAM>(m_hIcon));
+    // The caption and the taskbar take icon 128 at the sizes this monitor's scale needs.
+    m_icons.Set(m_hWnd, IDR_MAINFRAME, display::WindowDpi(m_hWnd));
 
     // The page templates lack the visible style: all three start hidden.
     m_stepImd.Create(CStepImdDlg::IDD, this);

@@ -10,6 +10,7 @@
 
 #include "app/StepEvent_win.h"
 #include "model/ModuleDef.h"
+#include "platform/display_win.h"
 #include "platform/wnd_win.h"
 #include "res/resource.h"
 #include "steps/StepImdDlg_win.h"
@@ -51,6 +52,8 @@ class CMapweldDlg : public CDialog {
     CStepOptionDlg m_stepOption;
     CStepOutputDlg m_stepOutput;
     HICON m_hIcon;  // icon 128 at the large size; shared, never destroyed
+    // The caption's and the taskbar's icons, drawn for the sizes of the window's monitor.
+    display::CWindowIcons m_icons;
 
   protected:
     BOOL OnInitDialog() override;
@@ -63,6 +66,9 @@ class CMapweldDlg : public CDialog {
     HCURSOR OnQueryDragIcon() { return m_hIcon; }
     void OnBack();
     void OnRestart();
+    // The window and every page laid out at the new scale, each page at the frame's corner, and
+    // the icons at the sizes that scale needs (MapweldDlgDpi_win.cpp).
+    void OnDpiChanged(UINT dpi, const RECT& suggested) override;
 
   private:
     // Puts the focus on the page's first tab stop (the wizard's first one if the page has none).

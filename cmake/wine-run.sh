@@ -7,6 +7,9 @@
 #   folder above it with a CMakeCache.txt), or $MAPWELD_WINE_PREFIX. It is created once with
 #   `wineboot -i`, under a lock, so that tests started in parallel wait for it instead of racing.
 # - LC_ALL=ja_JP.UTF-8 makes Wine's ANSI code page 932; no Mono or Gecko prompts; no Wine logs.
+# - A prefix made with MAPWELD_WINE_DPI set has that display scale (LogPixels; 144 is 150 %), and
+#   one made with MAPWELD_WINE_REG set has that .reg file imported: give such a prefix a folder of
+#   its own (MAPWELD_WINE_PREFIX), since both only apply when the prefix is made.
 # - Arguments and environment go to the program as they are: whoever calls it passes Windows
 #   paths (Z:\...) where the program needs paths.
 # - The display is $DISPLAY when its X server is there, otherwise a private Xvfb. Wine's desktop
@@ -127,6 +130,14 @@ if [ ! -f "$state/ready" ]; then
     # window waits two seconds for a manager that never answers, and no caption is drawn.
     wine reg add 'HKCU\Software\Wine\X11 Driver' /v Managed /d N /f \
         </dev/null >>"$state/wineboot.log" 2>&1 9>&- || true
+    if [ -n "${MAPWELD_WINE_DPI:-}" ]; then
+        wine reg add 'HKCU\Control Panel\Desktop' /v LogPixels /t REG_DWORD \
+            /d "$MAPWELD_WINE_DPI" /f </dev/null >>"$state/wineboot.log" 2>&1 9>&-
+    fi
+    if [ -n "${MAPWELD_WINE_REG:-}" ]; then
+        wine reg import "Z:$(echo "$MAPWELD_WINE_REG" | tr / '\\')" \
+            </dev/null >>"$state/wineboot.log" 2>&1 9>&-
+    fi
     touch "$state/ready"
 fi
 

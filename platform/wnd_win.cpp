@@ -173,6 +173,7 @@ bool CDialog::OnCommand(UINT nID, UINT nCode, HWND) {
 bool CDialog::OnMessage(UINT message, WPARAM wParam, LPARAM lParam, LRESULT& result) {
     switch (message) {
         case WM_INITDIALOG:
+            m_layout.Capture(m_hWnd, m_nIDTemplate);
             result = OnInitDialog();
             if (!(GetStyle() & WS_CHILD)) CenterWindow();
             return true;
@@ -187,6 +188,14 @@ bool CDialog::OnMessage(UINT message, WPARAM wParam, LPARAM lParam, LRESULT& res
             }
             return OnCommand(LOWORD(wParam), HIWORD(wParam), hControl);
         }
+        case WM_DPICHANGED:
+            OnDpiChanged(HIWORD(wParam), *reinterpret_cast<const RECT*>(lParam));
+            result = 0;
+            return true;
+        case WM_GETDPISCALEDSIZE:
+            result =
+                OnGetDpiScaledSize(static_cast<UINT>(wParam), *reinterpret_cast<SIZE*>(lParam));
+            return true;
         default:
             return false;
     }

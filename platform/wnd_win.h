@@ -10,6 +10,8 @@
 
 #include <string>
 
+#include "platform/display_win.h"
+
 class CWnd {
   public:
     CWnd() = default;
@@ -89,6 +91,13 @@ class CDialog : public CWnd {
     virtual bool OnMessage(UINT message, WPARAM wParam, LPARAM lParam, LRESULT& result);
     // WM_COMMAND from a control, a menu or an accelerator. The base routes IDOK and IDCANCEL.
     virtual bool OnCommand(UINT nID, UINT nCode, HWND hControl);
+    // The window is now on a monitor of another scale (WM_DPICHANGED): the dialog and its child
+    // dialogs lay themselves out at `dpi`, and a top-level dialog takes the suggested rectangle.
+    virtual void OnDpiChanged(UINT dpi, const RECT& suggested);
+    // The window size a top-level dialog wants at `dpi` (WM_GETDPISCALEDSIZE); false: the system's.
+    bool OnGetDpiScaledSize(UINT dpi, SIZE& size);
+
+    display::CDialogLayout m_layout;  // the template's layout, for a change of DPI
 
   private:
     static INT_PTR CALLBACK DialogProc(HWND hWnd, UINT message, WPARAM wParam, LPARAM lParam);

@@ -18,6 +18,7 @@
 #include <vector>
 
 #include "exit_run_win.h"
+#include "platform/display_win.h"
 
 namespace {
 
@@ -32,6 +33,8 @@ std::vector<std::wstring> Arguments() {
 }  // namespace
 
 int main(int argc, char** argv) {
+    // As the program does before its first dialog.
+    display::InitCommonControls();
     const std::vector<std::wstring> args = Arguments();
     if (args.size() == 5 && args[1] == L"--export")
         return guitest::RunExport(args[2], args[3], args[4]);

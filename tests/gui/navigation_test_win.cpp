@@ -7,9 +7,10 @@ TEST_F(WizardTest, StartsOnStepOneWithItsCaptionAndIcon) {
     ExpectStep(1);
     EXPECT_EQ(WindowText(MainHwnd()), Widen("imdファイル→Velmar音源定義ファイルコンバータ"));
     ASSERT_NE(Main().m_hIcon, nullptr);
-    EXPECT_EQ(Main().SendMessage(WM_GETICON, ICON_BIG), reinterpret_cast<LRESULT>(Main().m_hIcon));
-    EXPECT_EQ(Main().SendMessage(WM_GETICON, ICON_SMALL),
-              reinterpret_cast<LRESULT>(Main().m_hIcon));
+    // The caption and the taskbar show icon 128 drawn for their own sizes (LayoutTest checks
+    // them), not the large icon shrunk.
+    EXPECT_NE(Main().SendMessage(WM_GETICON, ICON_BIG), 0);
+    EXPECT_NE(Main().SendMessage(WM_GETICON, ICON_SMALL), 0);
     EXPECT_EQ(Main().SendMessage(WM_QUERYDRAGICON), reinterpret_cast<LRESULT>(Main().m_hIcon));
     EXPECT_EQ(Main().m_pModule, nullptr);
 }

@@ -1,0 +1,303 @@
+// The wizard's layout at the display's scale and after a change of scale: every text whole, the
+// pages at the frame's corner, fonts and icons at the new scale, and the way back giving exactly
+// the layout the dialog manager made. A change of scale is what the system sends when the window
+// moves to a monitor of another scale (WM_GETDPISCALEDSIZE, then WM_DPICHANGED); under Wine no
+// monitor has another scale, so the test sends the messages itself.
+#include <windows.h>
+
+#include <iostream>
+#include <map>
+#include <string>
+#include <vector>
+
+#include "platform/display_win.h"
+#include "wizard_test_win.h"
+
+using namespace guitest;
+
+namespace {
+
+std::wstring ClassName(HWND hWnd) {
+    wchar_t name[32] = L"";
+    ::GetClassNameW(hWnd, name, 32);
+    return name;
+}
+
+LONG_PTR Style(HWND hWnd) { return ::GetWindowLongPtrW(hWnd, GWL_STYLE); }
+
+// The size `text` takes in the control's font, laid out with DrawText `flags` in `width`.
+SIZE TextExtent(HWND hControl, const std::wstring& text, UINT flags, int width) {
+    HDC hDC = ::GetDC(hControl);
+    HGDIOBJ hOld =
+        ::SelectObject(hDC, reinterpret_cast<HFONT>(::SendMessageW(hControl, WM_GETFONT, 0, 0)));
+    RECT rect{0, 0, width, 0};
+    ::DrawTextW(hDC, text.c_str(), int(text.size()), &rect, flags | DT_CALCRECT);
+    ::SelectObject(hDC, hOld);
+    ::ReleaseDC(hControl, hDC);
+    return {rect.right - rect.left, rect.bottom - rect.top};
+}
+
+int LineHeight(HWND hControl) {
+    HDC hDC = ::GetDC(hControl);
+    HGDIOBJ hOld =
+        ::SelectObject(hDC, reinterpret_cast<HFONT>(::SendMessageW(hControl, WM_GETFONT, 0, 0)));
+    TEXTMETRICW metrics{};
+    ::GetTextMetricsW(hDC, &metrics);
+    ::SelectObject(hDC, hOld);
+    ::ReleaseDC(hControl, hDC);
+    return metrics.tmHeight;
+}
+
+// Why a control's text cannot be read whole, or empty when it can. Static texts are measured as
+// the static draws them (wrapped at its width, or on one line); a button's caption must fit
+// inside its edges; an edit and a list box must hold one line of their font.
+std::wstring CutText(HWND hControl, UINT dpi) {
+    RECT client{};
+    ::GetClientRect(hControl, &client);
+    const std::wstring name = ClassName(hControl);
+    const std::wstring text = WindowText(hControl);
+    const LONG_PTR style = Style(hControl);
+    std::wstring what = L"\"" + text + L"\" (" + name + L")";
+
+    if (_wcsicmp(name.c_str(), L"Static") == 0) {
+        const LONG_PTR type = style & SS_TYPEMASK;
+        if (text.empty() || (type > SS_RIGHT && type != SS_SIMPLE && type != SS_LEFTNOWORDWRAP))
+            return {};
+        UINT flags = DT_EXPANDTABS | ((style & SS_NOPREFIX) ? DT_NOPREFIX : 0);
+        flags |= (type == SS_SIMPLE || type == SS_LEFTNOWORDWRAP) ? DT_SINGLELINE : DT_WORDBREAK;
+        const SIZE extent = TextExtent(hControl, text, flags, client.right);
+        if (extent.cx > client.right || extent.cy > client.bottom) {
+            return what + L": needs " + std::to_wstring(extent.cx) + L"x" +
+                   std::to_wstring(extent.cy) + L", has " + std::to_wstring(client.right) + L"x" +
+                   std::to_wstring(client.bottom);
+        }
+    } else if (_wcsicmp(name.c_str(), L"Button") == 0) {
+        const int edgeX = display::SystemMetric(SM_CXEDGE, dpi);
+        const int edgeY = display::SystemMetric(SM_CYEDGE, dpi);
+        const SIZE extent = TextExtent(hControl, text, DT_SINGLELINE, client.right);
+        if (extent.cx + 2 * edgeX > client.right || extent.cy + 2 * edgeY > client.bottom) {
+            return what + L": needs " + std::to_wstring(extent.cx) + L"x" +
+                   std::to_wstring(extent.cy) + L" inside edges of " + std::to_wstring(edgeX) +
+                   L", has " + std::to_wstring(client.right) + L"x" +
+                   std::to_wstring(client.bottom);
+        }
+    } else if (_wcsicmp(name.c_str(), L"Edit") == 0) {
+        if (LineHeight(hControl) > client.bottom) return what + L": a line is higher than it";
+    } else if (_wcsicmp(name.c_str(), L"ListBox") == 0) {
+        const LRESULT item = ::SendMessageW(hControl, LB_GETITEMHEIGHT, 0, 0);
+        if (item > client.bottom) return what + L": an item is higher than it";
+    }
+    return {};
+}
+
+// Every control of the wizard and of its three pages (shown or not) whose text is cut.
+std::vector<std::wstring> CutTexts(HWND hMain, UINT dpi) {
+    struct Search {
+        UINT dpi;
+        std::vector<std::wstring> cut;
+    } search{dpi, {}};
+    ::EnumChildWindows(
+        hMain,
+        [](HWND hWnd, LPARAM lParam) -> BOOL {
+            auto* pSearch = reinterpret_cast<Search*>(lParam);
+            if (_wcsicmp(ClassName(hWnd).c_str(), L"#32770") == 0) return TRUE;  // a page
+            const std::wstring why = CutText(hWnd, pSearch->dpi);
+            if (!why.empty()) pSearch->cut.push_back(why);
+            return TRUE;
+        },
+        reinterpret_cast<LPARAM>(&search));
+    return search.cut;
+}
+
+// Each window under `hParent` (pages and their controls) with its rectangle in screen
+// coordinates relative to the main window's client area.
+std::map<HWND, RECT> Layout(HWND hMain) {
+    std::map<HWND, RECT> layout;
+    ::EnumChildWindows(
+        hMain,
+        [](HWND hWnd, LPARAM lParam) -> BOOL {
+            auto* pLayout = reinterpret_cast<std::map<HWND, RECT>*>(lParam);
+            RECT rect{};
+            ::GetWindowRect(hWnd, &rect);
+            (*pLayout)[hWnd] = rect;
+            return TRUE;
+        },
+        reinterpret_cast<LPARAM>(&layout));
+    // Relative to the client area, so that a move of the whole window does not count.
+    POINT origin{0, 0};
+    ::ClientToScreen(hMain, &origin);
+    for (auto& entry : layout) ::OffsetRect(&entry.second, -origin.x, -origin.y);
+    return layout;
+}
+
+SIZE IconSize(HICON hIcon) {
+    ICONINFO info{};
+    if (hIcon == nullptr || !::GetIconInfo(hIcon, &info)) return {0, 0};
+    BITMAP mask{};
+    ::GetObjectW(info.hbmMask, sizeof(mask), &mask);
+    if (info.hbmColor) ::DeleteObject(info.hbmColor);
+    ::DeleteObject(info.hbmMask);
+    return {mask.bmWidth, info.hbmColor ? mask.bmHeight : mask.bmHeight / 2};
+}
+
+// The face that draws the dialogs' font, and whether it is proportional as ＭＳ Ｐゴシック is.
+std::wstring DialogFace(HWND hControl, bool& bProportional) {
+    HDC hDC = ::GetDC(hControl);
+    HGDIOBJ hOld =
+        ::SelectObject(hDC, reinterpret_cast<HFONT>(::SendMessageW(hControl, WM_GETFONT, 0, 0)));
+    wchar_t face[LF_FACESIZE] = L"";
+    ::GetTextFaceW(hDC, LF_FACESIZE, face);
+    TEXTMETRICW metrics{};
+    ::GetTextMetricsW(hDC, &metrics);
+    ::SelectObject(hDC, hOld);
+    ::ReleaseDC(hControl, hDC);
+    bProportional = (metrics.tmPitchAndFamily & TMPF_FIXED_PITCH) != 0;  // set: variable pitch
+    return face;
+}
+
+// The controls of `cut` without the measures: which texts are cut, not by how much.
+std::vector<std::wstring> Texts(std::vector<std::wstring> cut) {
+    for (std::wstring& line : cut) line = line.substr(0, line.find(L"): ") + 1);
+    return cut;
+}
+
+std::string Joined(const std::vector<std::wstring>& lines) {
+    std::wstring all;
+    for (const std::wstring& line : lines) all += line + L"\n";
+    const int size = ::WideCharToMultiByte(CP_UTF8, 0, all.c_str(), int(all.size()), nullptr, 0,
+                                           nullptr, nullptr);
+    std::string utf8(static_cast<size_t>(size), '\0');
+    ::WideCharToMultiByte(CP_UTF8, 0, all.c_str(), int(all.size()), utf8.data(), size, nullptr,
+                          nullptr);
+    return utf8;
+}
+
+}  // namespace
+
+// At the scale the display has (96 DPI in the tests' usual Wine prefix, 144 in the one ctest
+// runs this suite in again), no text of any step is cut, with every step shown in turn.
+TEST_F(WizardTest, LayoutEveryTextIsWholeAtTheDisplaysScale) {
+    const UINT dpi = display::WindowDpi(MainHwnd());
+    RecordProperty("dpi", static_cast<int>(dpi));
+    // The icons of the caption and the taskbar have the sizes of this scale.
+    const auto hSmall = reinterpret_cast<HICON>(Main().SendMessage(WM_GETICON, ICON_SMALL));
+    const auto hBig = reinterpret_cast<HICON>(Main().SendMessage(WM_GETICON, ICON_BIG));
+    EXPECT_EQ(IconSize(hSmall).cx, display::SystemMetric(SM_CXSMICON, dpi));
+    EXPECT_EQ(IconSize(hBig).cx, display::SystemMetric(SM_CXICON, dpi));
+
+    bool bProportional = false;
+    const std::wstring face = DialogFace(Main().GetDlgItem(IDOK), bProportional);
+    std::cout << "display: " << dpi << " DPI, dialog font drawn with " << Joined({face});
+    const std::vector<std::wstring> cut = CutTexts(MainHwnd(), dpi);
+    if (!bProportional) {
+        // Wine without a replacement for ＭＳ Ｐゴシック takes a fixed-pitch face, in which the
+        // texts laid out for the proportional font are cut at every scale (the release's .reg
+        // file gives Wine a proportional face). LayoutFollowsAChangeOfScale still checks that
+        // a change of scale cuts nothing more.
+        GTEST_SKIP() << "fixed-pitch dialog font; cut at every scale:\n" << Joined(cut);
+    }
+    EXPECT_TRUE(cut.empty()) << Joined(cut);
+}
+
+// Moving to a monitor of 125 %, 150 % and 200 % and back.
+TEST_F(WizardTest, LayoutFollowsAChangeOfScale) {
+    const UINT home = display::WindowDpi(MainHwnd());
+    // Every page has been placed once.
+    LoadToStep3({Fixture(L"a.imd", kInstrumentsImd)});
+    Click(MainHwnd(), IDC_BUTTON_BACK);
+    ExpectStep(2);
+    const std::map<HWND, RECT> before = Layout(MainHwnd());
+    // What is cut at the display's own scale (nothing, with a proportional font) is all that may
+    // be cut at any other.
+    const std::vector<std::wstring> cutAtHome = Texts(CutTexts(MainHwnd(), home));
+
+    for (const UINT dpi : {120u, 144u, 192u, home}) {
+        SCOPED_TRACE(dpi);
+        // The system asks for the size first, then suggests a rectangle of that size.
+        SIZE size{};
+        ASSERT_TRUE(Main().SendMessage(WM_GETDPISCALEDSIZE, dpi, reinterpret_cast<LPARAM>(&size)));
+        const RECT window = Main().GetWindowRect();
+        const RECT suggested{window.left + 10, window.top + 5, window.left + 10 + size.cx,
+                             window.top + 5 + size.cy};
+        Main().SendMessage(WM_DPICHANGED, MAKEWPARAM(dpi, dpi),
+                           reinterpret_cast<LPARAM>(&suggested));
+
+        const RECT now = Main().GetWindowRect();
+        EXPECT_TRUE(::EqualRect(&now, &suggested)) << "the suggested rectangle is taken";
+
+        // The template's client area, and the frame, buttons and pages inside it.
+        RECT client = Main().GetClientRect();
+        HWND hFrame = Main().GetDlgItem(IDC_STATIC_FRAME);
+        RECT frame{};
+        ::GetWindowRect(hFrame, &frame);
+        Main().ScreenToClient(frame);
+        EXPECT_GT(client.right, frame.right);
+        EXPECT_GT(client.bottom, frame.bottom);
+        for (int nID : {IDOK, IDC_BUTTON_BACK, IDCANCEL, IDC_BUTTON_RESTART}) {
+            RECT button{};
+            ::GetWindowRect(Main().GetDlgItem(nID), &button);
+            Main().ScreenToClient(button);
+            EXPECT_GT(button.top, frame.bottom) << nID;
+            EXPECT_LE(button.bottom, client.bottom) << nID;
+            EXPECT_LE(button.right, client.right) << nID;
+        }
+        // Every page covers the frame exactly: both are 297 x 117 dialog units at 7,7.
+        for (int nStep : {1, 2, 3}) {
+            RECT page{};
+            ::GetWindowRect(Page(nStep), &page);
+            Main().ScreenToClient(page);
+            EXPECT_TRUE(::EqualRect(&page, &frame)) << "step " << nStep;
+        }
+        const std::vector<CDialog*> pages = VisiblePages(Main());
+        ASSERT_EQ(pages.size(), 1u);
+        EXPECT_EQ(pages[0]->GetSafeHwnd(), Page(2));
+
+        // The template's font at the new scale, in every control of the window and the pages.
+        ::EnumChildWindows(
+            MainHwnd(),
+            [](HWND hWnd, LPARAM lParam) -> BOOL {
+                if (_wcsicmp(ClassName(hWnd).c_str(), L"#32770") == 0) return TRUE;
+                // A frame or a line keeps no font.
+                const auto hFont = reinterpret_cast<HFONT>(::SendMessageW(hWnd, WM_GETFONT, 0, 0));
+                if (hFont == nullptr) return TRUE;
+                LOGFONTW font{};
+                ::GetObjectW(hFont, sizeof(font), &font);
+                EXPECT_EQ(font.lfHeight, -::MulDiv(9, int(lParam), 72)) << WindowText(hWnd);
+                EXPECT_STREQ(font.lfFaceName, L"ＭＳ Ｐゴシック");
+                return TRUE;
+            },
+            static_cast<LPARAM>(dpi));
+
+        const std::vector<std::wstring> cut = CutTexts(MainHwnd(), dpi);
+        EXPECT_EQ(Texts(cut), cutAtHome) << Joined(cut);
+
+        const auto hSmall = reinterpret_cast<HICON>(Main().SendMessage(WM_GETICON, ICON_SMALL));
+        EXPECT_EQ(IconSize(hSmall).cx, ::MulDiv(16, int(dpi), 96));
+    }
+
+    // Back at the first scale, every control is where the dialog manager put it.
+    const std::map<HWND, RECT> after = Layout(MainHwnd());
+    ASSERT_EQ(after.size(), before.size());
+    for (const auto& [hWnd, rect] : before) {
+        SCOPED_TRACE(WindowText(hWnd));
+        ASSERT_TRUE(after.count(hWnd));
+        if (_wcsicmp(ClassName(hWnd).c_str(), L"Static") == 0 &&
+            (Style(hWnd) & SS_TYPEMASK) == SS_ETCHEDHORZ) {
+            // The static sizes an etched line itself when it is made: only its corner counts.
+            EXPECT_EQ(after.at(hWnd).left, rect.left);
+            EXPECT_EQ(after.at(hWnd).top, rect.top);
+            continue;
+        }
+        EXPECT_TRUE(::EqualRect(&after.at(hWnd), &rect))
+            << after.at(hWnd).left << "," << after.at(hWnd).top << " " << after.at(hWnd).right
+            << "," << after.at(hWnd).bottom << " instead of " << rect.left << "," << rect.top << " "
+            << rect.right << "," << rect.bottom;
+    }
+
+    // The wizard still works at the end: on to step 3 and back.
+    ExpectStep(2);
+    Click(MainHwnd(), IDOK);
+    ExpectStep(3);
+    Click(MainHwnd(), IDC_BUTTON_BACK);
+    ExpectStep(2);
+}
