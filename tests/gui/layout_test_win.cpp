@@ -4,6 +4,7 @@
 // moves to a monitor of another scale (WM_GETDPISCALEDSIZE, then WM_DPICHANGED); under Wine no
 // monitor has another scale, so the test sends the messages itself.
 #include <windows.h>
+#include <commctrl.h>
 
 #include <iostream>
 #include <map>
@@ -173,6 +174,28 @@ std::string Joined(const std::vector<std::wstring>& lines) {
 }
 
 }  // namespace
+
+// The manifest the test program carries, as the wizard does, is in force: per-monitor DPI
+// awareness and the common controls 6, whose buttons know their ideal size. (Wine reads
+// "PerMonitorV2" as per-monitor awareness without telling v2 apart; Windows 10 1703 and later
+// give v2.)
+TEST_F(WizardTest, LayoutRunsWithTheManifestsSettings) {
+    using GetContextFn = HANDLE(WINAPI*)();
+    using AwarenessFn = int(WINAPI*)(HANDLE);
+    HMODULE hUser = ::GetModuleHandleW(L"user32.dll");
+    const auto getContext = reinterpret_cast<GetContextFn>(
+        reinterpret_cast<void*>(::GetProcAddress(hUser, "GetThreadDpiAwarenessContext")));
+    const auto awareness = reinterpret_cast<AwarenessFn>(
+        reinterpret_cast<void*>(::GetProcAddress(hUser, "GetAwarenessFromDpiAwarenessContext")));
+    ASSERT_NE(getContext, nullptr);
+    ASSERT_NE(awareness, nullptr);
+    EXPECT_EQ(awareness(getContext()), 2);  // DPI_AWARENESS_PER_MONITOR_AWARE
+
+    SIZE ideal{};
+    EXPECT_TRUE(::SendMessageW(Main().GetDlgItem(IDOK), BCM_GETIDEALSIZE, 0,
+                               reinterpret_cast<LPARAM>(&ideal)));
+    EXPECT_GT(ideal.cx, 0);
+}
 
 // At the scale the display has (96 DPI in the tests' usual Wine prefix, 144 in the one ctest
 // runs this suite in again), no text of any step is cut, with every step shown in turn.
