@@ -2,15 +2,17 @@
 # Builds the release archives into dist/:
 #   mapweld-<version>-windows.zip   mapweld.exe (the wizard), mapweld-cli.exe, template.xml
 #   mapweld-<version>-linux.tar.gz  mapweld (the command line), template.xml
-# both with the Japanese user guide (README.ja.md and its screenshots) and the licence, in one
-# folder mapweld-<version>/ in which the programs find template.xml beside themselves.
+# both with the Japanese user guide (README.ja.md and its screenshots), the licence and the
+# examples to try at once (examples/sample-synth.imd, examples/ja/instruments.imd and drums.imd),
+# in one folder mapweld-<version>/ in which the programs find template.xml beside themselves.
 #
 #   scripts/release.sh [--check]
-#   --check  then unpacks both archives into a temporary folder and converts the examples with
-#            every program in them: the Linux command line, the Windows command line under Wine,
+#   --check  then unpacks both archives into a temporary folder and converts the examples they
+#            carry with every program in them: the Linux command line, the Windows command line under Wine,
 #            and the wizard under Wine, worked through its three steps by wizard_driver.exe. It
 #            also installs the Linux build with `cmake --install` into a temporary prefix and
-#            converts with the installed program. Every module must equal the expected bytes.
+#            converts with the installed program. Every module must equal the expected bytes. The
+#            shipped Windows programs must carry their manifests, version resources and icons.
 #
 #   MAPWELD_RELEASE_BUILD_DIR  the native Release build (default build-release)
 #   MAPWELD_WIN_BUILD_DIR      the Windows cross build (default build-win); its programs are
@@ -43,7 +45,8 @@ if [ ! -f "$win/CMakeCache.txt" ]; then
     cmake -S "$root" -B "$win" -DCMAKE_TOOLCHAIN_FILE="$root/cmake/mingw-w64.cmake" >/dev/null
 fi
 targets=(mapweld_cli mapweld_gui)
-$check && targets+=(wizard_driver)  # a test helper: works the wizard from outside
+# Test helpers: one works the wizard from outside, one reads the programs' resources.
+$check && targets+=(wizard_driver resources_win_test)
 cmake --build "$win" --target "${targets[@]}" -j"$jobs" >/dev/null
 
 # --- stage and pack --------------------------------------------------------------------------
@@ -56,11 +59,18 @@ cleanup() {
 }
 trap cleanup EXIT
 
-# The guide and the licence, with the screenshots where the guide links them.
+# The guide and the licence, with the screenshots where the guide links them, and the examples
+# its first steps use.
+examples=(examples/sample-synth.imd examples/ja/instruments.imd examples/ja/drums.imd)
 stage_docs() {
     cp "$root/README.ja.md" "$root/LICENSE" "$1/"
     mkdir -p "$1/docs/screenshots"
     cp "$root"/docs/screenshots/*.png "$1/docs/screenshots/"
+    local example
+    for example in "${examples[@]}"; do
+        mkdir -p "$1/$(dirname "$example")"
+        cp "$root/$example" "$1/$example"
+    done
 }
 
 # Archives carry the date of the last commit, so that the same sources give the same archives.
@@ -135,11 +145,15 @@ expect_listing() {  # FOLDER FILE...
     fi
 }
 expect_listing "$unpacked/windows/$name" mapweld.exe mapweld-cli.exe template.xml README.ja.md \
-    LICENSE
-expect_listing "$unpacked/linux/$name" mapweld template.xml README.ja.md LICENSE
+    LICENSE "${examples[@]}"
+expect_listing "$unpacked/linux/$name" mapweld template.xml README.ja.md LICENSE "${examples[@]}"
 
-sample=$root/examples/sample-synth.imd
-ja=("$root/examples/ja/instruments.imd" "$root/examples/ja/drums.imd")
+# The examples as each archive carries them.
+sample=$unpacked/linux/$name/examples/sample-synth.imd
+ja=("$unpacked/linux/$name/examples/ja/instruments.imd" "$unpacked/linux/$name/examples/ja/drums.imd")
+win_examples=$unpacked/windows/$name/examples
+win_sample=$win_examples/sample-synth.imd
+win_ja=("$win_examples/ja/instruments.imd" "$win_examples/ja/drums.imd")
 
 # The Linux command line, in a folder of its own: the template beside it is the one it uses.
 linux_cli=$unpacked/linux/$name/mapweld
@@ -164,27 +178,48 @@ wine_used=yes
 winpath() { local p=${1//\//\\}; printf 'Z:%s' "$p"; }
 run() { "$root/cmake/wine-run.sh" "$@"; }
 windows_cli=$unpacked/windows/$name/mapweld-cli.exe
-run "$windows_cli" -o "$(winpath "$out/windows-sample.xml")" "$(winpath "$sample")" \
+run "$windows_cli" -o "$(winpath "$out/windows-sample.xml")" "$(winpath "$win_sample")" \
     >/dev/null 2>&1 || true
 same "$out/windows-sample.xml" "$root/tests/fixtures/sample-synth.xml" \
     "Windows mapweld-cli.exe: sample-synth"
-run "$windows_cli" -o "$(winpath "$out/windows-ja.xml")" "$(winpath "${ja[0]}")" \
-    "$(winpath "${ja[1]}")" >/dev/null 2>&1 || true
+run "$windows_cli" -o "$(winpath "$out/windows-ja.xml")" "$(winpath "${win_ja[0]}")" \
+    "$(winpath "${win_ja[1]}")" >/dev/null 2>&1 || true
 same "$out/windows-ja.xml" "$out/linux-ja.xml" "Windows mapweld-cli.exe: ja"
 
-# The wizard: add both files, Next, Next, write; then the success message and Exit.
-drive() { run "$win/wizard_driver.exe" "$@" >/dev/null 2>&1; }
-run "$unpacked/windows/$name/mapweld.exe" >/dev/null 2>&1 &
-wizard=$!
-if drive wait && drive add "$(winpath "${ja[0]}")" && drive add "$(winpath "${ja[1]}")" &&
-    drive next && drive next && drive export "$(winpath "$out/wizard-ja.xml")" &&
-    drive wait-box && drive close-box && drive exit; then
-    wait "$wizard" || true
-    same "$out/wizard-ja.xml" "$out/linux-ja.xml" "Windows mapweld.exe (the wizard): ja"
+# The programs as shipped (stripped) still carry their manifests, version resources and icons.
+if MAPWELD_BUILD_DIR="$(winpath "$unpacked/windows/$name")" run "$win/resources_win_test.exe" \
+    >"$out/resources.log" 2>&1; then
+    pass "Windows programs: manifests, version resources, icon sizes"
 else
-    kill "$wizard" 2>/dev/null || true
-    fail "Windows mapweld.exe (the wizard): could not be worked through its steps"
+    fail "Windows programs: manifests, version resources, icon sizes:"
+    cat "$out/resources.log"
 fi
+
+# The wizard, on the zip's examples: add the files, Next, Next, write; then the success message
+# and Exit.
+drive() { run "$win/wizard_driver.exe" "$@" >/dev/null 2>&1; }
+wizard_converts() {  # OUTPUT EXPECTED WHAT IMD_FILE...
+    local output=$1 expected=$2 what=$3
+    shift 3
+    run "$unpacked/windows/$name/mapweld.exe" >/dev/null 2>&1 &
+    local wizard=$! added=true file
+    drive wait || added=false
+    for file in "$@"; do
+        $added && { drive add "$(winpath "$file")" || added=false; }
+    done
+    if $added && drive next && drive next && drive export "$(winpath "$output")" &&
+        drive wait-box && drive close-box && drive exit; then
+        wait "$wizard" || true
+        same "$output" "$expected" "$what"
+    else
+        kill "$wizard" 2>/dev/null || true
+        fail "$what: could not be worked through its steps"
+    fi
+}
+wizard_converts "$out/wizard-ja.xml" "$out/linux-ja.xml" "Windows mapweld.exe (the wizard): ja" \
+    "${win_ja[@]}"
+wizard_converts "$out/wizard-sample.xml" "$root/tests/fixtures/sample-synth.xml" \
+    "Windows mapweld.exe (the wizard): sample-synth" "$win_sample"
 
 if [ "$failures" -ne 0 ]; then
     echo "$failures release checks failed"
