@@ -2,25 +2,35 @@
 # Makes the README's pictures of the wizard, docs/screenshots/*.png: mapweld.exe runs under Wine
 # on a private X display and is walked through the three steps on the examples in examples/ja
 # by wizard_driver.exe, which presses its buttons and fills its file dialogs from outside as a
-# user would; each step, the success message and the About box are cut out of the screen.
+# user would; each step, the success message and the About box are cut out of the screen. Then
+# the same again at 150 % (144 DPI) into docs/screenshots/dpi144/.
 #
 # Usage: scripts/screenshots.sh [BUILD_FOLDER]
 #   BUILD_FOLDER: a MinGW cross build (default: build-win), configured with
 #   -DCMAKE_TOOLCHAIN_FILE=cmake/mingw-w64.cmake; the two programs are built if needed.
+#   MAPWELD_SCREENSHOT_DPI: take only the pictures at this DPI (LogPixels), into
+#   docs/screenshots/dpiN/ unless it is 96.
 # Needs Wine, Xvfb, ImageMagick and fonts-ipafont-gothic. The Wine prefix is
-# BUILD_FOLDER/screenshots-prefix, made on the first run.
+# BUILD_FOLDER/screenshots-prefix (screenshots-prefix-dpiN at another DPI), made on the first run.
 set -eu
 
 root=$(cd "$(dirname "$0")/.." && pwd)
 build=$(cd "${1:-$root/build-win}" && pwd)
+dpi=${MAPWELD_SCREENSHOT_DPI:-96}
 out=$root/docs/screenshots
+prefix=$build/screenshots-prefix
+if [ "$dpi" != 96 ]; then
+    out=$out/dpi$dpi
+    prefix=$prefix-dpi$dpi
+fi
 
 cmake --build "$build" --target mapweld_gui wizard_driver >/dev/null
 
 work=$(mktemp -d)
 xvfb=""
 app=""
-export MAPWELD_WINE_PREFIX="$build/screenshots-prefix"
+export MAPWELD_WINE_PREFIX="$prefix"
+export MAPWELD_WINE_DPI="$dpi"  # taken when the prefix is made
 cleanup() {
     [ -n "$app" ] && kill "$app" 2>/dev/null
     WINEPREFIX="$MAPWELD_WINE_PREFIX" wineserver -k 2>/dev/null || true
@@ -53,7 +63,7 @@ shot() {
     sleep 1  # let the last click paint
     set -- "$1" $(drive rect)
     import -window root -crop "${4}x${5}+${2}+${3}" +repage "$out/$1.png"
-    echo "wrote docs/screenshots/$1.png"
+    echo "wrote ${out#"$root"/}/$1.png"
 }
 
 # The dialogs' font has a free stand-in with the same metrics (fonts-ipafont-gothic), so that
@@ -97,3 +107,7 @@ drive close-box
 drive exit
 wait "$app"
 app=""
+
+if [ -z "${MAPWELD_SCREENSHOT_DPI:-}" ]; then
+    MAPWELD_SCREENSHOT_DPI=144 "$0" "$build"
+fi
