@@ -11,6 +11,7 @@
 #include <string>
 #include <vector>
 
+#include "app/AboutDlg_win.h"
 #include "platform/display_win.h"
 #include "wizard_test_win.h"
 
@@ -220,6 +221,32 @@ TEST_F(WizardTest, LayoutEveryTextIsWholeAtTheDisplaysScale) {
         GTEST_SKIP() << "fixed-pitch dialog font; cut at every scale:\n" << Joined(cut);
     }
     EXPECT_TRUE(cut.empty()) << Joined(cut);
+}
+
+// The About box, at the display's scale and moved to one of 200 %: its texts whole, its icon
+// drawn for the size of that scale.
+TEST_F(WizardTest, LayoutTheAboutBoxIsWholeAtEveryScale) {
+    CAboutDlg about;
+    ASSERT_TRUE(about.Create(CAboutDlg::IDD, &Main()));
+    HWND hAbout = about.GetSafeHwnd();
+    const UINT home = display::WindowDpi(hAbout);
+    bool bProportional = false;
+    DialogFace(::GetDlgItem(hAbout, IDOK), bProportional);
+    const std::vector<std::wstring> cutAtHome = CutTexts(hAbout, home);
+    if (bProportional) {
+        EXPECT_TRUE(cutAtHome.empty()) << Joined(cutAtHome);
+    }
+    const RECT window = about.GetWindowRect();
+    about.SendMessage(WM_DPICHANGED, MAKEWPARAM(192, 192), reinterpret_cast<LPARAM>(&window));
+    const std::vector<std::wstring> cut = CutTexts(hAbout, 192);
+    EXPECT_EQ(Texts(cut), Texts(cutAtHome)) << Joined(cut);
+
+    HWND hIcon = ::FindWindowExW(hAbout, nullptr, L"Static", nullptr);
+    ASSERT_NE(hIcon, nullptr);
+    EXPECT_EQ(Style(hIcon) & SS_TYPEMASK, SS_ICON);
+    const auto hShown = reinterpret_cast<HICON>(::SendMessageW(hIcon, STM_GETICON, 0, 0));
+    EXPECT_EQ(IconSize(hShown).cx, display::SystemMetric(SM_CXICON, home));
+    ::DestroyWindow(hAbout);
 }
 
 // Moving to a monitor of 125 %, 150 % and 200 % and back.
