@@ -249,7 +249,7 @@ TEST_F(WizardTest, LayoutTheAboutBoxIsWholeAtEveryScale) {
     ::DestroyWindow(hAbout);
 }
 
-// Moving to a monitor of 125 %, 150 % and 200 % and back.
+// Moving to a monitor of 100 %, 125 %, 150 % and 200 % and back.
 TEST_F(WizardTest, LayoutFollowsAChangeOfScale) {
     const UINT home = display::WindowDpi(MainHwnd());
     // Every page has been placed once.
@@ -261,7 +261,7 @@ TEST_F(WizardTest, LayoutFollowsAChangeOfScale) {
     // be cut at any other.
     const std::vector<std::wstring> cutAtHome = Texts(CutTexts(MainHwnd(), home));
 
-    for (const UINT dpi : {120u, 144u, 192u, home}) {
+    for (const UINT dpi : {96u, 120u, 144u, 192u, home}) {
         SCOPED_TRACE(dpi);
         // The system asks for the size first, then suggests a rectangle of that size.
         SIZE size{};
