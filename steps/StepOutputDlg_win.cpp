@@ -1,11 +1,68 @@
 #include "steps/StepOutputDlg_win.h"
 
+#include <shlobj.h>
+
+#include <algorithm>
+#include <cwctype>
 #include <string>
+#include <string_view>
 
 #include "app/MapweldDlg_win.h"
 #include "platform/codepage.h"
 #include "platform/filedlg_win.h"
 #include "platform/wide_win.h"
+
+namespace {
+
+bool IsReservedDeviceName(std::wstring stem) {
+    for (wchar_t& c : stem) c = static_cast<wchar_t>(::towupper(c));
+    static const wchar_t* const kNames[] = {L"CON", L"PRN", L"AUX", L"NUL"};
+    for (const wchar_t* name : kNames) {
+        if (stem == name) return true;
+    }
+    return stem.size() == 4 &&
+           (stem.compare(0, 3, L"COM") == 0 || stem.compare(0, 3, L"LPT") == 0) &&
+           stem[3] >= L'1' && stem[3] <= L'9';
+}
+
+// The longer of the folders the save dialog is likely to open in.
+size_t LikelyFolderLength() {
+    size_t length = 0;
+    const DWORD nCurrent = ::GetCurrentDirectoryW(0, nullptr);
+    if (nCurrent > 0) length = nCurrent - 1;
+    wchar_t documents[MAX_PATH] = L"";
+    if (SUCCEEDED(::SHGetFolderPathW(nullptr, CSIDL_PERSONAL, nullptr, 0, documents)))
+        length = std::max(length, wcslen(documents));
+    return length;
+}
+
+}  // namespace
+
+std::wstring ProposedFileName(const std::string& strModuleName, size_t nFolderLength) {
+    std::wstring name = NameToWide(strModuleName);
+    for (wchar_t& c : name) {
+        if (c < 0x20 || std::wstring_view(L"\\/:*?\"<>|").find(c) != std::wstring_view::npos)
+            c = L'_';
+    }
+    // Windows opens the device for a reserved name whatever follows its first dot.
+    size_t stemEnd = std::min(name.find(L'.'), name.size());
+    size_t stemLength = stemEnd;
+    while (stemLength > 0 && name[stemLength - 1] == L' ') --stemLength;
+    if (IsReservedDeviceName(name.substr(0, stemLength))) name.insert(stemEnd, L"_");
+
+    // The folder, a backslash, the name and ".xml" within MAX_PATH with its closing zero, and
+    // the name within what one path component may hold.
+    const size_t kExtension = 4;
+    size_t room = MAX_PATH - 1 > nFolderLength + 1 + kExtension
+                      ? MAX_PATH - 1 - nFolderLength - 1 - kExtension
+                      : 1;
+    room = std::min<size_t>(room, 255 - kExtension);
+    if (name.size() > room) {
+        name.resize(room);
+        if (IS_HIGH_SURROGATE(name.back())) name.pop_back();  // never half a character
+    }
+    return name + L".xml";
+}
 
 void CStepOutputDlg::OnStepActivate(CWnd*) { GetMainDlg()->EnableNavButtons(true, false); }
 
@@ -24,10 +81,12 @@ bool CStepOutputDlg::OnCommand(UINT nID, UINT nCode, HWND hControl) {
 
 void CStepOutputDlg::OnExport() {
     CMapweldDlg* pMain = GetMainDlg();
-    // The module name exactly as stored, not adapted to the rules for file names.
-    const std::string strFileName = pMain->m_pModule->m_strName + ".xml";
+    // The dialog opens in the current folder when that holds module files, else in the user's
+    // documents (or where it was last used). A proposal that does not fit a path in that folder,
+    // or that holds a quote (which makes the dialog split it into several names), would end in a
+    // crash or in another file than the one the user confirmed.
     const std::wstring strProposed =
-        mapweld::Utf8ToWide(mapweld::AnsiToUtf8(strFileName, mapweld::AnsiCodePage()));
+        ProposedFileName(pMain->m_pModule->m_strName, LikelyFolderLength());
     CFileDialog dlg(false, L"xml", strProposed.c_str(), OFN_HIDEREADONLY | OFN_OVERWRITEPROMPT,
                     L"Velmar用音源定義ファイル(*.xml)|*.xml||");
     if (dlg.DoModal() == IDOK) pMain->Export(dlg.GetPathName());

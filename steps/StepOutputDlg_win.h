@@ -1,9 +1,17 @@
 // Step 3: the output file, chosen in a save dialog and written by the main window's export.
 #pragma once
 
+#include <string>
+
 #include "app/StepEvent_win.h"
 #include "platform/wnd_win.h"
 #include "res/resource.h"
+
+// The file name the save dialog proposes for a module name: characters that cannot stand in a
+// file name (\ / : * ? " < > | and control characters) become '_', a reserved device name gets a
+// '_', and the name is cut so that a folder of `nFolderLength` characters, a backslash, the name
+// and ".xml" stay within MAX_PATH.
+std::wstring ProposedFileName(const std::string& strModuleName, size_t nFolderLength);
 
 // Holds nothing between exports: every press proposes the module's current name afresh.
 class CStepOutputDlg : public CDialog, public CStepEvent {

@@ -1,6 +1,9 @@
 // Step 3: the proposed file name, the save dialog, the export and its messages.
 #include "wizard_test_win.h"
 
+#include <shlobj.h>
+
+#include <algorithm>
 #include <filesystem>
 #include <iterator>
 
@@ -12,11 +15,6 @@ namespace {
 
 const UINT kWarning = MB_OK | MB_ICONEXCLAMATION;
 const UINT kInformation = MB_OK | MB_ICONINFORMATION;
-
-std::wstring CommandLineProgram() {
-    const std::wstring exe = ExecutablePath();
-    return exe.substr(0, exe.find_last_of(L'\\') + 1) + MAPWELD_CLI_NAME;
-}
 
 }  // namespace
 
@@ -72,16 +70,26 @@ TEST_F(ExportTest, WritesExactlyWhatTheCommandLineWrites) {
 
 TEST_F(ExportTest, ProposesTheModuleNameWithXml) {
     Settings(L"Plain", L"");
+    // The dialog opens in the current folder or in the documents folder: in the longer of them,
+    // the folder, a backslash, the proposal and its closing zero fit in MAX_PATH characters.
+    wchar_t documents[MAX_PATH] = L"";
+    ASSERT_EQ(::SHGetFolderPathW(nullptr, CSIDL_PERSONAL, nullptr, 0, documents), S_OK);
+    const size_t nFolder =
+        std::max<size_t>(::GetCurrentDirectoryW(0, nullptr) - 1, wcslen(documents));
+    const size_t nLongest = std::min<size_t>(MAX_PATH - 1 - nFolder - 1, 255);
     const struct {
         const char* what;
         std::wstring name;
         std::wstring proposed;
     } rows[] = {
         {"the stored name", L"Plain", L"Plain.xml"},
-        {"characters no file name may hold stay", L"a/b:c*?\"<>|", L"a/b:c*?\"<>|.xml"},
+        {"characters no file name may hold", L"a/b:c*?\"<>|\\d", L"a_b_c_______d.xml"},
+        {"a quote, which would split the name", L"say \"q\"", L"say _q_.xml"},
+        {"control characters", L"tab\there", L"tab_here.xml"},
+        {"a reserved device name", L"NUL", L"NUL_.xml"},
         {"Shift-JIS", Widen("ソフト音源 表"), Widen("ソフト音源 表.xml")},
-        {"a name too long for the dialog's buffer is cut", std::wstring(300, L'n'),
-         std::wstring(259, L'n')},
+        {"a name too long for a path is cut, .xml kept", std::wstring(300, L'n'),
+         std::wstring(nLongest - 4, L'n') + L".xml"},
     };
     for (const auto& row : rows) {
         SCOPED_TRACE(row.what);
