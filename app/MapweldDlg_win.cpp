@@ -4,9 +4,18 @@
 #include "export/Export.h"
 #include "imd/ImdLoader.h"
 #include "platform/display_win.h"
+#include "imd/IniFile.h"
+#include "platform/files.h"
 #include "platform/msgbox_win.h"
 #include "platform/wide_win.h"
 #include "res/messages.h"
+
+namespace {
+
+// Posted by OnInitDialog: the template is checked once the window is on the screen.
+constexpr UINT WM_CHECK_TEMPLATE = WM_APP + 1;
+
+}  // namespace
 
 CMapweldDlg* GetMainDlg() {
     static CMapweldDlg dlg;
@@ -39,7 +48,26 @@ BOOL CMapweldDlg::OnInitDialog() {
     m_stepOption.Create(CStepOptionDlg::IDD, this);
     m_stepOutput.Create(CStepOutputDlg::IDD, this);
     ShowStep(&m_stepImd);
+    PostMessage(m_hWnd, WM_CHECK_TEMPLATE, 0, 0);
     return TRUE;
+}
+
+void CMapweldDlg::CheckTemplate() {
+    const std::string path = DefaultTemplatePath();
+    std::string bytes;
+    std::string reason;
+    if (mapweld::ReadWholeFile(path, bytes, reason) && !bytes.empty()) return;
+    const std::wstring widePath = mapweld::Utf8ToWide(path);
+    std::wstring why;
+    if (::GetFileAttributesW(widePath.c_str()) == INVALID_FILE_ATTRIBUTES) {
+        why = mapweld::Utf8ToWide(msg::why::kTemplateMissing);
+    } else if (reason.empty()) {
+        why = mapweld::Utf8ToWide(msg::why::kTemplateEmpty);
+    } else {
+        why = mapweld::Utf8ToWide(reason);
+    }
+    AfxMessageBox(mapweld::Utf8ToWide(msg::kTemplateUnreadable) + L"\n\n" + widePath + L": " + why +
+                  L"\n\n" + mapweld::Utf8ToWide(msg::why::kTemplateAtStart));
 }
 
 bool CMapweldDlg::OnMessage(UINT message, WPARAM wParam, LPARAM lParam, LRESULT& result) {
@@ -52,6 +80,10 @@ bool CMapweldDlg::OnMessage(UINT message, WPARAM wParam, LPARAM lParam, LRESULT&
             return OnPaint();
         case WM_QUERYDRAGICON:
             result = reinterpret_cast<LRESULT>(OnQueryDragIcon());
+            return true;
+        case WM_CHECK_TEMPLATE:
+            CheckTemplate();
+            result = 0;
             return true;
         default:
             return CDialog::OnMessage(message, wParam, lParam, result);
@@ -159,10 +191,16 @@ void CMapweldDlg::OnRestart() {
 
 bool CMapweldDlg::LoadImdFiles(const std::vector<std::wstring>& paths) {
     CWaitCursor wait;
-    std::vector<std::string> utf8Paths;
-    utf8Paths.reserve(paths.size());
-    for (const std::wstring& path : paths) utf8Paths.push_back(mapweld::WideToUtf8(path));
-    return ::LoadImdFiles(utf8Paths, m_pModule);
+    std::vector<std::unique_ptr<CIniFile>> files;
+    std::vector<const CIniFile*> readers;
+    for (const std::wstring& path : paths) {
+        files.push_back(std::make_unique<CIniFile>(mapweld::WideToUtf8(path)));
+        readers.push_back(files.back().get());
+    }
+    m_loadNotes = CLoadNotes();
+    const bool bLoaded = ::LoadImdFiles(readers, m_pModule, &m_loadNotes);
+    m_loadNotes.CheckFiles(paths, readers, bLoaded);
+    return bLoaded;
 }
 
 void CMapweldDlg::Export(const std::wstring& strPath) {

@@ -8,6 +8,7 @@
 #include <string>
 #include <vector>
 
+#include "app/LoadNotes_win.h"
 #include "app/StepEvent_win.h"
 #include "model/ModuleDef.h"
 #include "platform/display_win.h"
@@ -38,7 +39,8 @@ class CMapweldDlg : public CDialog {
     void EnableNavButtons(bool bBack, bool bNext);
 
     // Loads the files, in order, into a new record that replaces the current one (also when the
-    // load fails); true when some file named the module. Under the wait cursor; no message.
+    // load fails); true when some file named the module. Under the wait cursor; no message: what
+    // there is to say about the load is left in m_loadNotes.
     bool LoadImdFiles(const std::vector<std::wstring>& paths);
     // Writes the current record to `strPath` through template.xml beside the executable and
     // shows the outcome in a message box. Needs a record.
@@ -54,6 +56,7 @@ class CMapweldDlg : public CDialog {
     HICON m_hIcon;  // icon 128 at the large size; shared, never destroyed
     // The caption's and the taskbar's icons, drawn for the sizes of the window's monitor.
     display::CWindowIcons m_icons;
+    CLoadNotes m_loadNotes;  // of the last load
 
   protected:
     BOOL OnInitDialog() override;
@@ -71,6 +74,9 @@ class CMapweldDlg : public CDialog {
     void OnDpiChanged(UINT dpi, const RECT& suggested) override;
 
   private:
+    // Says at once, with the path and the reason, when template.xml cannot be read: without it
+    // nothing can be written. The wizard opens all the same.
+    void CheckTemplate();
     // Puts the focus on the page's first tab stop (the wizard's first one if the page has none).
     void FocusFirstControl(CWnd* pStep);
     void EnableNavButton(int nID, bool bEnable);

@@ -1,7 +1,11 @@
 #include "platform/wnd_win.h"
 
+#include <algorithm>
+#include <climits>
 #include <unordered_map>
 #include <vector>
+
+#include "platform/codepage.h"
 
 namespace {
 
@@ -88,16 +92,70 @@ std::wstring CWnd::GetDlgItemText(int nID) const {
 }
 
 void CWnd::SetDlgItemAnsiText(int nID, const std::string& text) {
-    ::SetDlgItemTextA(m_hWnd, nID, text.c_str());
+    SetDlgItemText(nID, NameToWide(text));
 }
 
-std::string CWnd::GetDlgItemAnsiText(int nID) const {
-    HWND hItem = GetDlgItem(nID);
-    if (hItem == nullptr) return {};
-    // The length is an upper bound in bytes; the copy says how many it wrote.
-    std::vector<char> buffer(static_cast<size_t>(::GetWindowTextLengthA(hItem)) + 1);
-    const int length = ::GetWindowTextA(hItem, buffer.data(), static_cast<int>(buffer.size()));
-    return std::string(buffer.data(), length > 0 ? static_cast<size_t>(length) : 0);
+std::string CWnd::GetDlgItemAnsiText(int nID) const { return WideToName(GetDlgItemText(nID)); }
+
+// ---- Names ----
+
+std::wstring NameToWide(std::string_view name) {
+    if (name.empty() || name.size() > INT_MAX) return {};
+    const UINT codePage = static_cast<UINT>(mapweld::AnsiCodePage());
+    const int size = static_cast<int>(name.size());
+    const int count = ::MultiByteToWideChar(codePage, 0, name.data(), size, nullptr, 0);
+    if (count <= 0) return {};
+    std::wstring wide(static_cast<size_t>(count), L'\0');
+    ::MultiByteToWideChar(codePage, 0, name.data(), size, wide.data(), count);
+    return wide;
+}
+
+namespace {
+
+// `text` in the names' code page, '?' for what it lacks (never a look-alike); `bLacking` tells
+// whether some character was lacking.
+std::string ToNameCodePage(std::wstring_view text, bool& bLacking) {
+    bLacking = false;
+    if (text.empty() || text.size() > INT_MAX) return {};
+    const UINT codePage = static_cast<UINT>(mapweld::AnsiCodePage());
+    const int size = static_cast<int>(text.size());
+    BOOL bDefaultUsed = FALSE;
+    // UTF-8 and UTF-7 take neither a default character nor the flag.
+    const bool bUnicode = codePage == CP_UTF8 || codePage == CP_UTF7;
+    const DWORD flags = bUnicode ? 0 : WC_NO_BEST_FIT_CHARS;
+    const int count =
+        ::WideCharToMultiByte(codePage, flags, text.data(), size, nullptr, 0, nullptr, nullptr);
+    if (count <= 0) return std::string(text.size(), '?');
+    std::string bytes(static_cast<size_t>(count), '\0');
+    ::WideCharToMultiByte(codePage, flags, text.data(), size, bytes.data(), count,
+                          bUnicode ? nullptr : "?", bUnicode ? nullptr : &bDefaultUsed);
+    bLacking = bDefaultUsed != FALSE;
+    return bytes;
+}
+
+}  // namespace
+
+std::string WideToName(std::wstring_view text) {
+    bool bLacking = false;
+    return ToNameCodePage(text, bLacking);
+}
+
+std::vector<std::wstring> CharactersNotInNames(std::wstring_view text) {
+    std::vector<std::wstring> lacking;
+    for (size_t i = 0; i < text.size();) {
+        size_t length = 1;
+        if (IS_HIGH_SURROGATE(text[i]) && i + 1 < text.size() && IS_LOW_SURROGATE(text[i + 1]))
+            length = 2;
+        const std::wstring character(text.substr(i, length));
+        i += length;
+        bool bLacking = false;
+        ToNameCodePage(character, bLacking);
+        if (!bLacking) continue;
+        bool bListed = false;
+        for (const std::wstring& listed : lacking) bListed = bListed || listed == character;
+        if (!bListed) lacking.push_back(character);
+    }
+    return lacking;
 }
 
 // ---- CDialog ----
@@ -265,7 +323,29 @@ int CListBox::AddString(const std::wstring& text) {
         ::SendMessageW(m_hWnd, LB_ADDSTRING, 0, reinterpret_cast<LPARAM>(text.c_str())));
 }
 
-void CListBox::ResetContent() { ::SendMessageW(m_hWnd, LB_RESETCONTENT, 0, 0); }
+void CListBox::ResetContent() {
+    ::SendMessageW(m_hWnd, LB_RESETCONTENT, 0, 0);
+    ::SendMessageW(m_hWnd, LB_SETHORIZONTALEXTENT, 0, 0);
+}
+
+void CListBox::FitHorizontalExtent() {
+    HDC hDC = ::GetDC(m_hWnd);
+    if (hDC == nullptr) return;
+    HGDIOBJ hOldFont =
+        ::SelectObject(hDC, reinterpret_cast<HFONT>(::SendMessageW(m_hWnd, WM_GETFONT, 0, 0)));
+    LONG widest = 0;
+    const int count = GetCount();
+    for (int i = 0; i < count; ++i) {
+        const std::wstring text = GetText(i);
+        SIZE size{};
+        if (::GetTextExtentPoint32W(hDC, text.c_str(), static_cast<int>(text.size()), &size))
+            widest = std::max(widest, size.cx);
+    }
+    ::SelectObject(hDC, hOldFont);
+    ::ReleaseDC(m_hWnd, hDC);
+    // A few pixels of margin: the items are drawn slightly indented.
+    ::SendMessageW(m_hWnd, LB_SETHORIZONTALEXTENT, static_cast<WPARAM>(widest + 8), 0);
+}
 
 // ---- CWinApp ----
 

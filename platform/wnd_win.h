@@ -9,6 +9,8 @@
 #include <windows.h>
 
 #include <string>
+#include <string_view>
+#include <vector>
 
 #include "platform/display_win.h"
 
@@ -50,8 +52,8 @@ class CWnd {
     // Item texts that users see: UTF-16 through the wide-character API.
     void SetDlgItemText(int nID, const std::wstring& text);
     std::wstring GetDlgItemText(int nID) const;
-    // Names from imd files: bytes in the ANSI code page, shown and read back through the ANSI
-    // API, so that they reach the control and come back exactly as the system converts them.
+    // Names from imd files: bytes of the names' code page (NameToWide), whatever the system's
+    // ANSI code page. A typed character that code page lacks comes back as '?'.
     void SetDlgItemAnsiText(int nID, const std::string& text);
     std::string GetDlgItemAnsiText(int nID) const;
 
@@ -61,6 +63,16 @@ class CWnd {
 
     HWND m_hWnd = nullptr;
 };
+
+// Names are bytes of the code page the imd files are read in (mapweld::AnsiCodePage, Shift-JIS),
+// converted for the controls with that code page named explicitly rather than through the ANSI
+// functions, so that the wizard shows and takes them alike on every system.
+std::wstring NameToWide(std::string_view name);
+// A character the code page lacks becomes '?'.
+std::string WideToName(std::wstring_view text);
+// The characters of `text` that the names' code page cannot hold, each once, in the order they
+// first occur (a character beyond U+FFFF as its two UTF-16 halves).
+std::vector<std::wstring> CharactersNotInNames(std::wstring_view text);
 
 class CDialog : public CWnd {
   public:
@@ -121,6 +133,9 @@ class CListBox {
     int FindStringExact(int nStartAfter, const std::wstring& text) const;
     int AddString(const std::wstring& text);
     void ResetContent();
+    // Lets the list scroll sideways as far as its widest item reaches, so that the end of a long
+    // line (the file name of a path) can be read.
+    void FitHorizontalExtent();
 
   private:
     HWND m_hWnd = nullptr;

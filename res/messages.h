@@ -16,4 +16,25 @@ constexpr const char kSelectionTooLong[] =
     "選択したファイルが多すぎます。何回かに分けて追加してください。";
 // A module that would pass the size limit (a name holding a list placeholder).
 constexpr const char kTooLarge[] = "書き出すファイルが大きくなりすぎるため、書き出しを中止しました。";
+
+// The wizard's explanations under a fixed message: what failed and why.
+namespace why {
+// A file of a failed load (after the path and ": ").
+constexpr const char kFileMissing[] = "ファイルが見つかりません。";
+constexpr const char kFileIsFolder[] = "ファイルではなくフォルダです。";
+constexpr const char kFileUnreadable[] = "ファイルを読み込めません。";
+constexpr const char kNoImdSection[] = "[IMD] セクションがありません。";
+constexpr const char kNoModuleName[] = "音源名 ([IMD] セクションの Name) がありません。";
+// template.xml at start-up (after the path and ": ").
+constexpr const char kTemplateMissing[] = "ファイルが見つかりません。";
+constexpr const char kTemplateEmpty[] = "ファイルが空です。";
+constexpr const char kTemplateAtStart[] =
+    "このままでも進めますが、書き出しはできません。プログラムと同じフォルダに template.xml "
+    "を置いてください。";
+// Step 2's Next: characters Shift-JIS lacks, named after this line.
+constexpr const char kNotInShiftJis[] = "音源名またはフォルダに、Shift-JIS で表せない文字があります:";
+constexpr const char kNotInShiftJisAsk[] =
+    "書き出すファイルでは、これらの文字は「?」になります。このまま進みますか?\n"
+    "([いいえ] で戻って編集できます)";
+}  // namespace why
 }  // namespace msg

@@ -10,6 +10,7 @@
 #define IDD_STEP_IMD 129
 #define IDD_STEP_OPTION 130
 #define IDD_STEP_OUTPUT 131
+#define IDD_DETAILS 132  // the details of a load, from step 2
 
 #define IDC_BUTTON_ADD 1001
 #define IDC_BUTTON_CLEAR 1002
@@ -20,6 +21,8 @@
 #define IDC_LIST_FILES 1010
 #define IDC_EDIT_NAME 1013
 #define IDC_BUTTON_RESTART 1015
+#define IDC_BUTTON_DETAILS 1016  // step 2: opens the details of the load
+#define IDC_LIST_DETAILS 1017
 
 #ifndef IDC_STATIC
 #define IDC_STATIC (-1)

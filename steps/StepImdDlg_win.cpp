@@ -39,6 +39,16 @@ void CStepImdDlg::AddPath(const std::wstring& strPath) {
     if (m_listFiles.FindStringExact(-1, strPath) == LB_ERR) m_listFiles.AddString(strPath);
 }
 
+void CStepImdDlg::AddPaths(const std::vector<std::wstring>& paths) {
+    HWND hList = m_listFiles.GetSafeHwnd();
+    ::SendMessageW(hList, WM_SETREDRAW, FALSE, 0);
+    for (const std::wstring& path : paths) AddPath(path);
+    ::SendMessageW(hList, WM_SETREDRAW, TRUE, 0);
+    m_listFiles.FitHorizontalExtent();
+    // Drawn again whole: items added while a dialog closed over the list were left unpainted.
+    ::RedrawWindow(hList, nullptr, nullptr, RDW_ERASE | RDW_FRAME | RDW_INVALIDATE | RDW_UPDATENOW);
+}
+
 void CStepImdDlg::OnAdd() {
     CFileDialog dlg(true, L"imd", nullptr,
                     OFN_ALLOWMULTISELECT | OFN_HIDEREADONLY | OFN_OVERWRITEPROMPT,
@@ -50,7 +60,7 @@ void CStepImdDlg::OnAdd() {
         }
         return;
     }
-    for (const std::wstring& path : dlg.GetPathNames()) AddPath(path);
+    AddPaths(dlg.GetPathNames());
     // The focus goes from the Add button to the files, so that Enter now goes on to step 2 (on
     // the button, Enter would only open the dialog again).
     ::SendMessageW(GetParent(), WM_NEXTDLGCTL, reinterpret_cast<WPARAM>(m_listFiles.GetSafeHwnd()),
@@ -59,15 +69,17 @@ void CStepImdDlg::OnAdd() {
 
 void CStepImdDlg::OnDropFiles(HDROP hDropInfo) {
     const UINT count = ::DragQueryFileW(hDropInfo, 0xFFFFFFFF, nullptr, 0);
+    std::vector<std::wstring> paths;
     for (UINT i = 0; i < count; ++i) {
         // Asked without a buffer, the shell gives the whole length, however long the path.
         const UINT length = ::DragQueryFileW(hDropInfo, i, nullptr, 0);
         std::wstring path(static_cast<size_t>(length) + 1, L'\0');
         const UINT copied = ::DragQueryFileW(hDropInfo, i, path.data(), length + 1);
         path.resize(copied);
-        AddPath(path);
+        paths.push_back(path);
     }
     ::DragFinish(hDropInfo);
+    AddPaths(paths);
 }
 
 void CStepImdDlg::OnClear() { m_listFiles.ResetContent(); }
@@ -87,6 +99,9 @@ void CStepImdDlg::OnStepNext() {
     if (pMain->LoadImdFiles(paths)) {
         pMain->ShowStep(&pMain->m_stepOption);
     } else {
-        AfxMessageBox(mapweld::Utf8ToWide(msg::kLoadFailed));
+        // The fixed message, then each file and why it gave no module.
+        std::wstring text = mapweld::Utf8ToWide(msg::kLoadFailed) + L"\n";
+        for (const std::wstring& line : pMain->m_loadNotes.FailedFiles()) text += L"\n" + line;
+        AfxMessageBox(text);
     }
 }

@@ -5,6 +5,7 @@
 #include <shellapi.h>
 
 #include <string>
+#include <vector>
 
 #include "app/StepEvent_win.h"
 #include "platform/wnd_win.h"
@@ -37,4 +38,6 @@ class CStepImdDlg : public CDialog, public CStepEvent {
   private:
     // Appends the path unless the list already holds it in any letter case; nothing is reported.
     void AddPath(const std::wstring& strPath);
+    // Adds each path by that rule, then fits the sideways scrolling and repaints the list.
+    void AddPaths(const std::vector<std::wstring>& paths);
 };

@@ -1,6 +1,9 @@
 // Step 2: the module's name and folder, shown from the record and stored back by Next.
 #pragma once
 
+#include <string>
+#include <vector>
+
 #include "app/StepEvent_win.h"
 #include "platform/wnd_win.h"
 #include "res/resource.h"
@@ -16,5 +19,16 @@ class CStepOptionDlg : public CDialog, public CStepEvent {
     void OnStepActivate(CWnd* pPrevious) override;
     void OnStepBack() override;
     // Refuses an empty name; otherwise stores name and folder exactly as typed.
+    // Characters of the name or folder that the names' code page lacks are named first, and the
+    // user chooses to go on (they become '?') or to stay and edit.
     void OnStepNext() override;
+
+  protected:
+    bool OnCommand(UINT nID, UINT nCode, HWND hControl) override;
+    // The entries the load passed over and its warnings, in a list of their own.
+    void OnDetails();
+
+  private:
+    // True when there are none, or the user goes on with them.
+    bool AcceptLackingCharacters(const std::vector<std::wstring>& lacking);
 };

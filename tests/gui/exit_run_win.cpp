@@ -127,6 +127,28 @@ int RunExport(const std::wstring& imd, const std::wstring& output, const std::ws
     return 0;
 }
 
+namespace {
+
+// Ends the wizard once it is on the screen and has handled what it posted to itself.
+void CALLBACK EndWhenShown(HWND, UINT, UINT_PTR idEvent, DWORD) {
+    HWND hMain = GetMainDlg()->GetSafeHwnd();
+    if (hMain == nullptr || !::IsWindowVisible(hMain)) return;
+    ::KillTimer(nullptr, idEvent);
+    ::PostMessageW(hMain, WM_COMMAND, IDCANCEL, 0);
+}
+
+}  // namespace
+
+int RunStart(const std::wstring& report) {
+    SetMessageBoxHook(ReportBox);
+    ::SetTimer(nullptr, 0, 50, EndWhenShown);
+    const UINT_PTR idGiveUp = ::SetTimer(nullptr, 0, 30000, GiveUp);
+    theApp.InitInstance();
+    ::KillTimer(nullptr, idGiveUp);
+    WriteBytes(report, g_report);
+    return 0;
+}
+
 int RunExit(const std::wstring& state, const std::wstring& route, const std::wstring& imd) {
     g_run = {state, route, imd};
     // Registered before the window object exists, so it runs after that object's destruction.

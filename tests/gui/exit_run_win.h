@@ -14,6 +14,9 @@ enum ExitFailure {
     kBadArguments = 14,
 };
 
+// Starts the real program, ends it as soon as it is shown, and writes the message boxes it showed
+// meanwhile to REPORT as RunExport does.
+int RunStart(const std::wstring& report);
 int RunExport(const std::wstring& imd, const std::wstring& output, const std::wstring& report);
 // STATE: step1, step1-loaded (a load, then Start over), step2, step3.
 // ROUTE: exit-button, close-box, alt-f4, escape-in-page, escape-on-main.

@@ -4,6 +4,8 @@
 //   gui_test.exe --export IMD OUTPUT REPORT
 //       Loads IMD and exports it to OUTPUT as the wizard does, without a window; writes every
 //       message box as "caption<TAB>type<TAB>text" lines (UTF-8) to REPORT.
+//   gui_test.exe --start REPORT
+//       Runs the real program, ends it once it is shown; the message boxes go to REPORT.
 //   gui_test.exe --exit STATE ROUTE IMD
 //       Runs the real program (the application object's InitInstance), brings the wizard to
 //       STATE and ends it by ROUTE (see exit_run_win.cpp). Exit code 0 when the program ended
@@ -38,6 +40,7 @@ int main(int argc, char** argv) {
     const std::vector<std::wstring> args = Arguments();
     if (args.size() == 5 && args[1] == L"--export")
         return guitest::RunExport(args[2], args[3], args[4]);
+    if (args.size() == 3 && args[1] == L"--start") return guitest::RunStart(args[2]);
     if (args.size() == 5 && args[1] == L"--exit")
         return guitest::RunExit(args[2], args[3], args[4]);
     ::testing::InitGoogleTest(&argc, argv);

@@ -16,12 +16,16 @@ namespace guitest {
 namespace {
 
 std::vector<ShownBox> g_boxes;
+std::deque<int> g_boxAnswers;
 std::deque<FileDialogAnswer> g_answers;
 std::vector<FileDialogRequest> g_requests;
 
 int RecordBox(HWND hOwner, const std::wstring& text, const std::wstring& caption, UINT type) {
     g_boxes.push_back({hOwner, text, caption, type});
-    return IDOK;
+    if (g_boxAnswers.empty()) return IDOK;
+    const int nButton = g_boxAnswers.front();
+    g_boxAnswers.pop_front();
+    return nButton;
 }
 
 // Fills the buffer as the system does: the folder and the names of a multiple selection, or one
@@ -76,9 +80,19 @@ LRESULT CALLBACK CloseOnActivate(int code, WPARAM wParam, LPARAM lParam) {
                                 hWnd != GetMainDlg()->GetSafeHwnd();
         if (bDialogBox && !::GetPropW(hWnd, L"mapweld-test-seen")) {
             ::SetPropW(hWnd, L"mapweld-test-seen", hWnd);
-            SeenDialog seen{::GetWindow(hWnd, GW_OWNER), WindowText(hWnd), {}, nullptr};
+            SeenDialog seen{::GetWindow(hWnd, GW_OWNER), WindowText(hWnd), {}, {}, nullptr};
             for (HWND h = ::GetWindow(hWnd, GW_CHILD); h; h = ::GetWindow(h, GW_HWNDNEXT)) {
                 ::GetClassNameW(h, className, 32);
+                if (_wcsicmp(className, L"ListBox") == 0) {
+                    const LRESULT count = ::SendMessageW(h, LB_GETCOUNT, 0, 0);
+                    for (LRESULT i = 0; i < count; ++i) {
+                        std::wstring item(
+                            static_cast<size_t>(::SendMessageW(h, LB_GETTEXTLEN, i, 0)) + 1, L'\0');
+                        item.resize(static_cast<size_t>(::SendMessageW(
+                            h, LB_GETTEXT, i, reinterpret_cast<LPARAM>(item.data()))));
+                        seen.items.push_back(item);
+                    }
+                }
                 if (_wcsicmp(className, L"Static") != 0) continue;
                 if ((::GetWindowLongPtrW(h, GWL_STYLE) & SS_TYPEMASK) == SS_ICON) {
                     seen.hIcon = reinterpret_cast<HICON>(::SendMessageW(h, STM_GETICON, 0, 0));
@@ -177,6 +191,8 @@ std::wstring WindowText(HWND hWnd) {
 
 std::vector<ShownBox> TakeBoxes() { return std::exchange(g_boxes, {}); }
 
+void ScriptBoxAnswer(int nButton) { g_boxAnswers.push_back(nButton); }
+
 FileDialogAnswer ChooseFiles(const std::wstring& folder, const std::vector<std::wstring>& names) {
     return {true, 0, folder, names};
 }
@@ -193,6 +209,7 @@ size_t PendingFileDialogAnswers() { return g_answers.size(); }
 
 void InstallSeams() {
     g_boxes.clear();
+    g_boxAnswers.clear();
     g_answers.clear();
     g_requests.clear();
     SetMessageBoxHook(RecordBox);
@@ -284,19 +301,52 @@ std::wstring Quote(const std::wstring& arg) {
 
 }  // namespace
 
-HANDLE StartProgram(const std::wstring& program, const std::vector<std::wstring>& args) {
+namespace {
+
+HANDLE Start(const std::wstring& program, const std::vector<std::wstring>& args, HANDLE hOutput) {
     std::wstring commandLine = Quote(program);
     for (const std::wstring& arg : args) commandLine += L' ' + Quote(arg);
     STARTUPINFOW startup{};
     startup.cb = sizeof(startup);
+    if (hOutput != nullptr) {
+        startup.dwFlags = STARTF_USESTDHANDLES;
+        startup.hStdInput = ::GetStdHandle(STD_INPUT_HANDLE);
+        startup.hStdOutput = hOutput;
+        startup.hStdError = ::GetStdHandle(STD_ERROR_HANDLE);
+    }
     PROCESS_INFORMATION process{};
-    if (!::CreateProcessW(program.c_str(), commandLine.data(), nullptr, nullptr, FALSE, 0, nullptr,
-                          nullptr, &startup, &process)) {
+    if (!::CreateProcessW(program.c_str(), commandLine.data(), nullptr, nullptr, hOutput != nullptr,
+                          0, nullptr, nullptr, &startup, &process)) {
         ADD_FAILURE() << "cannot start a program: error " << ::GetLastError();
         return nullptr;
     }
     ::CloseHandle(process.hThread);
     return process.hProcess;
+}
+
+}  // namespace
+
+HANDLE StartProgram(const std::wstring& program, const std::vector<std::wstring>& args) {
+    return Start(program, args, nullptr);
+}
+
+DWORD RunProgramToFile(const std::wstring& program, const std::vector<std::wstring>& args,
+                       const std::wstring& output) {
+    SECURITY_ATTRIBUTES inherit{sizeof(inherit), nullptr, TRUE};
+    HANDLE hOutput = ::CreateFileW(output.c_str(), GENERIC_WRITE, FILE_SHARE_READ, &inherit,
+                                   CREATE_ALWAYS, 0, nullptr);
+    if (hOutput == INVALID_HANDLE_VALUE) {
+        ADD_FAILURE() << "cannot make the output file";
+        return DWORD(-1);
+    }
+    const DWORD code = WaitForProgram(Start(program, args, hOutput));
+    ::CloseHandle(hOutput);
+    return code;
+}
+
+std::wstring CommandLineProgram() {
+    const std::wstring exe = ExecutablePath();
+    return exe.substr(0, exe.find_last_of(L'\\') + 1) + MAPWELD_CLI_NAME;
 }
 
 DWORD WaitForProgram(HANDLE hProcess, DWORD timeoutMs) {
@@ -321,6 +371,15 @@ std::wstring Widen(const std::string& utf8) {
     std::wstring wide(static_cast<size_t>(count), L'\0');
     ::MultiByteToWideChar(CP_UTF8, 0, utf8.data(), int(utf8.size()), wide.data(), count);
     return wide;
+}
+
+std::string Narrow(const std::wstring& wide) {
+    const int count = ::WideCharToMultiByte(CP_UTF8, 0, wide.data(), int(wide.size()), nullptr, 0,
+                                            nullptr, nullptr);
+    std::string utf8(static_cast<size_t>(count), '\0');
+    ::WideCharToMultiByte(CP_UTF8, 0, wide.data(), int(wide.size()), utf8.data(), count, nullptr,
+                          nullptr);
+    return utf8;
 }
 
 std::wstring WidenAnsi(const std::string& ansi) {

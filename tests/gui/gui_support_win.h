@@ -40,8 +40,10 @@ struct ShownBox {
     std::wstring caption;
     UINT type;
 };
-// Every box the program asked for since the last TakeBoxes; each was answered with OK.
+// Every box the program asked for since the last TakeBoxes; each was answered with the next
+// scripted answer, or with OK when none is left.
 std::vector<ShownBox> TakeBoxes();
+void ScriptBoxAnswer(int nButton);
 
 struct FileDialogRequest {
     bool bOpen;
@@ -77,6 +79,7 @@ struct SeenDialog {
     HWND hOwner;
     std::wstring caption;
     std::vector<std::wstring> texts;  // of its static texts, in z-order
+    std::vector<std::wstring> items;  // of its list boxes
     HICON hIcon;                      // of its icon static, if it has one
 };
 // While it exists, closes every dialog box (a message box, the About box) of this thread with
@@ -111,9 +114,16 @@ HANDLE StartProgram(const std::wstring& program, const std::vector<std::wstring>
 // Waits for a started program and returns its exit code; fails the test after `timeoutMs`.
 DWORD WaitForProgram(HANDLE hProcess, DWORD timeoutMs = 60000);
 DWORD RunProgram(const std::wstring& program, const std::vector<std::wstring>& args);
+// The same with the program's standard output written to `output`.
+DWORD RunProgramToFile(const std::wstring& program, const std::vector<std::wstring>& args,
+                       const std::wstring& output);
+// The command line, mapweld-cli.exe, beside this program.
+std::wstring CommandLineProgram();
 
 std::wstring Widen(const std::string& utf8);
-std::wstring WidenAnsi(const std::string& ansi);  // names: ANSI code page to UTF-16
+std::wstring WidenAnsi(const std::string& ansi);
+std::string Narrow(
+    const std::wstring& wide);  // UTF-16 to UTF-8  // names: ANSI code page to UTF-16
 
 // ---- Small imd files ----
 

@@ -47,8 +47,10 @@ class KeyboardTest : public ::testing::Test {
         InstallSeams();
         m_instruments = JoinPath(m_folder, L"inst.imd");
         m_drums = JoinPath(m_folder, L"drums.imd");
+        m_second = JoinPath(m_folder, L"second.imd");
         WriteBytes(m_instruments, kInstrumentsImd);
         WriteBytes(m_drums, kDrumsOnlyImd);
+        WriteBytes(m_second, kSecondImd);
     }
     void TearDown() override {
         RemoveSeams();
@@ -110,9 +112,16 @@ class KeyboardTest : public ::testing::Test {
         }
     }
 
+    // The file name field of a file dialog: a combo box (cmb13) or an edit (edt1).
+    static HWND NameField(HWND hDialog) {
+        HWND hName = ::GetDlgItem(hDialog, 0x47C);
+        return hName != nullptr ? hName : ::GetDlgItem(hDialog, 0x480);
+    }
+
     std::wstring m_folder;
     std::wstring m_instruments;
     std::wstring m_drums;
+    std::wstring m_second;  // names a module too: the load has nothing to tell
 };
 
 }  // namespace
@@ -232,7 +241,7 @@ TEST_F(KeyboardTest, EveryKeyLeavesTheFocusOnTheVisiblePage) {
         SCOPED_TRACE(row.what);
         for (size_t i = 0; i < row.nFileDialogs; ++i) ScriptFileDialog(CancelDialog());
         LiveWizard wizard;
-        DropFiles(PageOf(wizard.Main(), 1), {m_instruments, m_drums});
+        DropFiles(PageOf(wizard.Main(), 1), {m_instruments, m_second});
         PressAll(wizard, row.start);
         PressAll(wizard, row.keys);
 
@@ -260,6 +269,7 @@ TEST_F(KeyboardTest, AKeyboardAloneConvertsTwoFilesLikeTheCommandLine) {
         wizard.Press(Alt('A'));
         HWND hOpen = wizard.WaitForBox();
         ASSERT_NE(hOpen, nullptr) << "the open dialog did not come";
+        ASSERT_TRUE(wizard.WaitForFocus(NameField(hOpen)));
         wizard.Type(path);
         wizard.Press(Enter());
         ASSERT_TRUE(wizard.WaitUntilClosed(hOpen)) << "the open dialog did not take the path";
@@ -279,6 +289,7 @@ TEST_F(KeyboardTest, AKeyboardAloneConvertsTwoFilesLikeTheCommandLine) {
     wizard.Press(Enter());
     HWND hSave = wizard.WaitForBox();
     ASSERT_NE(hSave, nullptr) << "the save dialog did not come";
+    ASSERT_TRUE(wizard.WaitForFocus(NameField(hSave)));
     const std::wstring output = JoinPath(m_folder, Widen("出力.xml"));
     wizard.Press({VK_END});
     wizard.Press({VK_HOME, true});  // the proposed name, selected to be typed over
@@ -296,10 +307,54 @@ TEST_F(KeyboardTest, AKeyboardAloneConvertsTwoFilesLikeTheCommandLine) {
     EXPECT_EQ(::GetDlgCtrlID(wizard.Focus()), IDC_BUTTON_EXPORT);
 
     const std::wstring cliOutput = JoinPath(m_folder, L"cli.xml");
-    const std::wstring exe = ExecutablePath();
-    const std::wstring cli = exe.substr(0, exe.find_last_of(L'\\') + 1) + MAPWELD_CLI_NAME;
-    ASSERT_EQ(RunProgram(cli, {L"--name", name, L"-o", cliOutput, m_instruments, m_drums}), 0u);
+    ASSERT_EQ(RunProgram(CommandLineProgram(),
+                         {L"--name", name, L"-o", cliOutput, m_instruments, m_drums}),
+              0u);
     const std::string written = ReadBytes(output);
     EXPECT_FALSE(written.empty());
     EXPECT_EQ(written, ReadBytes(cliOutput));
+}
+
+// The real save dialog takes what it proposes for a name too long for a path and for a name with
+// quotes: Enter writes the file that the dialog showed, in the folder it showed.
+TEST_F(KeyboardTest, TheSaveDialogTakesItsProposal) {
+    RemoveSeams();
+    wchar_t previous[MAX_PATH] = L"";
+    ::GetCurrentDirectoryW(MAX_PATH, previous);
+    ASSERT_TRUE(::SetCurrentDirectoryW(m_folder.c_str()));
+    for (const std::wstring& name : {std::wstring(300, L'n'), std::wstring(L"say \"q\"")}) {
+        SCOPED_TRACE(Narrow(name.substr(0, 20)));
+        LiveWizard wizard;
+        DropFiles(PageOf(wizard.Main(), 1), {m_instruments});
+        wizard.Press(Enter());
+        wizard.Type(name);
+        wizard.Press(Enter());
+        ASSERT_EQ(Look(wizard).nStep, 3);
+
+        wizard.Press(Enter());
+        HWND hSave = wizard.WaitForBox();
+        ASSERT_NE(hSave, nullptr) << "the save dialog did not come";
+        HWND hName = NameField(hSave);
+        ASSERT_NE(hName, nullptr);
+        ASSERT_TRUE(wizard.WaitForFocus(hName));
+        const std::wstring proposed = WindowText(hName);
+        wchar_t shown[MAX_PATH] = L"";
+        ::SendMessageW(hSave, CDM_GETFOLDERPATH, MAX_PATH, reinterpret_cast<LPARAM>(shown));
+        const std::wstring folder = shown;
+        EXPECT_LT(folder.size() + 1 + proposed.size(), size_t(MAX_PATH));
+        EXPECT_EQ(proposed.find_first_of(L"\\/:*?\"<>|"), std::wstring::npos);
+        EXPECT_EQ(proposed.substr(proposed.size() - 4), L".xml");
+        wizard.Press(Enter());
+        ASSERT_TRUE(wizard.WaitUntilClosed(hSave)) << "the save dialog did not take its proposal";
+
+        HWND hMessage = wizard.WaitForBox();
+        ASSERT_NE(hMessage, nullptr) << "no message after the export";
+        EXPECT_EQ(WindowText(::GetDlgItem(hMessage, 0xFFFF)), Widen(msg::kWritten));
+        wizard.Press(Enter());
+        ASSERT_TRUE(wizard.WaitUntilClosed(hMessage));
+        EXPECT_TRUE(FileExists(JoinPath(folder, proposed))) << "the file the dialog showed";
+        ::DeleteFileW(JoinPath(folder, proposed).c_str());
+        EXPECT_TRUE(wizard.Answers());
+    }
+    ::SetCurrentDirectoryW(previous);
 }

@@ -205,14 +205,30 @@ HWND LiveWizard::WaitForBox() {
     if (!bFound) return nullptr;
     HWND hBox = search.hFound;
     // Without a window manager nobody gives a new window the keyboard: do what one would.
+    const auto focusInBox = [&] {
+        HWND hFocus = Focus();
+        return hFocus == hBox || ::IsChild(hBox, hFocus);
+    };
     WaitUntil(
         [&] {
             ::SetForegroundWindow(hBox);
-            HWND hFocus = Focus();
-            return hFocus == hBox || ::IsChild(hBox, hFocus);
+            return focusInBox();
         },
         5000);
+    // A person reads the box before typing; a file dialog is still filling its folder view
+    // when it first takes the focus, and moves the focus to its name field when done.
+    ::Sleep(500);
+    WaitUntil(focusInBox, 5000);
     return hBox;
+}
+
+bool LiveWizard::WaitForFocus(HWND hControl) {
+    return WaitUntil(
+        [&] {
+            HWND hFocus = Focus();
+            return hFocus == hControl || ::IsChild(hControl, hFocus);
+        },
+        5000);
 }
 
 bool LiveWizard::WaitUntilClosed(HWND hBox) {

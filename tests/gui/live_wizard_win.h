@@ -57,6 +57,8 @@ class LiveWizard {
     // file dialog), waiting up to 20 s for one; null if none came. The box is made the active
     // window and given the keyboard, as a window manager would.
     HWND WaitForBox();
+    // Waits until the focus is on `hControl` or inside it (a combo box's edit); false after 5 s.
+    bool WaitForFocus(HWND hControl);
     // Waits until `hBox` is gone; false after 20 s.
     bool WaitUntilClosed(HWND hBox);
 

@@ -41,3 +41,32 @@ TEST_F(RealMessageBoxTest, WarningsAndTheSuccessMessageShowTheirIconAndTheProgra
     ExpectStep(3);
     EXPECT_TRUE(FileExists(JoinPath(m_folder, L"out.xml")));
 }
+
+// template.xml is checked when the wizard opens: a copy of the program in a folder without one,
+// or with an empty one, says so at once with the path, and still opens.
+TEST(StartUp, AMissingOrEmptyTemplateIsReportedAtOnce) {
+    const std::wstring folder = MakeTempFolder();
+    const std::wstring copy = JoinPath(folder, L"renamed.exe");
+    ASSERT_TRUE(::CopyFileW(ExecutablePath().c_str(), copy.c_str(), FALSE));
+    const std::wstring templatePath = JoinPath(folder, L"template.xml");
+    for (const bool bEmpty : {false, true}) {
+        SCOPED_TRACE(bEmpty ? "empty" : "missing");
+        if (bEmpty) WriteBytes(templatePath, "");
+        const std::wstring report = JoinPath(folder, L"boxes.txt");
+        ASSERT_EQ(RunProgram(copy, {L"--start", report}), 0u);
+        EXPECT_EQ(ReadBytes(report),
+                  std::string("renamed\t48\t") + msg::kTemplateUnreadable + "\n\n" +
+                      Narrow(templatePath) + ": " +
+                      (bEmpty ? msg::why::kTemplateEmpty : msg::why::kTemplateMissing) + "\n\n" +
+                      msg::why::kTemplateAtStart + "\n")
+            << "caption, type (warning icon), text";
+    }
+    // With its template beside it, the program opens without a word.
+    WriteBytes(templatePath,
+               ReadBytes(JoinPath(ExecutablePath().substr(0, ExecutablePath().find_last_of(L'\\')),
+                                  L"template.xml")));
+    const std::wstring report = JoinPath(folder, L"boxes.txt");
+    ASSERT_EQ(RunProgram(copy, {L"--start", report}), 0u);
+    EXPECT_EQ(ReadBytes(report), "");
+    RemoveFolder(folder);
+}

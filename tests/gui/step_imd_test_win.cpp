@@ -135,15 +135,52 @@ TEST_F(WizardTest, NextWithFilesThatNameNoModuleSaysSoAndStays) {
     const std::vector<std::wstring> paths = {Fixture(L"drums.imd", kDrumsOnlyImd),
                                              JoinPath(m_folder, L"missing.imd")};
     DropFiles(Page(1), paths);
+    const std::string expected = std::string(msg::kLoadFailed) + "\n\n" + Narrow(paths[0]) + ": " +
+                                 msg::why::kNoModuleName + "\n" + Narrow(paths[1]) + ": " +
+                                 msg::why::kFileMissing;
     for (int attempt = 0; attempt < 2; ++attempt) {  // a second Next repeats the whole load
         SCOPED_TRACE(attempt);
         Click(MainHwnd(), IDOK);
-        ExpectBoxes({{msg::kLoadFailed, kWarning}});
+        ExpectBoxes({{expected, kWarning}});
         ExpectStep(1);
         EXPECT_EQ(ListedPaths(Main()), paths);
         ASSERT_NE(Main().m_pModule, nullptr) << "the failed load's record stays";
         EXPECT_EQ(Main().m_pModule->m_drumMaps.GetSize(), 1);
     }
+}
+
+// Each row: one listed file that gives no module, and what the message says of it.
+TEST_F(WizardTest, AFailedLoadSaysWhyEachFileGaveNoModule) {
+    const std::wstring held = Fixture(L"held.imd", kInstrumentsImd);
+    const struct {
+        const char* what;
+        std::wstring path;
+        std::string why;
+    } rows[] = {
+        {"missing", JoinPath(m_folder, L"missing.imd"), msg::why::kFileMissing},
+        {"a folder", m_folder, msg::why::kFileIsFolder},
+        {"no [IMD] section", Fixture(L"notes.txt", "[Other]\r\nName=x\r\n"),
+         msg::why::kNoImdSection},
+        {"no module name", Fixture(L"drums.imd", kDrumsOnlyImd), msg::why::kNoModuleName},
+        {"held open by another program", held, msg::why::kFileUnreadable},
+    };
+    HANDLE hHeld = ::CreateFileW(held.c_str(), GENERIC_READ, 0, nullptr, OPEN_EXISTING, 0, nullptr);
+    ASSERT_NE(hHeld, INVALID_HANDLE_VALUE);
+    for (const auto& row : rows) {
+        SCOPED_TRACE(row.what);
+        Click(Page(1), IDC_BUTTON_CLEAR);
+        DropFiles(Page(1), {row.path});
+        Click(MainHwnd(), IDOK);
+        const std::vector<ShownBox> boxes = TakeBoxes();
+        ASSERT_EQ(boxes.size(), 1u);
+        const std::wstring line = row.path + L": " + Widen(row.why);
+        const std::wstring heading = Widen(msg::kLoadFailed) + L"\n\n";
+        EXPECT_EQ(boxes[0].text.substr(0, heading.size() + line.size()), heading + line);
+        EXPECT_EQ(boxes[0].type, kWarning);
+        EXPECT_EQ(boxes[0].caption, ExecutableTitle());
+        ExpectStep(1);
+    }
+    ::CloseHandle(hHeld);
 }
 
 // Two files, instruments and drums, make one module; any file name works.

@@ -95,3 +95,90 @@ TEST_F(WizardTest, NextStoresNameAndFolderAsTyped) {
         Click(MainHwnd(), IDC_BUTTON_BACK);
     }
 }
+
+// 한 and 국 (Hangul) are not in Shift-JIS: Next names them, and the user chooses.
+TEST_F(WizardTest, CharactersShiftJisLacksAreNamedAndTheUserChooses) {
+    LoadToStep2({Fixture(L"inst.imd", kInstrumentsImd)});
+    Type(Page(2), IDC_EDIT_NAME, Widen("音源 한국한"));
+    Type(Page(2), IDC_EDIT_FOLDER, Widen("フォルダ 국"));
+    const UINT kAsk = MB_YESNO | MB_ICONEXCLAMATION | MB_DEFBUTTON2;
+    const std::string text = std::string(msg::why::kNotInShiftJis) +
+                             "\n  「한」 (U+D55C)\n  「국」 (U+AD6D)\n\n" +
+                             msg::why::kNotInShiftJisAsk;
+
+    ScriptBoxAnswer(IDNO);
+    Click(MainHwnd(), IDOK);
+    ExpectBoxes({{text, kAsk}});
+    ExpectStep(2);
+    EXPECT_EQ(Main().m_pModule->m_strName, kInstrumentsName) << "nothing stored";
+    EXPECT_EQ(Main().m_pModule->m_strFolder, "");
+
+    ScriptBoxAnswer(IDYES);
+    Click(MainHwnd(), IDOK);
+    ExpectBoxes({{text, kAsk}});
+    ExpectStep(3);
+    EXPECT_EQ(Main().m_pModule->m_strName, "\x89\xB9\x8C\xB9 ???");  // 音源 in Shift-JIS
+    EXPECT_EQ(Main().m_pModule->m_strFolder, "\x83\x74\x83\x48\x83\x8B\x83\x5F ?");  // フォルダ
+
+    // What Shift-JIS holds passes without a question, ～ and － included.
+    Click(MainHwnd(), IDC_BUTTON_BACK);
+    Type(Page(2), IDC_EDIT_NAME, Widen("音源～－"));
+    Type(Page(2), IDC_EDIT_FOLDER, L"");
+    Click(MainHwnd(), IDOK);
+    ExpectStep(3);
+    EXPECT_EQ(Main().m_pModule->m_strName, "\x89\xB9\x8C\xB9\x81\x60\x81\x7C");
+}
+
+// The details of a load: no button when there is nothing to say; on the fixture that has every
+// reason, the same entries, in the same order, as the command line's --explain.
+TEST_F(WizardTest, TheDetailsListTheEntriesExplainLists) {
+    LoadToStep2({Fixture(L"inst.imd", kInstrumentsImd)});
+    EXPECT_FALSE(::IsWindowVisible(::GetDlgItem(Page(2), IDC_BUTTON_DETAILS)));
+    Click(MainHwnd(), IDC_BUTTON_BACK);
+    Click(Page(1), IDC_BUTTON_CLEAR);
+
+    const wchar_t* source = _wgetenv(L"MAPWELD_SOURCE_DIR");
+    ASSERT_NE(source, nullptr) << "MAPWELD_SOURCE_DIR names the source folder";
+    const std::wstring fixture =
+        std::wstring(source) + L"\\tests\\fixtures\\explain\\every-reason.imd";
+    LoadToStep2({fixture});
+    std::vector<SeenDialog> seen;
+    {
+        DialogCloser closer;
+        Click(Page(2), IDC_BUTTON_DETAILS);
+        seen = closer.seen;
+    }
+    ASSERT_EQ(seen.size(), 1u);
+    EXPECT_EQ(seen[0].caption, Widen("読み込みの詳細"));
+    EXPECT_EQ(seen[0].hOwner, MainHwnd());
+
+    const std::wstring explained = JoinPath(m_folder, L"explain.txt");
+    ASSERT_EQ(
+        RunProgramToFile(CommandLineProgram(),
+                         {L"--explain", L"-o", JoinPath(m_folder, L"x.xml"), fixture}, explained),
+        0u);
+    // "FILE: [SECTION] KEY=VALUE: REASON" on both sides; the summary line closes --explain.
+    std::vector<std::wstring> expected;
+    const std::wstring output = Widen(ReadBytes(explained));
+    for (size_t start = 0; start < output.size();) {
+        size_t end = output.find(L'\n', start);
+        if (end == std::wstring::npos) end = output.size();
+        std::wstring line = output.substr(start, end - start);
+        if (!line.empty() && line.back() == L'\r') line.pop_back();
+        start = end + 1;
+        if (line.rfind(fixture + L": ", 0) == 0)
+            expected.push_back(line.substr(fixture.size() + 2));
+    }
+    std::vector<std::wstring> listed;
+    for (const std::wstring& item : seen[0].items) {
+        ASSERT_EQ(item.rfind(fixture + L": ", 0), 0u) << Narrow(item);
+        listed.push_back(item.substr(fixture.size() + 2));
+    }
+    ASSERT_EQ(listed.size(), expected.size());
+    for (size_t i = 0; i < listed.size(); ++i) {
+        // The entry is the same; its reason is told in Japanese.
+        EXPECT_EQ(listed[i].substr(0, listed[i].find(L": ")),
+                  expected[i].substr(0, expected[i].find(L": ")));
+    }
+    ExpectStep(2);
+}

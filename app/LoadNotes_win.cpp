@@ -1,0 +1,120 @@
+#include "app/LoadNotes_win.h"
+
+#include <windows.h>
+
+#include "imd/IniFile.h"
+#include "platform/wide_win.h"
+#include "platform/wnd_win.h"
+#include "res/messages.h"
+
+namespace {
+
+std::wstring W(const char* utf8) { return mapweld::Utf8ToWide(utf8); }
+
+// Names as the user reads them: control characters written as \xNN.
+std::wstring Shown(std::string_view name) {
+    std::wstring shown;
+    for (wchar_t c : NameToWide(name)) {
+        if (c < 0x20 || c == 0x7F) {
+            wchar_t escaped[8];
+            swprintf(escaped, 8, L"\\x%02X", static_cast<unsigned>(c));
+            shown += escaped;
+        } else {
+            shown += c;
+        }
+    }
+    return shown;
+}
+
+std::wstring Reason(const LoadEntry& entry) {
+    const std::wstring named = L"[" + Shown(entry.named) + L"]";
+    switch (entry.reason) {
+        case LoadReason::ImdValueEmpty:
+            return W("値が空で、どのマップのセクションも指していません。");
+        case LoadReason::MapSectionMissing:
+            return W("マップのセクション ") + named + W(" がありません。");
+        case LoadReason::MapSectionNameless:
+            return W("マップのセクション ") + named +
+                   W(" に Name がないため、その項目は一つも読み込まれません。");
+        case LoadReason::TooFewFields:
+            return W("カンマで区切られた値が 5 つに足りません。");
+        case LoadReason::TypeUnknown:
+            return W("種類が N でも D でもありません。");
+        case LoadReason::ProgramOutOfRange:
+            return W("プログラム番号が 0～127 の範囲にありません。");
+        case LoadReason::ToneEmpty:
+            return W("ドラムのキーの値が空です。");
+        case LoadReason::NoteOutOfRange:
+            return W("ドラムのキーが 0～127 のノート番号ではありません。");
+        case LoadReason::MapSectionRepeated:
+            return W("マップのセクション ") + named +
+                   W(" がもう一度指定されています。その項目は二度読み込まれます。");
+        case LoadReason::DrumKeysMissing:
+            return W("ドラムのキーのセクション ") + named +
+                   W(" がありません。ドラムセットは名前もキーの名前もないまま読み込まれます。");
+        case LoadReason::BankSelectUnsendable: {
+            std::wstring values;
+            for (const auto& [name, value] :
+                 {std::pair{L"MSB", entry.msb}, std::pair{L"LSB", entry.lsb}}) {
+                if (value < 128 || value == 255) continue;
+                if (!values.empty()) values += W("、");
+                values += std::wstring(name) + L" " + std::to_wstring(value);
+            }
+            return W("バンクセレクト ") + values +
+                   W(" は MIDI で送れません (0～127、指定しないときは -)。");
+        }
+    }
+    return {};
+}
+
+}  // namespace
+
+bool CLoadNotes::FirstTime(const LoadEntry& entry) {
+    return m_seen
+        .emplace(std::string(entry.file), std::string(entry.section), std::string(entry.key),
+                 entry.reason)
+        .second;
+}
+
+void CLoadNotes::Add(const LoadEntry& entry) {
+    if (!FirstTime(entry)) return;
+    // The file is named by the path it was opened with: UTF-8 on Windows.
+    m_entries.push_back(mapweld::Utf8ToWide(entry.file) + L": [" + Shown(entry.section) + L"] " +
+                        Shown(entry.key) + L"=" + Shown(entry.value) + L": " + Reason(entry));
+}
+
+void CLoadNotes::OnSkipped(const LoadEntry& entry) { Add(entry); }
+
+void CLoadNotes::OnNote(const LoadEntry& entry) { Add(entry); }
+
+void CLoadNotes::CheckFiles(const std::vector<std::wstring>& paths,
+                            const std::vector<const CIniFile*>& files, bool bLoaded) {
+    for (size_t i = 0; i < paths.size() && i < files.size(); ++i) {
+        const CIniFile& file = *files[i];
+        std::wstring why;
+        if (!file.Readable()) {
+            const DWORD attributes = ::GetFileAttributesW(paths[i].c_str());
+            if (attributes == INVALID_FILE_ATTRIBUTES) {
+                why = W(msg::why::kFileMissing);
+            } else if (attributes & FILE_ATTRIBUTE_DIRECTORY) {
+                why = W(msg::why::kFileIsFolder);
+            } else {
+                why = W(msg::why::kFileUnreadable);
+                if (!file.ReadError().empty())
+                    why += L" (" + mapweld::Utf8ToWide(file.ReadError()) + L")";
+            }
+        } else if (!file.HasSection("IMD")) {
+            why = W(msg::why::kNoImdSection);
+        } else if (file.GetString("IMD", "Name", "").empty()) {
+            why = W(msg::why::kNoModuleName);
+        }
+        if (why.empty()) continue;
+        (bLoaded ? m_fileWarnings : m_failedFiles).push_back(paths[i] + L": " + why);
+    }
+}
+
+std::vector<std::wstring> CLoadNotes::Details() const {
+    std::vector<std::wstring> lines = m_fileWarnings;
+    lines.insert(lines.end(), m_entries.begin(), m_entries.end());
+    return lines;
+}

@@ -1,0 +1,39 @@
+// What the wizard tells about a load besides its result, in Japanese: each file that could not be
+// used and why, and after a load that worked, the entries the loader passed over and the warnings
+// (what the command line's --explain and its warnings say).
+#pragma once
+
+#include <set>
+#include <string>
+#include <tuple>
+#include <vector>
+
+#include "imd/LoadReport.h"
+
+class CIniFile;
+
+class CLoadNotes : public CLoadObserver {
+  public:
+    void OnSkipped(const LoadEntry& entry) override;
+    void OnNote(const LoadEntry& entry) override;
+
+    // After the load, with the files in list order as the user listed them (`paths`) and as
+    // they were read: why each file could not be used, or what is worth knowing about it.
+    void CheckFiles(const std::vector<std::wstring>& paths,
+                    const std::vector<const CIniFile*>& files, bool bLoaded);
+
+    // The lines under the message of a failed load: every file and why it gave no module.
+    const std::vector<std::wstring>& FailedFiles() const { return m_failedFiles; }
+    // The lines of the details list: files passed over or worth a warning, then the entries in
+    // reading order. Empty when there is nothing to say.
+    std::vector<std::wstring> Details() const;
+
+  private:
+    bool FirstTime(const LoadEntry& entry);
+    void Add(const LoadEntry& entry);
+
+    std::set<std::tuple<std::string, std::string, std::string, LoadReason>> m_seen;
+    std::vector<std::wstring> m_entries;
+    std::vector<std::wstring> m_failedFiles;
+    std::vector<std::wstring> m_fileWarnings;
+};
