@@ -113,6 +113,20 @@ TEST_F(WizardTest, DroppedPathsAreReadWhole) {
     DropFiles(Page(1), {Widen("C:\\音源\\ドラム.imd")}, false);
     EXPECT_EQ(ListedPaths(Main()),
               (std::vector<std::wstring>{longPath, unicodePath, Widen("C:\\音源\\ドラム.imd")}));
+
+    // The list scrolls sideways to the end of the longest path, where its file name is.
+    HWND hList = ::GetDlgItem(Page(1), IDC_LIST_FILES);
+    HDC hDC = ::GetDC(hList);
+    HGDIOBJ hOld =
+        ::SelectObject(hDC, reinterpret_cast<HFONT>(::SendMessageW(hList, WM_GETFONT, 0, 0)));
+    SIZE size{};
+    ::GetTextExtentPoint32W(hDC, longPath.c_str(), int(longPath.size()), &size);
+    ::SelectObject(hDC, hOld);
+    ::ReleaseDC(hList, hDC);
+    EXPECT_GE(::SendMessageW(hList, LB_GETHORIZONTALEXTENT, 0, 0), size.cx);
+    EXPECT_TRUE(::GetWindowLongPtrW(hList, GWL_STYLE) & WS_HSCROLL);
+    Click(Page(1), IDC_BUTTON_CLEAR);
+    EXPECT_EQ(::SendMessageW(hList, LB_GETHORIZONTALEXTENT, 0, 0), 0);
 }
 
 TEST_F(WizardTest, ClearEmptiesTheList) {
