@@ -1,6 +1,7 @@
 #!/usr/bin/env bash
 # Builds the release archives into dist/:
-#   mapweld-<version>-windows.zip   mapweld.exe (the wizard), mapweld-cli.exe, template.xml
+#   mapweld-<version>-windows.zip   mapweld.exe (the wizard), mapweld-cli.exe, template.xml, and
+#                                   wine-ms-pgothic.reg (a proportional font for Wine users)
 #   mapweld-<version>-linux.tar.gz  mapweld (the command line), template.xml
 # both with the Japanese user guide (README.ja.md and its screenshots), the licence and the
 # examples to try at once (examples/sample-synth.imd, examples/ja/instruments.imd and drums.imd),
@@ -85,6 +86,8 @@ mkdir -p "$windows"
 cp "$win/mapweld.exe" "$win/mapweld-cli.exe" "$windows/"
 x86_64-w64-mingw32-strip "$windows/mapweld.exe" "$windows/mapweld-cli.exe"
 cp "$root/res/template.xml" "$windows/"
+# For Wine users only: a proportional Japanese font for the dialogs' font (see README.ja.md).
+cp "$root/res/wine-ms-pgothic.reg" "$windows/"
 stage_docs "$windows"
 
 linux=$work/linux/$name
@@ -145,7 +148,7 @@ expect_listing() {  # FOLDER FILE...
     fi
 }
 expect_listing "$unpacked/windows/$name" mapweld.exe mapweld-cli.exe template.xml README.ja.md \
-    LICENSE "${examples[@]}"
+    LICENSE wine-ms-pgothic.reg "${examples[@]}"
 expect_listing "$unpacked/linux/$name" mapweld template.xml README.ja.md LICENSE "${examples[@]}"
 
 # The examples as each archive carries them.

@@ -10,8 +10,10 @@
 #   -DCMAKE_TOOLCHAIN_FILE=cmake/mingw-w64.cmake; the two programs are built if needed.
 #   MAPWELD_SCREENSHOT_DPI: take only the pictures at this DPI (LogPixels), into
 #   docs/screenshots/dpiN/ unless it is 96.
-# Needs Wine, Xvfb, ImageMagick and fonts-ipafont-gothic. The Wine prefix is
-# BUILD_FOLDER/screenshots-prefix (screenshots-prefix-dpiN at another DPI), made on the first run.
+# Needs Wine, Xvfb, ImageMagick and fonts-ipafont-gothic; registers Wine's Marlett font and the
+# proportional stand-in for the dialogs' font (res/wine-ms-pgothic.reg) in its own prefix. The
+# Wine prefix is BUILD_FOLDER/screenshots-prefix (screenshots-prefix-dpiN at another DPI), made on
+# the first run.
 set -eu
 
 root=$(cd "$(dirname "$0")/.." && pwd)
@@ -56,6 +58,7 @@ export DISPLAY=":$(head -n1 "$work/display")"
 unset XAUTHORITY
 
 run() { "$root/cmake/wine-run.sh" "$@"; }
+winepath_of() { printf 'Z:%s' "$(printf '%s' "$1" | sed 's|/|\\|g')"; }
 drive() { run "$build/wizard_driver.exe" "$@"; }
 
 # Cuts the wizard's window (and whatever stands over it) out of the screen.
@@ -67,11 +70,25 @@ shot() {
 }
 
 # The dialogs' font has a free stand-in with the same metrics (fonts-ipafont-gothic), so that
-# the texts take the room they were laid out for.
+# the texts take the room they were laid out for: the same .reg file the release zip gives Wine
+# users. Without it Wine picks a monospaced Japanese font and cuts the texts.
 fc-list | grep -q IPAPGothic ||
     echo "$0: IPAPGothic is missing (fonts-ipafont-gothic): texts may not fit" >&2
-run reg add 'HKCU\Software\Wine\Fonts\Replacements' /v 'ＭＳ Ｐゴシック' /d IPAPGothic /f \
-    >/dev/null 2>&1
+run regedit "$(winepath_of "$root/res/wine-ms-pgothic.reg")" >/dev/null 2>&1
+
+# The caption buttons are glyphs of Wine's Marlett font. Wine does not find the fonts of its own
+# data folder in this installation, so that the buttons would show as letters ("r", "0"):
+# the font goes into the prefix's Fonts folder, where every program finds it.
+marlett=$(find /usr/share/wine /usr/lib/wine /usr/lib/x86_64-linux-gnu/wine -name marlett.ttf \
+    2>/dev/null | head -n1)
+if [ -n "$marlett" ]; then
+    mkdir -p "$MAPWELD_WINE_PREFIX/drive_c/windows/Fonts"
+    cp "$marlett" "$MAPWELD_WINE_PREFIX/drive_c/windows/Fonts/marlett.ttf"
+    run reg add 'HKLM\Software\Microsoft\Windows NT\CurrentVersion\Fonts' \
+        /v 'Marlett (TrueType)' /d marlett.ttf /f >/dev/null 2>&1
+else
+    echo "$0: Wine's marlett.ttf is missing: the caption buttons will show as letters" >&2
+fi
 
 # The examples in a folder of the Windows drive, as a user would have them.
 mkdir -p "$MAPWELD_WINE_PREFIX/drive_c/imd"
