@@ -3,6 +3,7 @@
 #include <windows.h>
 
 #include "imd/IniFile.h"
+#include "platform/codepage.h"
 #include "platform/wide_win.h"
 #include "platform/wnd_win.h"
 #include "res/messages.h"
@@ -113,8 +114,50 @@ void CLoadNotes::CheckFiles(const std::vector<std::wstring>& paths,
     }
 }
 
+void CLoadNotes::CheckNames(const CModuleDef& module) {
+    const int codePage = mapweld::AnsiCodePage();
+    std::set<std::pair<std::string, std::string>> seen;
+    const auto check = [&](const char* what, const std::string& name) {
+        bool bControl = false;
+        bool bHalf = false;
+        for (size_t i = 0; i < name.size(); ++i) {
+            const auto c = static_cast<unsigned char>(name[i]);
+            if (c < 0x20) bControl = true;
+            if (mapweld::IsLeadByte(codePage, c)) {
+                if (i + 1 == name.size()) bHalf = true;
+                ++i;
+            }
+        }
+        if ((!bControl && !bHalf) || !seen.emplace(what, name).second) return;
+        const std::wstring shown = W(what) + L" \u300C" + Shown(name) + L"\u300D";
+        if (bControl)
+            m_nameWarnings.push_back(
+                shown + W(" に制御文字が入っています。Velmar の XML には入れられません。"));
+        if (bHalf)
+            m_nameWarnings.push_back(
+                shown + W(" の最後が 2 バイト文字の半分です。後ろの引用符を巻き込むため、Velmar が"
+                          "音源定義ファイルを読めなくなります。"));
+    };
+    check("音源名", module.m_strName);
+    check("フォルダ", module.m_strFolder);
+    for (const CInstMaps* maps : {&module.m_instMaps, &module.m_drumMaps}) {
+        for (int i = 0; i < maps->GetSize(); ++i) {
+            const CInstMap& map = *(*maps)[i];
+            check("マップ名", map.m_strName);
+            for (const CPC& slot : map.m_pc) {
+                for (int b = 0; b < slot.GetSize(); ++b) {
+                    check("バンク名", slot[b]->m_strName);
+                    for (size_t key = 0; key < CToneNames::kCount; ++key)
+                        check("キーの名前", slot[b]->m_strTone[key]);
+                }
+            }
+        }
+    }
+}
+
 std::vector<std::wstring> CLoadNotes::Details() const {
     std::vector<std::wstring> lines = m_fileWarnings;
+    lines.insert(lines.end(), m_nameWarnings.begin(), m_nameWarnings.end());
     lines.insert(lines.end(), m_entries.begin(), m_entries.end());
     return lines;
 }

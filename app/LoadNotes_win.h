@@ -9,6 +9,7 @@
 #include <vector>
 
 #include "imd/LoadReport.h"
+#include "model/ModuleDef.h"
 
 class CIniFile;
 
@@ -21,6 +22,10 @@ class CLoadNotes : public CLoadObserver {
     // they were read: why each file could not be used, or what is worth knowing about it.
     void CheckFiles(const std::vector<std::wstring>& paths,
                     const std::vector<const CIniFile*>& files, bool bLoaded);
+
+    // After a load that worked: names that hold a control character, or that end in the first
+    // byte of a double-byte character (it takes the closing quote), each distinct name once.
+    void CheckNames(const CModuleDef& module);
 
     // The lines under the message of a failed load: every file and why it gave no module.
     const std::vector<std::wstring>& FailedFiles() const { return m_failedFiles; }
@@ -36,4 +41,5 @@ class CLoadNotes : public CLoadObserver {
     std::vector<std::wstring> m_entries;
     std::vector<std::wstring> m_failedFiles;
     std::vector<std::wstring> m_fileWarnings;
+    std::vector<std::wstring> m_nameWarnings;
 };

@@ -200,6 +200,7 @@ bool CMapweldDlg::LoadImdFiles(const std::vector<std::wstring>& paths) {
     m_loadNotes = CLoadNotes();
     const bool bLoaded = ::LoadImdFiles(readers, m_pModule, &m_loadNotes);
     m_loadNotes.CheckFiles(paths, readers, bLoaded);
+    if (bLoaded) m_loadNotes.CheckNames(*m_pModule);
     return bLoaded;
 }
 

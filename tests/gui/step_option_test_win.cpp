@@ -182,3 +182,32 @@ TEST_F(WizardTest, TheDetailsListTheEntriesExplainLists) {
     }
     ExpectStep(2);
 }
+
+// Names that Velmar's XML cannot carry are told in the details too: a control character, and a
+// name that ends in the first byte of a double-byte character. A file without a module name
+// beside one with it, and a bank select MIDI cannot send, are worth knowing as well.
+TEST_F(WizardTest, TheDetailsTellNamesAndFilesWorthKnowing) {
+    const std::wstring named = Fixture(L"named.imd",
+                                       "[IMD]\r\nName=Mod\r\n1=Map\r\n[Map]\r\nName=Tones\r\n"
+                                       "1=N,200,0,0,Tab\there\r\n2=N,0,0,1,Half\x83\r\n");
+    const std::wstring drums = Fixture(L"drums.imd", kDrumsOnlyImd);
+    LoadToStep2({named, drums});
+    std::vector<SeenDialog> seen;
+    {
+        DialogCloser closer;
+        Click(Page(2), IDC_BUTTON_DETAILS);
+        seen = closer.seen;
+    }
+    ASSERT_EQ(seen.size(), 1u);
+    const std::vector<std::wstring> expected = {
+        drums + L": " + Widen(msg::why::kNoModuleName),
+        Widen("バンク名 「Tab\\x09here」 に制御文字が入っています。Velmar の XML "
+              "には入れられません。"),
+        Widen("バンク名 「Half"),
+    };
+    ASSERT_EQ(seen[0].items.size(), 4u);
+    EXPECT_EQ(seen[0].items[0], expected[0]);
+    EXPECT_EQ(seen[0].items[1], expected[1]);
+    EXPECT_EQ(seen[0].items[2].rfind(expected[2], 0), 0u) << Narrow(seen[0].items[2]);
+    EXPECT_NE(seen[0].items[3].find(L"MSB 200"), std::wstring::npos) << Narrow(seen[0].items[3]);
+}
