@@ -3,7 +3,7 @@
 out of it, in the 16 standard colours, at the sizes the display scales need: 16, 20, 24, 32 and
 48 pixels (the small icon at 100 %, 125 % and 150 %, the large icon at 100 % and 150 %).
 
-Usage: scripts/make-icon.py [OUTPUT]   (default: res/mapweld.ico beside this script's folder)
+Usage: tools/make-icon.py [OUTPUT]   (default: res/mapweld.ico beside this script's folder)
 Standard library only; the output is the same on every run.
 """
 import os
