@@ -20,6 +20,7 @@
 #   output, and stays a few seconds after the last program so that the next test finds it
 #   running. Otherwise ctest would wait on the output pipe for the session to end.
 set -eu
+. "$(dirname "$0")/../scripts/common.sh"
 
 if [ $# -lt 1 ]; then
     echo "usage: $0 PROGRAM.exe [ARGUMENTS...]" >&2
@@ -76,20 +77,8 @@ xvfb_alive() {
 # users' lock: the programs hold it while they run, and so does the Wine server, which inherits
 # it from the program that started it.
 start_xvfb() {
-    rm -f "$state/xvfb.display"
-    Xvfb -displayfd 7 -screen 0 1280x1024x24 -nolisten tcp \
-        7>"$state/xvfb.display" </dev/null >"$state/xvfb.log" 2>&1 8>&- 9>&- &
-    echo $! >"$state/xvfb.pid"
-    tries=0
-    while [ ! -s "$state/xvfb.display" ]; do
-        tries=$((tries + 1))
-        if [ $tries -gt 100 ] || ! xvfb_alive; then
-            echo "$0: Xvfb did not start, see $state/xvfb.log" >&2
-            exit 1
-        fi
-        sleep 0.1
-    done
-    xvfb_pid=$(cat "$state/xvfb.pid")
+    xvfb_start "$state" 1280x1024x24 || exit 1
+    echo "$xvfb_pid" >"$state/xvfb.pid"
     (
         while :; do
             flock -x 8
@@ -135,7 +124,7 @@ if [ ! -f "$state/ready" ]; then
             /d "$MAPWELD_WINE_DPI" /f </dev/null >>"$state/wineboot.log" 2>&1 9>&-
     fi
     if [ -n "${MAPWELD_WINE_REG:-}" ]; then
-        wine reg import "Z:$(echo "$MAPWELD_WINE_REG" | tr / '\\')" \
+        wine reg import "$(winpath "$MAPWELD_WINE_REG")" \
             </dev/null >>"$state/wineboot.log" 2>&1 9>&-
     fi
     touch "$state/ready"

@@ -17,6 +17,7 @@
 set -eu
 
 root=$(cd "$(dirname "$0")/.." && pwd)
+. "$root/scripts/common.sh"
 build=$(cd "${1:-$root/build-win}" && pwd)
 dpi=${MAPWELD_SCREENSHOT_DPI:-96}
 out=$root/docs/screenshots
@@ -43,19 +44,10 @@ trap cleanup EXIT
 trap 'exit 1' INT TERM
 
 # A display of our own, so that nothing else shows up in the pictures.
-Xvfb -displayfd 3 -screen 0 1024x768x24 -nolisten tcp 3>"$work/display" >"$work/xvfb.log" 2>&1 &
-xvfb=$!
-tries=0
-until [ -s "$work/display" ]; do
-    tries=$((tries + 1))
-    if [ $tries -gt 100 ] || ! kill -0 "$xvfb" 2>/dev/null; then
-        echo "$0: Xvfb did not start" >&2
-        exit 1
-    fi
-    sleep 0.1
-done
-export DISPLAY=":$(head -n1 "$work/display")"
-unset XAUTHORITY
+xvfb_status=0
+xvfb_start "$work" 1024x768x24 || xvfb_status=$?
+xvfb=$xvfb_pid  # stopped at exit, also when it did not come up
+[ "$xvfb_status" -eq 0 ] || exit 1
 
 run() { "$root/cmake/wine-run.sh" "$@"; }
 winepath_of() { printf 'Z:%s' "$(printf '%s' "$1" | sed 's|/|\\|g')"; }

@@ -3,10 +3,11 @@
 # generates the ja_JP.UTF-8 locale, under which Wine's ANSI code page is 932. Safe to run again:
 # only missing packages are installed, and the package lists are updated at most once.
 set -eu
+. "$(dirname "$0")/common.sh"
 
 packages="cmake g++ googletest libxml2-utils libxml2-dev clang libclang-rt-14-dev
 g++-mingw-w64-x86-64-posix wine wine64 xvfb xauth fonts-noto-cjk fonts-ipafont-gothic locales
-imagemagick x11-apps"
+imagemagick x11-apps clang-format"
 
 if [ "$(id -u)" -eq 0 ]; then
     sudo=""
@@ -14,21 +15,8 @@ else
     sudo="sudo"
 fi
 
-missing=""
-for p in $packages; do
-    status=$(dpkg-query -W -f='${db:Status-Status}' "$p" 2>/dev/null || true)
-    if [ "$status" != "installed" ]; then
-        missing="$missing $p"
-    fi
-done
-
-if [ -n "$missing" ]; then
-    echo "setup: installing$missing"
-    export DEBIAN_FRONTEND=noninteractive
-    $sudo apt-get update -qq
-    # shellcheck disable=SC2086
-    $sudo apt-get install -y -qq $missing >/dev/null
-fi
+# shellcheck disable=SC2086
+apt_install $packages
 
 if ! locale -a 2>/dev/null | grep -qix 'ja_JP\.utf-\?8'; then
     echo "setup: generating the ja_JP.UTF-8 locale"
