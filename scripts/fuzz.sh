@@ -10,8 +10,7 @@ seconds=${1:-60}
 build="$root/build-fuzz"
 targets="profile_fuzz load_fuzz export_fuzz"
 
-CC=clang CXX=clang++ cmake -S "$root" -B "$build" -DMAPWELD_FUZZ=ON -DBUILD_TESTING=OFF \
-  -DCMAKE_BUILD_TYPE=RelWithDebInfo -DCMAKE_CXX_FLAGS_RELWITHDEBINFO="-O1 -g" >/dev/null
+(cd "$root" && cmake --preset fuzz -B "$build" >/dev/null)
 # shellcheck disable=SC2086
 cmake --build "$build" -j2 --target $targets
 

@@ -8,6 +8,7 @@
 #                             Linux command line is built in build-win/native)
 set -euo pipefail
 root=$(cd "$(dirname "$0")/.." && pwd)
+. "$root/scripts/common.sh"
 build=${MAPWELD_WIN_BUILD_DIR:-"$root/build-win"}
 native=${MAPWELD_NATIVE_BUILD_DIR:-"$root/build"}
 jobs=2  # the machine has two cores
@@ -32,7 +33,7 @@ finish() {
 }
 trap finish EXIT
 
-cmake -S "$root" -B "$build" -DCMAKE_TOOLCHAIN_FILE="$root/cmake/mingw-w64.cmake" >/dev/null
+(cd "$root" && cmake --preset win -B "$build" >/dev/null)
 cmake --build "$build" -j"$jobs"
 timed "cross build"
 
@@ -44,7 +45,7 @@ timed "ctest under Wine"
 # The same conversions on both systems must give the same bytes.
 if [ ! -x "$native/mapweld" ]; then
     native="$build/native"
-    cmake -S "$root" -B "$native" -DBUILD_TESTING=OFF >/dev/null
+    (cd "$root" && cmake --preset native -B "$native" -DBUILD_TESTING=OFF >/dev/null)
     cmake --build "$native" --target mapweld_cli -j"$jobs" >/dev/null
 fi
 
@@ -58,8 +59,6 @@ printf '[IMD]\r\nName=Wide \xe2\x80\x94 \xe3\x82\xbe\r\n1=Map\r\n[Map]\r\nName=M
     iconv -f UTF-8 -t UTF-16LE >>"$work/in/utf16.imd"
 printf '[IMD]\r\nName=\x83\x5d\x83\x5c\r\n1=\x83\x5d\r\n[\x83\x5d]\r\nName=\x83\x5c<&>\r\n1=D,0,0,0,\x83\x5c\r\n[\x83\x5c]\r\nName=\x83\x5d"\r\n36=\x83\x5c\x83\x5d\r\n' \
     >"$work/in/trail-bytes.imd"
-
-winpath() { local p=${1//\//\\}; printf 'Z:%s' "$p"; }
 
 failures=0
 compare() {  # compare NAME IMD_FILE... [-- OPTIONS...]

@@ -11,16 +11,17 @@ jobs=$(nproc)
 step() { printf '\n=== %s\n' "$*"; }
 started=$SECONDS
 
+# The builds are the presets of CMakePresets.json: native (build/), asan (build-asan/), win
+# (build-win/, through test-windows.sh), fuzz and release.
 step "native build and tests"
-cmake -S . -B build -DCMAKE_BUILD_TYPE=RelWithDebInfo >/dev/null
-cmake --build build -j"$jobs"
-ctest --test-dir build --output-on-failure -j"$jobs"
+cmake --preset native >/dev/null
+cmake --build --preset native -j"$jobs"
+ctest --preset native -j"$jobs"
 
 step "AddressSanitizer and UndefinedBehaviorSanitizer build and tests"
-cmake -S . -B build-asan -DCMAKE_BUILD_TYPE=Debug -DMAPWELD_SANITIZE=ON >/dev/null
-cmake --build build-asan -j"$jobs"
-ASAN_OPTIONS=detect_leaks=1:abort_on_error=1 UBSAN_OPTIONS=print_stacktrace=1:halt_on_error=1 \
-  ctest --test-dir build-asan --output-on-failure -j"$jobs"
+cmake --preset asan >/dev/null
+cmake --build --preset asan -j"$jobs"
+ctest --preset asan -j"$jobs"
 
 step "fuzzing: each target for 60 s"
 "$root/scripts/fuzz.sh" 60
