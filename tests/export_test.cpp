@@ -84,7 +84,7 @@ TEST(ExpandTemplate, PlaceholdersInsideValues) {
 TEST(Export, WorkedExampleWithShippedTemplate) {
     TempDir dir;
     std::unique_ptr<CModuleDef> module;
-    ASSERT_TRUE(LoadImdFiles({testutil::SourceFile("tests/fixtures/sample-synth.imd")}, module));
+    ASSERT_TRUE(LoadImdFiles({testutil::SourceFile("examples/sample-synth.imd")}, module));
     const std::string out = dir.File("out.xml");
     const ExportResult result = Export(*module, testutil::SourceFile("res/template.xml"), out);
     ASSERT_EQ(result.outcome, ExportOutcome::Written) << result.reason;
