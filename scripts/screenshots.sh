@@ -50,7 +50,6 @@ xvfb=$xvfb_pid  # stopped at exit, also when it did not come up
 [ "$xvfb_status" -eq 0 ] || exit 1
 
 run() { "$root/cmake/wine-run.sh" "$@"; }
-winepath_of() { printf 'Z:%s' "$(printf '%s' "$1" | sed 's|/|\\|g')"; }
 drive() { run "$build/wizard_driver.exe" "$@"; }
 
 # Cuts the wizard's window (and whatever stands over it) out of the screen.
@@ -66,7 +65,7 @@ shot() {
 # users. Without it Wine picks a monospaced Japanese font and cuts the texts.
 fc-list | grep -q IPAPGothic ||
     echo "$0: IPAPGothic is missing (fonts-ipafont-gothic): texts may not fit" >&2
-run regedit "$(winepath_of "$root/res/wine-ms-pgothic.reg")" >/dev/null 2>&1
+run regedit "$(winpath "$root/res/wine-ms-pgothic.reg")" >/dev/null 2>&1
 
 # The caption buttons are glyphs of Wine's Marlett font. Wine does not find the fonts of its own
 # data folder in this installation, so that the buttons would show as letters ("r", "0"):
