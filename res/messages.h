@@ -15,7 +15,8 @@ constexpr const char kWriteFailed[] = "ファイルの書き込み中にエラ�
 constexpr const char kSelectionTooLong[] =
     "選択したファイルが多すぎます。何回かに分けて追加してください。";
 // A module that would pass the size limit (a name holding a list placeholder).
-constexpr const char kTooLarge[] = "書き出すファイルが大きくなりすぎるため、書き出しを中止しました。";
+constexpr const char kTooLarge[] =
+    "書き出すファイルが大きくなりすぎるため、書き出しを中止しました。";
 
 // The wizard's explanations under a fixed message: what failed and why.
 namespace why {
@@ -32,7 +33,8 @@ constexpr const char kTemplateAtStart[] =
     "このままでも進めますが、書き出しはできません。プログラムと同じフォルダに template.xml "
     "を置いてください。";
 // Step 2's Next: characters Shift-JIS lacks, named after this line.
-constexpr const char kNotInShiftJis[] = "音源名またはフォルダに、Shift-JIS で表せない文字があります:";
+constexpr const char kNotInShiftJis[] =
+    "音源名またはフォルダに、Shift-JIS で表せない文字があります:";
 constexpr const char kNotInShiftJisAsk[] =
     "書き出すファイルでは、これらの文字は「?」になります。このまま進みますか?\n"
     "([いいえ] で戻って編集できます)";

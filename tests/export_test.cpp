@@ -38,7 +38,8 @@ TEST(ExpandTemplate, Table) {
         std::string text;
         std::string expected;
     } rows[] = {
-        {"no placeholder is copied as it is", "\xEF\xBB\xBFplain\r\n\x83\x5C", "\xEF\xBB\xBFplain\r\n\x83\x5C"},
+        {"no placeholder is copied as it is", "\xEF\xBB\xBFplain\r\n\x83\x5C",
+         "\xEF\xBB\xBFplain\r\n\x83\x5C"},
         {"repeated placeholders", "%MODULENAME%/%MODULENAME%|%MODULEFOLDER%%MODULEFOLDER%",
          "Mod/Mod|DirDir"},
         {"lists replace their placeholders", "<I>\r\n%INSTRUMENTLIST%</I>%DRUMSETLIST%",
@@ -46,7 +47,8 @@ TEST(ExpandTemplate, Table) {
         {"case matters and half placeholders stay", "%modulename% %MODULENAME %MODULE%",
          "%modulename% %MODULENAME %MODULE%"},
     };
-    for (const Row& row : rows) EXPECT_EQ(ExpandTemplate(row.text, *module), row.expected) << row.what;
+    for (const Row& row : rows)
+        EXPECT_EQ(ExpandTemplate(row.text, *module), row.expected) << row.what;
 }
 
 TEST(ExpandTemplate, PlaceholdersInsideValues) {
@@ -59,7 +61,8 @@ TEST(ExpandTemplate, PlaceholdersInsideValues) {
     // A drum-set placeholder split by the instrument placeholder forms again only when the
     // instrument list is empty.
     const std::string inst = BuildMapListXml(module->m_instMaps, false);
-    EXPECT_EQ(ExpandTemplate("%DRUMSET%INSTRUMENTLIST%LIST%", *module), "%DRUMSET" + inst + "LIST%");
+    EXPECT_EQ(ExpandTemplate("%DRUMSET%INSTRUMENTLIST%LIST%", *module),
+              "%DRUMSET" + inst + "LIST%");
     CModuleDef drumsOnly;
     drumsOnly.m_drumMaps.AddBank("D", 0, 0, 0, "K");
     EXPECT_EQ(ExpandTemplate("%DRUMSET%INSTRUMENTLIST%LIST%", drumsOnly),
@@ -189,7 +192,8 @@ TEST(Export, ASecondExportReplacesTheFileWhole) {
 #ifndef _WIN32
 TEST(Export, FullDeviceReportsTheWriteFailure) {
     const auto module = SmallModule("M", "");
-    const ExportResult result = Export(*module, testutil::SourceFile("res/template.xml"), "/dev/full");
+    const ExportResult result =
+        Export(*module, testutil::SourceFile("res/template.xml"), "/dev/full");
     EXPECT_EQ(result.outcome, ExportOutcome::WriteFailed);
     EXPECT_FALSE(result.reason.empty());
 }

@@ -179,7 +179,10 @@ const LoadCase kCases[] = {
     {"N and D entries of one section go to maps of the same name",
      {OneMap("1=D,0,0,0,K\n2=N,0,0,0,I\n[K]\nName=Kit\n")},
      true,
-     {"M", {"Map"}, {"Map"}, {{'N', "Map", 0, {{"I", 0, 0, {}}}}, {'D', "Map", 0, {{"Kit", 0, 0, {}}}}}}},
+     {"M",
+      {"Map"},
+      {"Map"},
+      {{'N', "Map", 0, {{"I", 0, 0, {}}}}, {'D', "Map", 0, {{"Kit", 0, 0, {}}}}}}},
 
     // Entry fields.
     {"bank select fields",
@@ -205,12 +208,10 @@ const LoadCase kCases[] = {
     {"field count: four ignored, a sixth ignored, an empty fifth is an empty name",
      {OneMap("1=N,0,0,0\n2=N,0,0,1,Six,ignored,too\n3=N,0,0,2,\n")},
      true,
-     {"M",
-      {"Map"},
-      {},
-      {{'N', "Map", 1, {{"Six", 0, 0, {}}}}, {'N', "Map", 2, {{"", 0, 0, {}}}}}}},
+     {"M", {"Map"}, {}, {{'N', "Map", 1, {{"Six", 0, 0, {}}}}, {'N', "Map", 2, {{"", 0, 0, {}}}}}}},
     {"types other than N and D are ignored",
-     {OneMap("1=,0,0,0,empty\n2=NN,0,0,0,long\n3=X,0,0,0,other\n4=\x82\x6D,0,0,0,wide\n5=n,0,0,0,ok\n")},
+     {OneMap("1=,0,0,0,empty\n2=NN,0,0,0,long\n3=X,0,0,0,other\n4=\x82\x6D,0,0,0,wide\n5=n,0,0,0,"
+             "ok\n")},
      true,
      {"M", {"Map"}, {}, {{'N', "Map", 0, {{"ok", 0, 0, {}}}}}}},
     {"program numbers",
@@ -287,7 +288,8 @@ TEST(Loader, ReadsRealFilesInOrderAndPassesOverUnreadableOnes) {
     testutil::TempDir dir;
     testutil::WriteBytes(dir.File("inst.imd"),
                          "[IMD]\r\nName=Real\r\n1=S\r\n[S]\r\nName=A\r\n1=N,0,0,0,first\r\n");
-    testutil::WriteBytes(dir.File("more.imd"), "[IMD]\r\n1=S\r\n[S]\r\nName=A\r\n1=N,0,0,0,second\r\n");
+    testutil::WriteBytes(dir.File("more.imd"),
+                         "[IMD]\r\n1=S\r\n[S]\r\nName=A\r\n1=N,0,0,0,second\r\n");
     std::unique_ptr<CModuleDef> module;
     const std::vector<std::string> paths{dir.File("missing.imd"), dir.path().u8string(),
                                          dir.File("inst.imd"), dir.File("more.imd")};

@@ -9,7 +9,8 @@ namespace {
 // Lines written as "tabs: text", joined with CR LF, as the worked examples are given.
 std::string Lines(std::initializer_list<std::pair<int, const char*>> lines) {
     std::string out;
-    for (const auto& [tabs, text] : lines) out += std::string(static_cast<size_t>(tabs), '\t') + text + "\r\n";
+    for (const auto& [tabs, text] : lines)
+        out += std::string(static_cast<size_t>(tabs), '\t') + text + "\r\n";
     return out;
 }
 
@@ -71,15 +72,16 @@ TEST(BuildMapListXml, InstrumentWorkedExample) {
     maps.AddBank("Main", 0, 0, 0, "Grand");
     maps.AddBank("Main", 8, 255, 0, "Grand Wide");
     maps.AddBank("Main", 255, 255, 24, "Nylon Guitar");
-    EXPECT_EQ(BuildMapListXml(maps, false), Lines({{2, "<Map Name=\"Main\">"},
-                                                   {3, "<PC Name=\"Grand\" PC=\"1\">"},
-                                                   {4, "<Bank Name=\"Grand\" LSB=\"0\" MSB=\"0\" />"},
-                                                   {4, "<Bank Name=\"Grand Wide\" MSB=\"8\" />"},
-                                                   {3, "</PC>"},
-                                                   {3, "<PC Name=\"Nylon Guitar\" PC=\"25\">"},
-                                                   {4, "<Bank Name=\"Nylon Guitar\" />"},
-                                                   {3, "</PC>"},
-                                                   {2, "</Map>"}}));
+    EXPECT_EQ(BuildMapListXml(maps, false),
+              Lines({{2, "<Map Name=\"Main\">"},
+                     {3, "<PC Name=\"Grand\" PC=\"1\">"},
+                     {4, "<Bank Name=\"Grand\" LSB=\"0\" MSB=\"0\" />"},
+                     {4, "<Bank Name=\"Grand Wide\" MSB=\"8\" />"},
+                     {3, "</PC>"},
+                     {3, "<PC Name=\"Nylon Guitar\" PC=\"25\">"},
+                     {4, "<Bank Name=\"Nylon Guitar\" />"},
+                     {3, "</PC>"},
+                     {2, "</Map>"}}));
 }
 
 TEST(BuildMapListXml, DrumWorkedExample) {
@@ -111,16 +113,15 @@ TEST(BuildMapListXml, EdgeSlotsKeysAndPerBankForm) {
     first->m_strTone.Set(127, "Last & \"quoted\"");
     maps.AddBank("K<\"x\">", 255, 255, 127, "No keys");
     const std::string withTones = BuildMapListXml(maps, true);
-    EXPECT_EQ(withTones,
-              Lines({{2, "<Map Name=\"K&lt;&quot;x&quot;&gt;\">"},
-                     {3, "<PC Name=\"With keys\" PC=\"128\">"},
-                     {4, "<Bank Name=\"With keys\" LSB=\"254\" MSB=\"254\">"},
-                     {5, "<Tone Name=\"Zero\" Key=\"0\" />"},
-                     {5, "<Tone Name=\"Last &amp; &quot;quoted&quot;\" Key=\"127\" />"},
-                     {4, "</Bank>"},
-                     {4, "<Bank Name=\"No keys\" />"},
-                     {3, "</PC>"},
-                     {2, "</Map>"}}));
+    EXPECT_EQ(withTones, Lines({{2, "<Map Name=\"K&lt;&quot;x&quot;&gt;\">"},
+                                {3, "<PC Name=\"With keys\" PC=\"128\">"},
+                                {4, "<Bank Name=\"With keys\" LSB=\"254\" MSB=\"254\">"},
+                                {5, "<Tone Name=\"Zero\" Key=\"0\" />"},
+                                {5, "<Tone Name=\"Last &amp; &quot;quoted&quot;\" Key=\"127\" />"},
+                                {4, "</Bank>"},
+                                {4, "<Bank Name=\"No keys\" />"},
+                                {3, "</PC>"},
+                                {2, "</Map>"}}));
     // Without tones the same bank is self-closing and its key names are left out.
     EXPECT_EQ(BuildMapListXml(maps, false),
               Lines({{2, "<Map Name=\"K&lt;&quot;x&quot;&gt;\">"},
