@@ -1,6 +1,7 @@
 #!/usr/bin/env bash
-# Runs every test suite: the native build, the same suites under AddressSanitizer and
-# UndefinedBehaviorSanitizer, and the Windows build under Wine. Installs what it needs first.
+# Checks the sources' format, then runs every test suite: the native build, the same suites under
+# AddressSanitizer and UndefinedBehaviorSanitizer, and the Windows build under Wine. Installs what
+# it needs first.
 set -euo pipefail
 root=$(cd "$(dirname "$0")/.." && pwd)
 cd "$root"
@@ -10,6 +11,9 @@ jobs=$(nproc)
 
 step() { printf '\n=== %s\n' "$*"; }
 started=$SECONDS
+
+step "C++ sources formatted with .clang-format"
+"$root/scripts/format.sh" --check
 
 # The builds are the presets of CMakePresets.json: native (build/), asan (build-asan/), win
 # (build-win/, through test-windows.sh), fuzz and release.
