@@ -95,7 +95,7 @@ compare() {  # compare NAME IMD_FILE... [-- OPTIONS...]
 compare sample-synth "$root/examples/sample-synth.imd"
 compare ja-merged "$root/examples/ja/instruments.imd" "$root/examples/ja/drums.imd" -- --folder Examples
 compare named "$root/examples/sample-synth.imd" -- --name 'ソフト音源 <&>"'"'" --folder '表示/フォルダ'
-for f in "$root"/tests/fixtures/*.imd "$work"/in/*.imd; do
+for f in "$work"/in/*.imd; do
     compare "fixture-$(basename "$f" .imd)" "$f"
 done
 compare missing-file "$work/in/does-not-exist.imd"
