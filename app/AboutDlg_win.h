@@ -1,7 +1,7 @@
 // The About box: the icon, the version and an OK button that closes it.
 #pragma once
 
-#include "platform/wnd_win.h"
+#include "wingui/wnd_win.h"
 #include "res/resource.h"
 
 class CAboutDlg : public CDialog {

@@ -5,7 +5,7 @@
 #include "imd/IniFile.h"
 #include "platform/codepage.h"
 #include "platform/wide_win.h"
-#include "platform/wnd_win.h"
+#include "wingui/wnd_win.h"
 #include "res/messages.h"
 
 namespace {

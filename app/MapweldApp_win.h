@@ -1,7 +1,7 @@
 // The application object: runs the wizard once and ends the program when it closes.
 #pragma once
 
-#include "platform/wnd_win.h"
+#include "wingui/wnd_win.h"
 
 class CMapweldApp : public CWinApp {
   public:

@@ -3,10 +3,10 @@
 #include "app/AboutDlg_win.h"
 #include "export/Export.h"
 #include "imd/ImdLoader.h"
-#include "platform/display_win.h"
+#include "wingui/display_win.h"
 #include "imd/IniFile.h"
 #include "platform/files.h"
-#include "platform/msgbox_win.h"
+#include "wingui/msgbox_win.h"
 #include "platform/wide_win.h"
 #include "res/messages.h"
 
@@ -188,6 +188,22 @@ void CMapweldDlg::OnRestart() {
     m_stepImd.OnClear();
     ShowStep(&m_stepImd);
 }
+
+CWnd* CMapweldDlg::GetStep(EStep step) {
+    switch (step) {
+        case EStep::Imd:
+            return &m_stepImd;
+        case EStep::Option:
+            return &m_stepOption;
+        case EStep::Output:
+            break;
+    }
+    return &m_stepOutput;
+}
+
+std::vector<std::wstring> CMapweldDlg::GetLoadFailures() const { return m_loadNotes.FailedFiles(); }
+
+std::vector<std::wstring> CMapweldDlg::GetLoadDetails() const { return m_loadNotes.Details(); }
 
 bool CMapweldDlg::LoadImdFiles(const std::vector<std::wstring>& paths) {
     CWaitCursor wait;

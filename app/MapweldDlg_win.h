@@ -9,18 +9,18 @@
 #include <vector>
 
 #include "app/LoadNotes_win.h"
-#include "app/StepEvent_win.h"
 #include "model/ModuleDef.h"
-#include "platform/display_win.h"
-#include "platform/wnd_win.h"
+#include "wingui/display_win.h"
+#include "wingui/wnd_win.h"
 #include "res/resource.h"
+#include "steps/StepEvent_win.h"
 #include "steps/StepImdDlg_win.h"
 #include "steps/StepOptionDlg_win.h"
 #include "steps/StepOutputDlg_win.h"
 
 // The window never asks which page is shown: Next and Back go to the visible page through
-// CStepEvent, and each page moves the wizard on with ShowStep.
-class CMapweldDlg : public CDialog {
+// CStepEvent, and each page moves the wizard on through the CStepHost it was given.
+class CMapweldDlg : public CDialog, public CStepHost {
   public:
     enum { IDD = IDD_MAPWELD_DIALOG };
 
@@ -28,35 +28,34 @@ class CMapweldDlg : public CDialog {
     // Frees the module record first, then the pages go.
     ~CMapweldDlg() override;
 
-    // Hides every visible page, places `pStep` (one of the three page members) at the frame's
-    // top-left corner, shows it and tells it which page was visible before; then the keyboard
-    // focus goes to the page's first tab stop.
+    // Hides every visible page, places `pStep` (one of the three pages) at the frame's top-left
+    // corner, shows it and tells it which page was visible before; then the keyboard focus goes
+    // to the page's first tab stop.
     void ShowStep(CWnd* pStep);
     // The visible page's interface, or a step that does nothing; never null.
     CStepEvent* GetCurrentStep();
-    // Enables or disables Back and Next. A button disabled while it has the focus hands the
-    // focus to the next enabled control.
-    void EnableNavButtons(bool bBack, bool bNext);
 
-    // Loads the files, in order, into a new record that replaces the current one (also when the
-    // load fails); true when some file named the module. Under the wait cursor; no message: what
-    // there is to say about the load is left in m_loadNotes.
-    bool LoadImdFiles(const std::vector<std::wstring>& paths);
-    // Writes the current record to `strPath` through template.xml beside the executable and
-    // shows the outcome in a message box. Needs a record.
-    void Export(const std::wstring& strPath);
+    // What the pages ask of the wizard (CStepHost). A button disabled while it has the focus
+    // hands the focus to the next enabled control. The load runs under the wait cursor and leaves
+    // what there is to say about it in the load notes; the export reads template.xml beside the
+    // executable.
+    void ShowStep(EStep step) override { ShowStep(GetStep(step)); }
+    CWnd* GetStep(EStep step) override;
+    void EnableNavButtons(bool bBack, bool bNext) override;
+    bool LoadImdFiles(const std::vector<std::wstring>& paths) override;
+    std::vector<std::wstring> GetLoadFailures() const override;
+    std::vector<std::wstring> GetLoadDetails() const override;
+    CModuleDef* GetModule() override { return m_pModule.get(); }
+    void Export(const std::wstring& strPath) override;
 
     // Next: handed to the visible page. The window never closes through it.
     void OnOK() override;
 
-    std::unique_ptr<CModuleDef> m_pModule;  // the record of the last load; null before one
-    CStepImdDlg m_stepImd;
-    CStepOptionDlg m_stepOption;
-    CStepOutputDlg m_stepOutput;
-    HICON m_hIcon;  // icon 128 at the large size; shared, never destroyed
-    // The caption's and the taskbar's icons, drawn for the sizes of the window's monitor.
-    display::CWindowIcons m_icons;
-    CLoadNotes m_loadNotes;  // of the last load
+    // For the tests, which drive the wizard from outside: step 1's page, the icon of the window
+    // and of the minimised window, and a way back to the state before any load.
+    CStepImdDlg& GetStepImd() { return m_stepImd; }
+    HICON GetMainIcon() const { return m_hIcon; }
+    void DiscardModule() { m_pModule.reset(); }
 
   protected:
     BOOL OnInitDialog() override;
@@ -80,6 +79,15 @@ class CMapweldDlg : public CDialog {
     // Puts the focus on the page's first tab stop (the wizard's first one if the page has none).
     void FocusFirstControl(CWnd* pStep);
     void EnableNavButton(int nID, bool bEnable);
+
+    std::unique_ptr<CModuleDef> m_pModule;  // the record of the last load; null before one
+    CStepImdDlg m_stepImd{*this};
+    CStepOptionDlg m_stepOption{*this};
+    CStepOutputDlg m_stepOutput{*this};
+    HICON m_hIcon;  // icon 128 at the large size; shared, never destroyed
+    // The caption's and the taskbar's icons, drawn for the sizes of the window's monitor.
+    display::CWindowIcons m_icons;
+    CLoadNotes m_loadNotes;  // of the last load
 };
 
 // The single main window, made on the first call and destroyed at program exit.

@@ -2,9 +2,8 @@
 
 #include <vector>
 
-#include "app/MapweldDlg_win.h"
-#include "platform/filedlg_win.h"
-#include "platform/msgbox_win.h"
+#include "wingui/filedlg_win.h"
+#include "wingui/msgbox_win.h"
 #include "platform/wide_win.h"
 #include "res/messages.h"
 
@@ -84,7 +83,7 @@ void CStepImdDlg::OnDropFiles(HDROP hDropInfo) {
 
 void CStepImdDlg::OnClear() { m_listFiles.ResetContent(); }
 
-void CStepImdDlg::OnStepActivate(CWnd*) { GetMainDlg()->EnableNavButtons(false, true); }
+void CStepImdDlg::OnStepActivate(CWnd*) { m_host.EnableNavButtons(false, true); }
 
 void CStepImdDlg::OnStepNext() {
     const int count = m_listFiles.GetCount();
@@ -95,13 +94,12 @@ void CStepImdDlg::OnStepNext() {
     std::vector<std::wstring> paths;
     for (int i = 0; i < count; ++i) paths.push_back(m_listFiles.GetText(i));
 
-    CMapweldDlg* pMain = GetMainDlg();
-    if (pMain->LoadImdFiles(paths)) {
-        pMain->ShowStep(&pMain->m_stepOption);
+    if (m_host.LoadImdFiles(paths)) {
+        m_host.ShowStep(EStep::Option);
     } else {
         // The fixed message, then each file and why it gave no module.
         std::wstring text = mapweld::Utf8ToWide(msg::kLoadFailed) + L"\n";
-        for (const std::wstring& line : pMain->m_loadNotes.FailedFiles()) text += L"\n" + line;
+        for (const std::wstring& line : m_host.GetLoadFailures()) text += L"\n" + line;
         AfxMessageBox(text);
     }
 }

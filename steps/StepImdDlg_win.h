@@ -7,8 +7,8 @@
 #include <string>
 #include <vector>
 
-#include "app/StepEvent_win.h"
-#include "platform/wnd_win.h"
+#include "steps/StepEvent_win.h"
+#include "wingui/wnd_win.h"
 #include "res/resource.h"
 
 // The list box is the only store of the chosen paths: full paths in the order they were added,
@@ -17,7 +17,9 @@ class CStepImdDlg : public CDialog, public CStepEvent {
   public:
     enum { IDD = IDD_STEP_IMD };
 
-    explicit CStepImdDlg(CWnd* pParent = nullptr) : CDialog(IDD, pParent) {}
+    // The page reaches the wizard only through `host`, the wizard that owns the page.
+    explicit CStepImdDlg(CStepHost& host, CWnd* pParent = nullptr)
+        : CDialog(IDD, pParent), m_host(host) {}
 
     // Empties the list: the Clear button, and the wizard's Start over.
     void OnClear();
@@ -40,4 +42,5 @@ class CStepImdDlg : public CDialog, public CStepEvent {
     void AddPath(const std::wstring& strPath);
     // Adds each path by that rule, then fits the sideways scrolling and repaints the list.
     void AddPaths(const std::vector<std::wstring>& paths);
+    CStepHost& m_host;
 };

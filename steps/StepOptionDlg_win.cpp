@@ -4,21 +4,21 @@
 #include <string>
 #include <vector>
 
-#include "app/DetailsDlg_win.h"
-#include "app/MapweldDlg_win.h"
-#include "platform/msgbox_win.h"
+#include "model/ModuleDef.h"
+#include "steps/DetailsDlg_win.h"
+#include "wingui/msgbox_win.h"
 #include "platform/wide_win.h"
 #include "res/messages.h"
 
 void CStepOptionDlg::OnStepActivate(CWnd* pPrevious) {
-    CMapweldDlg* pMain = GetMainDlg();
-    pMain->EnableNavButtons(true, true);
-    if (pPrevious == &pMain->m_stepImd && pMain->m_pModule) {
-        SetDlgItemAnsiText(IDC_EDIT_NAME, pMain->m_pModule->m_strName);
-        SetDlgItemAnsiText(IDC_EDIT_FOLDER, pMain->m_pModule->m_strFolder);
+    m_host.EnableNavButtons(true, true);
+    const CModuleDef* pModule = m_host.GetModule();
+    if (pPrevious == m_host.GetStep(EStep::Imd) && pModule) {
+        SetDlgItemAnsiText(IDC_EDIT_NAME, pModule->m_strName);
+        SetDlgItemAnsiText(IDC_EDIT_FOLDER, pModule->m_strFolder);
         // The details of this load, offered only when there is something to say.
         ::ShowWindow(GetDlgItem(IDC_BUTTON_DETAILS),
-                     pMain->m_loadNotes.Details().empty() ? SW_HIDE : SW_SHOW);
+                     m_host.GetLoadDetails().empty() ? SW_HIDE : SW_SHOW);
     }
 }
 
@@ -31,14 +31,11 @@ bool CStepOptionDlg::OnCommand(UINT nID, UINT nCode, HWND hControl) {
 }
 
 void CStepOptionDlg::OnDetails() {
-    CDetailsDlg dlg(GetMainDlg()->m_loadNotes.Details());
+    CDetailsDlg dlg(m_host.GetLoadDetails());
     dlg.DoModal();
 }
 
-void CStepOptionDlg::OnStepBack() {
-    CMapweldDlg* pMain = GetMainDlg();
-    pMain->ShowStep(&pMain->m_stepImd);
-}
+void CStepOptionDlg::OnStepBack() { m_host.ShowStep(EStep::Imd); }
 
 void CStepOptionDlg::OnStepNext() {
     const std::wstring strName = GetDlgItemText(IDC_EDIT_NAME);
@@ -48,10 +45,10 @@ void CStepOptionDlg::OnStepNext() {
     }
     const std::wstring strFolder = GetDlgItemText(IDC_EDIT_FOLDER);
     if (!AcceptLackingCharacters(CharactersNotInNames(strName + strFolder))) return;
-    CMapweldDlg* pMain = GetMainDlg();
-    pMain->m_pModule->m_strName = WideToName(strName);
-    pMain->m_pModule->m_strFolder = WideToName(strFolder);
-    pMain->ShowStep(&pMain->m_stepOutput);
+    CModuleDef* pModule = m_host.GetModule();
+    pModule->m_strName = WideToName(strName);
+    pModule->m_strFolder = WideToName(strFolder);
+    m_host.ShowStep(EStep::Output);
 }
 
 bool CStepOptionDlg::AcceptLackingCharacters(const std::vector<std::wstring>& lacking) {

@@ -4,8 +4,8 @@
 #include <string>
 #include <vector>
 
-#include "app/StepEvent_win.h"
-#include "platform/wnd_win.h"
+#include "steps/StepEvent_win.h"
+#include "wingui/wnd_win.h"
 #include "res/resource.h"
 
 // The two values live only in the edits until Next stores them; Back stores nothing.
@@ -13,7 +13,9 @@ class CStepOptionDlg : public CDialog, public CStepEvent {
   public:
     enum { IDD = IDD_STEP_OPTION };
 
-    explicit CStepOptionDlg(CWnd* pParent = nullptr) : CDialog(IDD, pParent) {}
+    // The page reaches the wizard only through `host`, the wizard that owns the page.
+    explicit CStepOptionDlg(CStepHost& host, CWnd* pParent = nullptr)
+        : CDialog(IDD, pParent), m_host(host) {}
 
     // Refills the edits only when the wizard arrives from step 1, that is after a load.
     void OnStepActivate(CWnd* pPrevious) override;
@@ -31,4 +33,5 @@ class CStepOptionDlg : public CDialog, public CStepEvent {
   private:
     // True when there are none, or the user goes on with them.
     bool AcceptLackingCharacters(const std::vector<std::wstring>& lacking);
+    CStepHost& m_host;
 };

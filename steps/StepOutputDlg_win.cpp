@@ -7,9 +7,9 @@
 #include <string>
 #include <string_view>
 
-#include "app/MapweldDlg_win.h"
+#include "model/ModuleDef.h"
 #include "platform/codepage.h"
-#include "platform/filedlg_win.h"
+#include "wingui/filedlg_win.h"
 #include "platform/wide_win.h"
 
 namespace {
@@ -64,12 +64,9 @@ std::wstring ProposedFileName(const std::string& strModuleName, size_t nFolderLe
     return name + L".xml";
 }
 
-void CStepOutputDlg::OnStepActivate(CWnd*) { GetMainDlg()->EnableNavButtons(true, false); }
+void CStepOutputDlg::OnStepActivate(CWnd*) { m_host.EnableNavButtons(true, false); }
 
-void CStepOutputDlg::OnStepBack() {
-    CMapweldDlg* pMain = GetMainDlg();
-    pMain->ShowStep(&pMain->m_stepOption);
-}
+void CStepOutputDlg::OnStepBack() { m_host.ShowStep(EStep::Option); }
 
 bool CStepOutputDlg::OnCommand(UINT nID, UINT nCode, HWND hControl) {
     if (nCode == BN_CLICKED && nID == IDC_BUTTON_EXPORT) {
@@ -80,14 +77,13 @@ bool CStepOutputDlg::OnCommand(UINT nID, UINT nCode, HWND hControl) {
 }
 
 void CStepOutputDlg::OnExport() {
-    CMapweldDlg* pMain = GetMainDlg();
     // The dialog opens in the current folder when that holds module files, else in the user's
     // documents (or where it was last used). A proposal that does not fit a path in that folder,
     // or that holds a quote (which makes the dialog split it into several names), would end in a
     // crash or in another file than the one the user confirmed.
     const std::wstring strProposed =
-        ProposedFileName(pMain->m_pModule->m_strName, LikelyFolderLength());
+        ProposedFileName(m_host.GetModule()->m_strName, LikelyFolderLength());
     CFileDialog dlg(false, L"xml", strProposed.c_str(), OFN_HIDEREADONLY | OFN_OVERWRITEPROMPT,
                     L"Velmar用音源定義ファイル(*.xml)|*.xml||");
-    if (dlg.DoModal() == IDOK) pMain->Export(dlg.GetPathName());
+    if (dlg.DoModal() == IDOK) m_host.Export(dlg.GetPathName());
 }

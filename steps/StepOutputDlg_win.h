@@ -3,8 +3,8 @@
 
 #include <string>
 
-#include "app/StepEvent_win.h"
-#include "platform/wnd_win.h"
+#include "steps/StepEvent_win.h"
+#include "wingui/wnd_win.h"
 #include "res/resource.h"
 
 // The file name the save dialog proposes for a module name: characters that cannot stand in a
@@ -18,7 +18,9 @@ class CStepOutputDlg : public CDialog, public CStepEvent {
   public:
     enum { IDD = IDD_STEP_OUTPUT };
 
-    explicit CStepOutputDlg(CWnd* pParent = nullptr) : CDialog(IDD, pParent) {}
+    // The page reaches the wizard only through `host`, the wizard that owns the page.
+    explicit CStepOutputDlg(CStepHost& host, CWnd* pParent = nullptr)
+        : CDialog(IDD, pParent), m_host(host) {}
 
     void OnStepActivate(CWnd* pPrevious) override;
     void OnStepBack() override;
@@ -27,4 +29,7 @@ class CStepOutputDlg : public CDialog, public CStepEvent {
   protected:
     bool OnCommand(UINT nID, UINT nCode, HWND hControl) override;
     void OnExport();
+
+  private:
+    CStepHost& m_host;
 };

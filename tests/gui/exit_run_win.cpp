@@ -9,7 +9,7 @@
 #include "app/MapweldApp_win.h"
 #include "app/MapweldDlg_win.h"
 #include "gui_support_win.h"
-#include "platform/msgbox_win.h"
+#include "wingui/msgbox_win.h"
 #include "platform/wide_win.h"
 
 // ---- Counting the frees of one module record ----
@@ -72,24 +72,24 @@ void CALLBACK Drive(HWND, UINT, UINT_PTR idEvent, DWORD) {
     if (hMain == nullptr || !::IsWindowVisible(hMain)) return;
     ::KillTimer(nullptr, idEvent);
 
-    CDialog* pExpected = &main.m_stepImd;
+    CWnd* pExpected = main.GetStep(EStep::Imd);
     if (g_run.state != L"step1") {
-        DropFiles(main.m_stepImd.GetSafeHwnd(), {g_run.imd});
+        DropFiles(main.GetStep(EStep::Imd)->GetSafeHwnd(), {g_run.imd});
         Click(hMain, IDOK);
-        pExpected = &main.m_stepOption;
+        pExpected = main.GetStep(EStep::Option);
     }
     if (g_run.state == L"step3") {
         Click(hMain, IDOK);
-        pExpected = &main.m_stepOutput;
+        pExpected = main.GetStep(EStep::Output);
     }
     if (g_run.state == L"step1-loaded") {
         Click(hMain, IDC_BUTTON_RESTART);
-        pExpected = &main.m_stepImd;
+        pExpected = main.GetStep(EStep::Imd);
     }
     const std::vector<CDialog*> pages = VisiblePages(main);
     if (pages.size() != 1 || pages[0] != pExpected) g_run.failure = kWrongPage;
-    if (main.m_pModule) {
-        g_pWatched = main.m_pModule.get();
+    if (main.GetModule()) {
+        g_pWatched = main.GetModule();
         g_bWatching = true;
     }
 

@@ -20,7 +20,7 @@
 #include <vector>
 
 #include "exit_run_win.h"
-#include "platform/display_win.h"
+#include "wingui/display_win.h"
 
 namespace {
 

@@ -8,8 +8,8 @@
 #include <fstream>
 #include <iterator>
 
-#include "platform/filedlg_win.h"
-#include "platform/msgbox_win.h"
+#include "wingui/filedlg_win.h"
+#include "wingui/msgbox_win.h"
 
 namespace guitest {
 
@@ -162,8 +162,8 @@ void PressKey(HWND hFocus, UINT vk) {
 
 std::vector<std::wstring> ListedPaths(CMapweldDlg& main) {
     std::vector<std::wstring> paths;
-    for (int i = 0; i < main.m_stepImd.m_listFiles.GetCount(); ++i) {
-        paths.push_back(main.m_stepImd.m_listFiles.GetText(i));
+    for (int i = 0; i < main.GetStepImd().m_listFiles.GetCount(); ++i) {
+        paths.push_back(main.GetStepImd().m_listFiles.GetText(i));
     }
     return paths;
 }

@@ -9,7 +9,7 @@
 #include <vector>
 
 #include "app/MapweldDlg_win.h"
-#include "platform/filedlg_win.h"  // the dialog flags and error codes
+#include "wingui/filedlg_win.h"  // the dialog flags and error codes
 
 namespace guitest {
 

@@ -16,9 +16,9 @@ using namespace guitest;
 namespace {
 
 HWND PageOf(CMapweldDlg& main, int nStep) {
-    return nStep == 1   ? main.m_stepImd.GetSafeHwnd()
-           : nStep == 2 ? main.m_stepOption.GetSafeHwnd()
-                        : main.m_stepOutput.GetSafeHwnd();
+    return nStep == 1   ? main.GetStep(EStep::Imd)->GetSafeHwnd()
+           : nStep == 2 ? main.GetStep(EStep::Option)->GetSafeHwnd()
+                        : main.GetStep(EStep::Output)->GetSafeHwnd();
 }
 
 // The texts of a page's controls and the items of its list: what a stray key could change.

@@ -12,7 +12,7 @@
 #include <vector>
 
 #include "app/AboutDlg_win.h"
-#include "platform/display_win.h"
+#include "wingui/display_win.h"
 #include "wizard_test_win.h"
 
 using namespace guitest;

@@ -95,7 +95,7 @@ std::string KeyName(const Key& key) {
 LiveWizard::LiveWizard() {
     if (g_hMarker == nullptr) g_hMarker = ::CreateEventW(nullptr, FALSE, FALSE, nullptr);
     CMapweldDlg& main = Main();
-    main.m_pModule.reset();
+    main.DiscardModule();
     theApp.m_pMainWnd = &main;
     m_hThread = ::CreateThread(nullptr, 0, RunWizard, nullptr, 0, &m_threadId);
     EXPECT_NE(m_hThread, nullptr);

@@ -1,7 +1,7 @@
 // The real message box: caption and icon as the system shows them, closed from a hook.
 #include "wizard_test_win.h"
 
-#include "platform/msgbox_win.h"
+#include "wingui/msgbox_win.h"
 #include "res/messages.h"
 
 using namespace guitest;

@@ -6,13 +6,14 @@ using namespace guitest;
 TEST_F(WizardTest, StartsOnStepOneWithItsCaptionAndIcon) {
     ExpectStep(1);
     EXPECT_EQ(WindowText(MainHwnd()), Widen("imdファイル→Velmar音源定義ファイルコンバータ"));
-    ASSERT_NE(Main().m_hIcon, nullptr);
+    ASSERT_NE(Main().GetMainIcon(), nullptr);
     // The caption and the taskbar show icon 128 drawn for their own sizes (LayoutTest checks
     // them), not the large icon shrunk.
     EXPECT_NE(Main().SendMessage(WM_GETICON, ICON_BIG), 0);
     EXPECT_NE(Main().SendMessage(WM_GETICON, ICON_SMALL), 0);
-    EXPECT_EQ(Main().SendMessage(WM_QUERYDRAGICON), reinterpret_cast<LRESULT>(Main().m_hIcon));
-    EXPECT_EQ(Main().m_pModule, nullptr);
+    EXPECT_EQ(Main().SendMessage(WM_QUERYDRAGICON),
+              reinterpret_cast<LRESULT>(Main().GetMainIcon()));
+    EXPECT_EQ(Main().GetModule(), nullptr);
 }
 
 // One walk through every Back and Next; each row is a click and the page it must lead to.
@@ -50,13 +51,13 @@ TEST_F(WizardTest, StartOverFromEveryPageEmptiesTheListAndShowsStepOne) {
         if (nStep >= 2) ::SetDlgItemTextW(Page(2), IDC_EDIT_FOLDER, L"kept");
         if (nStep == 3) Click(MainHwnd(), IDOK);
         ExpectStep(nStep);
-        CModuleDef* pRecord = Main().m_pModule.get();
+        CModuleDef* pRecord = Main().GetModule();
 
         Click(MainHwnd(), IDC_BUTTON_RESTART);
         ExpectStep(1);
         EXPECT_TRUE(ListedPaths(Main()).empty());
         // The record stays until the next load; step 2 keeps its texts until it is refilled.
-        EXPECT_EQ(Main().m_pModule.get(), pRecord);
+        EXPECT_EQ(Main().GetModule(), pRecord);
         if (nStep >= 2) {
             EXPECT_EQ(WindowText(::GetDlgItem(Page(2), IDC_EDIT_FOLDER)), L"kept");
         }

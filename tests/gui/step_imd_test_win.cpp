@@ -142,7 +142,7 @@ TEST_F(WizardTest, NextWithAnEmptyListAsksForFilesAndDoesNotLoad) {
     Click(MainHwnd(), IDOK);
     ExpectBoxes({{msg::kNoImdFiles, kWarning}});
     ExpectStep(1);
-    EXPECT_EQ(Main().m_pModule, nullptr) << "a load would have made a record";
+    EXPECT_EQ(Main().GetModule(), nullptr) << "a load would have made a record";
 }
 
 TEST_F(WizardTest, NextWithFilesThatNameNoModuleSaysSoAndStays) {
@@ -158,8 +158,8 @@ TEST_F(WizardTest, NextWithFilesThatNameNoModuleSaysSoAndStays) {
         ExpectBoxes({{expected, kWarning}});
         ExpectStep(1);
         EXPECT_EQ(ListedPaths(Main()), paths);
-        ASSERT_NE(Main().m_pModule, nullptr) << "the failed load's record stays";
-        EXPECT_EQ(Main().m_pModule->m_drumMaps.GetSize(), 1);
+        ASSERT_NE(Main().GetModule(), nullptr) << "the failed load's record stays";
+        EXPECT_EQ(Main().GetModule()->m_drumMaps.GetSize(), 1);
     }
 }
 
@@ -204,10 +204,10 @@ TEST_F(WizardTest, ASuccessfulLoadMovesToStepTwo) {
     DropFiles(Page(1), {instruments, drums});
     Click(MainHwnd(), IDOK);
     ExpectStep(2);
-    ASSERT_NE(Main().m_pModule, nullptr);
-    EXPECT_EQ(Main().m_pModule->m_strName, kInstrumentsName);
-    EXPECT_EQ(Main().m_pModule->m_instMaps.GetSize(), 1);
-    EXPECT_EQ(Main().m_pModule->m_drumMaps.GetSize(), 1);
+    ASSERT_NE(Main().GetModule(), nullptr);
+    EXPECT_EQ(Main().GetModule()->m_strName, kInstrumentsName);
+    EXPECT_EQ(Main().GetModule()->m_instMaps.GetSize(), 1);
+    EXPECT_EQ(Main().GetModule()->m_drumMaps.GetSize(), 1);
     // Back shows the list as it was.
     Click(MainHwnd(), IDC_BUTTON_BACK);
     ExpectStep(1);

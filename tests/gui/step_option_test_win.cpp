@@ -50,8 +50,8 @@ TEST_F(WizardTest, BackFromStepThreeKeepsTheFieldsAsLeft) {
     ExpectStep(2);
     EXPECT_EQ(NameField(Page(2)), "Changed while hidden");
     EXPECT_EQ(FolderField(Page(2)), "Folder");
-    EXPECT_EQ(Main().m_pModule->m_strName, "Edited");
-    EXPECT_EQ(Main().m_pModule->m_strFolder, "Folder");
+    EXPECT_EQ(Main().GetModule()->m_strName, "Edited");
+    EXPECT_EQ(Main().GetModule()->m_strFolder, "Folder");
 }
 
 TEST_F(WizardTest, AnEmptyNameIsRefusedAndNothingIsStored) {
@@ -61,8 +61,8 @@ TEST_F(WizardTest, AnEmptyNameIsRefusedAndNothingIsStored) {
     Click(MainHwnd(), IDOK);
     ExpectBoxes({{msg::kEnterModuleName, MB_OK | MB_ICONEXCLAMATION}});
     ExpectStep(2);
-    EXPECT_EQ(Main().m_pModule->m_strName, kInstrumentsName);
-    EXPECT_EQ(Main().m_pModule->m_strFolder, "");
+    EXPECT_EQ(Main().GetModule()->m_strName, kInstrumentsName);
+    EXPECT_EQ(Main().GetModule()->m_strFolder, "");
 }
 
 // What the user types is stored exactly, in the ANSI code page: no trimming, no checks.
@@ -90,8 +90,8 @@ TEST_F(WizardTest, NextStoresNameAndFolderAsTyped) {
         Type(Page(2), IDC_EDIT_FOLDER, row.folder);
         Click(MainHwnd(), IDOK);
         ExpectStep(3);
-        EXPECT_EQ(Main().m_pModule->m_strName, row.storedName);
-        EXPECT_EQ(Main().m_pModule->m_strFolder, row.storedFolder);
+        EXPECT_EQ(Main().GetModule()->m_strName, row.storedName);
+        EXPECT_EQ(Main().GetModule()->m_strFolder, row.storedFolder);
         Click(MainHwnd(), IDC_BUTTON_BACK);
     }
 }
@@ -110,15 +110,15 @@ TEST_F(WizardTest, CharactersShiftJisLacksAreNamedAndTheUserChooses) {
     Click(MainHwnd(), IDOK);
     ExpectBoxes({{text, kAsk}});
     ExpectStep(2);
-    EXPECT_EQ(Main().m_pModule->m_strName, kInstrumentsName) << "nothing stored";
-    EXPECT_EQ(Main().m_pModule->m_strFolder, "");
+    EXPECT_EQ(Main().GetModule()->m_strName, kInstrumentsName) << "nothing stored";
+    EXPECT_EQ(Main().GetModule()->m_strFolder, "");
 
     ScriptBoxAnswer(IDYES);
     Click(MainHwnd(), IDOK);
     ExpectBoxes({{text, kAsk}});
     ExpectStep(3);
-    EXPECT_EQ(Main().m_pModule->m_strName, "\x89\xB9\x8C\xB9 ???");  // 音源 in Shift-JIS
-    EXPECT_EQ(Main().m_pModule->m_strFolder, "\x83\x74\x83\x48\x83\x8B\x83\x5F ?");  // フォルダ
+    EXPECT_EQ(Main().GetModule()->m_strName, "\x89\xB9\x8C\xB9 ???");  // 音源 in Shift-JIS
+    EXPECT_EQ(Main().GetModule()->m_strFolder, "\x83\x74\x83\x48\x83\x8B\x83\x5F ?");  // フォルダ
 
     // What Shift-JIS holds passes without a question, ～ and － included.
     Click(MainHwnd(), IDC_BUTTON_BACK);
@@ -126,7 +126,7 @@ TEST_F(WizardTest, CharactersShiftJisLacksAreNamedAndTheUserChooses) {
     Type(Page(2), IDC_EDIT_FOLDER, L"");
     Click(MainHwnd(), IDOK);
     ExpectStep(3);
-    EXPECT_EQ(Main().m_pModule->m_strName, "\x89\xB9\x8C\xB9\x81\x60\x81\x7C");
+    EXPECT_EQ(Main().GetModule()->m_strName, "\x89\xB9\x8C\xB9\x81\x60\x81\x7C");
 }
 
 // The details of a load: no button when there is nothing to say; on the fixture that has every

@@ -8,7 +8,7 @@ void WizardTest::SetUp() {
     m_folder = MakeTempFolder();
     InstallSeams();
     CMapweldDlg& main = Main();
-    main.m_pModule.reset();
+    main.DiscardModule();
     theApp.m_pMainWnd = &main;
     ASSERT_TRUE(main.Create(CMapweldDlg::IDD));
 }
@@ -25,11 +25,11 @@ void WizardTest::TearDown() {
 HWND WizardTest::Page(int nStep) {
     switch (nStep) {
         case 1:
-            return Main().m_stepImd.GetSafeHwnd();
+            return Main().GetStep(EStep::Imd)->GetSafeHwnd();
         case 2:
-            return Main().m_stepOption.GetSafeHwnd();
+            return Main().GetStep(EStep::Option)->GetSafeHwnd();
         default:
-            return Main().m_stepOutput.GetSafeHwnd();
+            return Main().GetStep(EStep::Output)->GetSafeHwnd();
     }
 }
 

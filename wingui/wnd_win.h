@@ -12,7 +12,7 @@
 #include <string_view>
 #include <vector>
 
-#include "platform/display_win.h"
+#include "wingui/display_win.h"
 
 class CWnd {
   public:

@@ -1,8 +1,8 @@
-#include "platform/filedlg_win.h"
+#include "wingui/filedlg_win.h"
 
 #include <algorithm>
 
-#include "platform/wnd_win.h"
+#include "wingui/wnd_win.h"
 
 namespace {
 

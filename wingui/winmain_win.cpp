@@ -1,5 +1,5 @@
 // The program's entry: the application object does the rest.
-#include "platform/wnd_win.h"
+#include "wingui/wnd_win.h"
 
 int WINAPI wWinMain(HINSTANCE, HINSTANCE, LPWSTR, int) {
     CWinApp* pApp = AfxGetApp();

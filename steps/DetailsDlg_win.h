@@ -5,7 +5,7 @@
 #include <string>
 #include <vector>
 
-#include "platform/wnd_win.h"
+#include "wingui/wnd_win.h"
 #include "res/resource.h"
 
 class CDetailsDlg : public CDialog {

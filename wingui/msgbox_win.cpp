@@ -1,8 +1,8 @@
-#include "platform/msgbox_win.h"
+#include "wingui/msgbox_win.h"
 
 #include <vector>
 
-#include "platform/wnd_win.h"
+#include "wingui/wnd_win.h"
 
 namespace {
 

@@ -1,4 +1,4 @@
-#include "app/DetailsDlg_win.h"
+#include "steps/DetailsDlg_win.h"
 
 BOOL CDetailsDlg::OnInitDialog() {
     CDialog::OnInitDialog();

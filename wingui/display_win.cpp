@@ -1,4 +1,4 @@
-#include "platform/display_win.h"
+#include "wingui/display_win.h"
 
 #include <commctrl.h>
 

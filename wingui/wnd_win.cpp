@@ -1,4 +1,4 @@
-#include "platform/wnd_win.h"
+#include "wingui/wnd_win.h"
 
 #include <algorithm>
 #include <climits>

@@ -1,5 +1,5 @@
 // CDialog's answers to a change of the monitor's scale.
-#include "platform/wnd_win.h"
+#include "wingui/wnd_win.h"
 
 void CDialog::OnDpiChanged(UINT dpi, const RECT& suggested) {
     m_layout.Apply(dpi);

@@ -1,0 +1,56 @@
+// The page protocol: what the wizard window tells the visible page (CStepEvent), and what a page
+// may ask of the wizard that shows it (CStepHost).
+#pragma once
+
+#include <string>
+#include <vector>
+
+class CModuleDef;
+class CWnd;
+
+// Every page derives from CDialog first and from CStepEvent second; the main window finds the
+// page among its children by converting the window object to CStepEvent. The operations do
+// nothing by default, so a page overrides only what it needs. No object is ever deleted through
+// this interface.
+class CStepEvent {
+  public:
+    // The page has just been made visible. `pPrevious` is the page that was visible before:
+    // null when none was, the page itself when it was visible already.
+    virtual void OnStepActivate(CWnd* pPrevious) { (void)pPrevious; }
+    // Back or Next was pressed while this page is the current one.
+    virtual void OnStepBack() {}
+    virtual void OnStepNext() {}
+};
+
+// The three pages, in the wizard's order.
+enum class EStep { Imd, Option, Output };
+
+// The wizard as its pages see it: the window that shows them implements it and hands it to each
+// page when it makes them. A page knows nothing else of the window. No object is ever deleted
+// through this interface.
+class CStepHost {
+  public:
+    // Makes the page of `step` the visible one and tells it which page was visible before. The
+    // caller's own page is hidden by then: callers do nothing after it.
+    virtual void ShowStep(EStep step) = 0;
+    // The page of `step` seen as a window, as OnStepActivate receives the previous page.
+    virtual CWnd* GetStep(EStep step) = 0;
+    // Enables or disables Back and Next.
+    virtual void EnableNavButtons(bool bBack, bool bNext) = 0;
+
+    // Loads the files, in order, into a new record that replaces the current one (also when the
+    // load fails); true when some file named the module. Shows no message.
+    virtual bool LoadImdFiles(const std::vector<std::wstring>& paths) = 0;
+    // After a failed load: every file and why it gave no module, one line each.
+    virtual std::vector<std::wstring> GetLoadFailures() const = 0;
+    // After a load: the lines of its details (entries passed over, warnings); empty when there is
+    // nothing to say.
+    virtual std::vector<std::wstring> GetLoadDetails() const = 0;
+    // The record of the last load, null before one. Borrowed: the wizard owns it.
+    virtual CModuleDef* GetModule() = 0;
+    // Writes the record to `strPath` and shows the outcome in a message box. Needs a record.
+    virtual void Export(const std::wstring& strPath) = 0;
+
+  protected:
+    ~CStepHost() = default;
+};
