@@ -53,35 +53,6 @@ std::string ReasonText(LoadReason reason, const std::string& named) {
     return "";
 }
 
-// The number of bytes of the UTF-8 sequence that starts at `i`, or 0 when none is valid there
-// (overlong forms, surrogates and code points above U+10FFFF are not valid).
-size_t Utf8SequenceLength(std::string_view s, size_t i) {
-    const auto at = [&s](size_t k) { return static_cast<unsigned char>(s[k]); };
-    const unsigned char c = at(i);
-    if (c < 0x80) return 1;
-    size_t length;
-    unsigned char low = 0x80, high = 0xBF;  // the range of the second byte
-    if (c >= 0xC2 && c <= 0xDF) {
-        length = 2;
-    } else if (c >= 0xE0 && c <= 0xEF) {
-        length = 3;
-        if (c == 0xE0) low = 0xA0;
-        if (c == 0xED) high = 0x9F;
-    } else if (c >= 0xF0 && c <= 0xF4) {
-        length = 4;
-        if (c == 0xF0) low = 0x90;
-        if (c == 0xF4) high = 0x8F;
-    } else {
-        return 0;
-    }
-    if (i + length > s.size()) return 0;
-    if (at(i + 1) < low || at(i + 1) > high) return 0;
-    for (size_t k = 2; k < length; ++k) {
-        if (at(i + k) < 0x80 || at(i + k) > 0xBF) return 0;
-    }
-    return length;
-}
-
 bool HasControlCharacter(const std::string& name) {
     for (char c : name) {
         if (static_cast<unsigned char>(c) < 0x20) return true;
@@ -190,20 +161,6 @@ std::string SummaryLine(int filesRead, int files, const CModuleDef& module, int 
            Counted(drumSets, "drum set", "drum sets") + " with " +
            Counted(namedKeys, "named key", "named keys") + "; " +
            Counted(passedOver, "entry", "entries") + " passed over";
-}
-
-bool LooksLikeUtf8WithoutMark(std::string_view bytes) {
-    for (std::string_view mark : {"\xEF\xBB\xBF", "\xFF\xFE", "\xFE\xFF"}) {
-        if (bytes.substr(0, mark.size()) == mark) return false;
-    }
-    bool multiByte = false;
-    for (size_t i = 0; i < bytes.size();) {
-        const size_t length = Utf8SequenceLength(bytes, i);
-        if (length == 0) return false;
-        multiByte = multiByte || length > 1;
-        i += length;
-    }
-    return multiByte;
 }
 
 std::vector<std::string> NameWarnings(const CModuleDef& module, int codePage) {

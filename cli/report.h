@@ -74,12 +74,6 @@ std::string DescribeMaps(const CInstMaps& maps, const char* singular, const char
 // their named keys, entries passed over.
 std::string SummaryLine(int filesRead, int files, const CModuleDef& module, int passedOver);
 
-// Whether the bytes of a file look like UTF-8 text written without a byte-order mark: they hold
-// at least one multi-byte UTF-8 sequence and are valid UTF-8 throughout. Shift-JIS text with any
-// double-byte character almost never is (its lead bytes 0x81-0x9F are UTF-8 continuation
-// bytes); the reverse test would not do, as most UTF-8 Japanese also reads as valid Shift-JIS.
-bool LooksLikeUtf8WithoutMark(std::string_view bytes);
-
 // The warnings for names that hold a control character (a byte below 0x20: most of them make the
 // module file ill-formed XML, and a tab comes back from an attribute as a blank) or that end in
 // the first byte of a double-byte character (it takes the closing quote). The module name, the

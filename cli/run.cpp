@@ -35,7 +35,7 @@ void Warning(const std::string& utf8) { Error("warning: " + utf8); }
 // A path or system text, shown in the terminal's encoding.
 std::string Shown(const std::string& systemText) { return SystemToUtf8(systemText); }
 
-std::string HelpText(int codePage) {
+std::string HelpText() {
     return UsageText() +
            "Converts imd files into one module definition file (XML) for Velmar.\n"
            "\n"
@@ -47,9 +47,14 @@ std::string HelpText(int codePage) {
            "name>.xml\"\n"
            "                     in the current folder, never replaced without --force)\n"
            "  --force            replace an existing \"<module name>.xml\"\n"
-           "  --codepage N       code page of the imd files and of the output (default: " +
-           std::to_string(codePage) +
-           ")\n"
+           "  --codepage N       code page of imd files without a byte-order mark (default: "
+           "932,\n"
+           "                     Shift-JIS, on every system); without it, a file that is valid\n"
+           "                     UTF-8 throughout is read as UTF-8; with it, every file without a\n"
+           "                     mark is read in N as it is. Some that work: " +
+           mapweld::CodePageList() +
+           "\n"
+           "                     The module is written in the encoding its template declares.\n"
            "  --explain          list every entry that was passed over and why, then a summary\n"
            "                     (the module written is the same)\n"
            "  -h, --help         show this help\n"
@@ -105,12 +110,12 @@ std::string WithReason(const std::string& path, const std::string& reason) {
 struct Input {
     std::string path;
     bool readable = false;
-    std::string error;  // the system's reason when it could not be read
-    bool utf8WithoutMark = false;
+    std::string error;        // the system's reason when it could not be read
+    bool readAsUtf8 = false;  // valid UTF-8 without a byte-order mark, converted
     std::unique_ptr<CIniFile> reader;
 };
 
-std::vector<Input> ReadInputs(const std::vector<std::string>& paths, int codePage) {
+std::vector<Input> ReadInputs(const std::vector<std::string>& paths) {
     std::vector<Input> inputs;
     for (const std::string& path : paths) {
         Input input;
@@ -118,17 +123,20 @@ std::vector<Input> ReadInputs(const std::vector<std::string>& paths, int codePag
         std::string bytes;
         input.readable = mapweld::ReadWholeFile(path, bytes, input.error);
         if (!input.readable) bytes.clear();
-        // Code page 65001 is UTF-8 itself: its names show as they are.
-        input.utf8WithoutMark =
-            input.readable && codePage != 65001 && LooksLikeUtf8WithoutMark(bytes);
         // Built in place: a reader holds the whole parsed file and is not copied.
         input.reader.reset(new CIniFile(CIniFile::FromBytes(path, std::move(bytes))));
+        input.readAsUtf8 = input.reader->Form() == mapweld::TextForm::UnmarkedUtf8;
         inputs.push_back(std::move(input));
     }
     return inputs;
 }
 
-void WarnAboutFile(const Input& input, bool loaded, int codePage) {
+// Said of each file read as UTF-8 without a byte-order mark, on standard error and in --explain.
+std::string ReadAsUtf8Line(const std::string& path) {
+    return Shown(path) + ": read as UTF-8 (no byte-order mark, but valid UTF-8 throughout)";
+}
+
+void WarnAboutFile(const Input& input, bool loaded) {
     const CIniFile& ini = *input.reader;
     if (!ini.HasSection("IMD")) {
         Warning(Shown(input.path) + ": no [IMD] section, so nothing is read from this file");
@@ -136,14 +144,7 @@ void WarnAboutFile(const Input& input, bool loaded, int codePage) {
         // When no file names the module, the load failure says so.
         Warning(Shown(input.path) + ": no module name (Name in the [IMD] section)");
     }
-    if (input.utf8WithoutMark) {
-        Warning(
-            Shown(input.path) +
-            ": looks like UTF-8 without a byte-order mark; its names would show garbled in "
-            "Velmar (save it as " +
-            (codePage == 932 ? std::string("Shift-JIS") : "code page " + std::to_string(codePage)) +
-            ", or as UTF-8 with a byte-order mark)");
-    }
+    if (input.readAsUtf8) Error(ReadAsUtf8Line(input.path));
 }
 
 // The fixed message of a failed export, then what failed and why.
@@ -201,7 +202,7 @@ int Run(const std::vector<std::string>& args) {
     std::string error;
     switch (ParseArgs(args, options, error)) {
         case ParseStatus::Help:
-            WriteOutput(HelpText(options.codePage ? options.codePage : mapweld::AnsiCodePage()));
+            WriteOutput(HelpText());
             return kExitWritten;
         case ParseStatus::Version:
             WriteOutput("mapweld " MAPWELD_VERSION "\n");
@@ -216,13 +217,22 @@ int Run(const std::vector<std::string>& args) {
             break;
     }
 
-    if (options.codePage != 0) mapweld::SetAnsiCodePage(options.codePage);
+    if (options.codePage != 0) {
+        if (!mapweld::CodePageUsable(options.codePage)) {
+            return BadUsage("--codepage " + std::to_string(options.codePage) +
+                            ": imd files cannot be read in this code page (it is not one this "
+                            "program and system convert, or not a superset of ASCII); code pages "
+                            "that work: " +
+                            mapweld::CodePageList());
+        }
+        mapweld::SetAnsiCodePage(options.codePage);
+    }
     const int codePage = mapweld::AnsiCodePage();
     const std::string name =
         options.hasName ? ArgumentToAnsi(options.name, "--name", codePage) : std::string();
     const std::string folder = ArgumentToAnsi(options.folder, "--folder", codePage);
 
-    std::vector<Input> inputs = ReadInputs(options.files, codePage);
+    std::vector<Input> inputs = ReadInputs(options.files);
     std::vector<const CIniFile*> files;
     for (const Input& input : inputs) files.push_back(input.reader.get());
     CLoadLog log(options.explain);
@@ -232,7 +242,7 @@ int Run(const std::vector<std::string>& args) {
     bool anyUnreadable = false;
     for (const Input& input : inputs) {
         if (input.readable) {
-            WarnAboutFile(input, loaded, codePage);
+            WarnAboutFile(input, loaded);
             continue;
         }
         anyUnreadable = true;
@@ -249,6 +259,9 @@ int Run(const std::vector<std::string>& args) {
         // Standard output may hold the module: then the list goes with the other reports.
         const bool toError = options.hasOutput && options.output == "-";
         std::string text;
+        for (const Input& input : inputs) {
+            if (input.readAsUtf8) text += ReadAsUtf8Line(input.path) + "\n";
+        }
         for (const Reported& entry : log.Explained()) {
             text += ExplainLine(entry, Shown(entry.file), codePage) + "\n";
         }

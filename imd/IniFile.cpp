@@ -7,13 +7,24 @@
 #include "platform/codepage.h"
 #include "platform/files.h"
 
+namespace {
+
+// UTF-8 without a byte-order mark is recognised unless a code page was named for the files: then
+// they are read in it as they are.
+mapweld::Unmarked UnmarkedReading() {
+    return mapweld::CodePageNamed() ? mapweld::Unmarked::CodePage : mapweld::Unmarked::DetectUtf8;
+}
+
+}  // namespace
+
 CIniFile::CIniFile(std::string path) : m_strPath(std::move(path)) {}
 
 CIniFile::CIniFile(std::string path, std::string&& bytes)
     : m_strPath(std::move(path)),
       m_bLoaded(true),
       m_bReadable(true),
-      m_data(mapweld::ProfileData::Parse(std::move(bytes), mapweld::AnsiCodePage())) {}
+      m_data(mapweld::ProfileData::Parse(std::move(bytes), mapweld::AnsiCodePage(),
+                                         UnmarkedReading())) {}
 
 CIniFile::~CIniFile() = default;
 
@@ -28,7 +39,8 @@ void CIniFile::Load() const {
     std::string bytes;
     if (!mapweld::ReadWholeFile(m_strPath, bytes, m_strError)) return;
     m_bReadable = true;
-    m_data = mapweld::ProfileData::Parse(std::move(bytes), mapweld::AnsiCodePage());
+    m_data =
+        mapweld::ProfileData::Parse(std::move(bytes), mapweld::AnsiCodePage(), UnmarkedReading());
 }
 
 std::string CIniFile::GetString(const char* section, const char* key,
@@ -49,13 +61,19 @@ void CIniFile::GetKeys(const char* section, std::vector<std::string>& keys) cons
     if (!section) return;
     keys = m_data.GetKeyNames(section);
     // The key scan stops at an empty name: that is how the platform's key list is read.
-    keys.erase(std::find_if(keys.begin(), keys.end(), [](const std::string& k) { return k.empty(); }),
-               keys.end());
+    keys.erase(
+        std::find_if(keys.begin(), keys.end(), [](const std::string& k) { return k.empty(); }),
+        keys.end());
 }
 
 bool CIniFile::HasSection(const char* section) const {
     Load();
     return section && m_data.HasSection(section);
+}
+
+mapweld::TextForm CIniFile::Form() const {
+    Load();
+    return m_data.Form();
 }
 
 bool CIniFile::Readable() const {

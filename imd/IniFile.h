@@ -30,6 +30,8 @@ class CIniFile {
     bool HasSection(const char* section) const;
 
     const std::string& Path() const { return m_strPath; }
+    // How the file's text was read: in the code page, or converted from UTF-8 or UTF-16.
+    mapweld::TextForm Form() const;
     // Whether the file could be read, and the system's reason when it could not.
     bool Readable() const;
     const std::string& ReadError() const;

@@ -1,4 +1,11 @@
-// The ANSI code page: the code page of every name the program reads and writes.
+// Code pages: the code page names are read in, the conversions between code pages and Unicode,
+// and the test for UTF-8 text saved without a byte-order mark.
+//
+// Every conversion here gives the same bytes on every build: UTF-8 and UTF-16 are decoded by our
+// own code (each ill-formed part becomes one '?'), and the system (iconv, or the Windows
+// conversion functions) is asked only which bytes one character has in a code page, and which
+// character one byte or byte pair stands for. A character is only ever written as itself: one
+// that a code page lacks becomes '?', never a look-alike (no best-fit mapping).
 #pragma once
 
 #include <string>
@@ -6,25 +13,66 @@
 
 namespace mapweld {
 
-// The ANSI code page in force: on Windows the system's (GetACP) unless overridden; elsewhere
-// 932 (Shift-JIS), the code page of Velmar's files, unless overridden.
+// Shift-JIS as Windows defines it (code page 932): the encoding of Velmar's module files and of
+// imd files without a byte-order mark, on every system.
+constexpr int kShiftJisCodePage = 932;
+constexpr int kUtf8CodePage = 65001;
+
+// The code page that imd text without a byte-order mark is read in, and that the loaded names
+// are kept in: 932 unless the command line's --codepage named another.
 int AnsiCodePage();
-// Overrides the code page for the rest of the run (the command line's --codepage); 0 goes back
-// to the system's.
+// Names the code page of the imd files for the rest of the run; 0 goes back to 932. A named code
+// page also turns off the detection of unmarked UTF-8: files are read in it as they are.
 void SetAnsiCodePage(int codePage);
-// The system's own ANSI code page, before any override: GetACP on Windows, 932 elsewhere.
-int SystemCodePage();
+// Whether SetAnsiCodePage named a code page.
+bool CodePageNamed();
+
+// Whether imd files can be read in the code page: one of the ASCII-compatible code pages both
+// builds know (CodePageList) that this system can convert.
+bool CodePageUsable(int codePage);
+// A few usable code pages with what they are for, for messages: "932 (Japanese, Shift-JIS),
+// 65001 (UTF-8), ...".
+std::string CodePageList();
 
 // True when byte c starts a double-byte character in the code page.
 bool IsLeadByte(int codePage, unsigned char c);
+
+// Whether bytes without a byte-order mark are UTF-8 text: valid UTF-8 throughout, with at least
+// one multi-byte sequence. Shift-JIS text never is in practice: its lead bytes 0x81-0x9F cannot
+// start a UTF-8 sequence, and a text of only E0-EF lead bytes would need every trail byte to be a
+// continuation byte (0x80-0xBF) in just the right places.
+bool IsUnmarkedUtf8(std::string_view bytes);
 
 // Converts text in a byte-order-marked Unicode encoding to the code page; a character the code
 // page lacks becomes '?'. The text is given without its byte-order mark.
 enum class UnicodeForm { Utf8, Utf16LE, Utf16BE };
 std::string UnicodeToAnsi(std::string_view text, UnicodeForm form, int codePage);
 
+// Converts text from one code page to another. A character the target lacks becomes '?' and is
+// added to `unconvertible`, if given (once per occurrence); bytes that are no character of the
+// source code page become '?' as well. Text is returned unchanged when the code pages are equal.
+std::string ConvertCodePage(std::string_view text, int from, int to,
+                            std::u32string* unconvertible = nullptr);
+
+// The same between a code page and UTF-8 or UTF-16 (the system's wide text on Windows).
+// Decoding writes U+FFFD for bytes that are no character of the code page; encoding writes '?' for
+// ill-formed UTF-8 or UTF-16 (a lone surrogate) and for a character the code page lacks.
+std::string Utf8ToCodePage(std::string_view utf8, int codePage,
+                           std::u32string* unconvertible = nullptr);
+std::string CodePageToUtf8(std::string_view text, int codePage);
+std::string Utf16ToCodePage(std::u16string_view utf16, int codePage,
+                            std::u32string* unconvertible = nullptr);
+std::u16string CodePageToUtf16(std::string_view text, int codePage);
+
+// The characters of a Unicode text that the code page cannot hold, each once, in the order they
+// first occur (the wizard's warning before it takes a typed name).
+std::u32string UnconvertibleCharacters(std::u16string_view utf16, int codePage);
+
 // Converts text in the code page to UTF-8, for showing names on a UTF-8 terminal. Bytes that do
-// not convert become U+FFFD.
+// not convert become U+FFFD. The same as CodePageToUtf8.
 std::string AnsiToUtf8(std::string_view text, int codePage);
+
+// One character as UTF-8 (for messages); U+FFFD for what is no character.
+std::string CharacterToUtf8(char32_t c);
 
 }  // namespace mapweld

@@ -48,18 +48,27 @@ bool StartsWith(std::string_view s, std::string_view prefix) {
     return s.substr(0, prefix.size()) == prefix;
 }
 
-// A file with a byte-order mark is converted to the code page (the mark left out); any other
-// file is taken as it is.
-bool ConvertMarked(std::string_view bytes, int codePage, std::string& text) {
-    if (StartsWith(bytes, "\xFF\xFE"))
+// A file with a byte-order mark (or, when asked, UTF-8 text without one) is converted to the code
+// page, the mark left out; any other file is taken as it is.
+TextForm ConvertUnicode(std::string_view bytes, int codePage, Unmarked unmarked,
+                        std::string& text) {
+    if (StartsWith(bytes, "\xFF\xFE")) {
         text = UnicodeToAnsi(bytes.substr(2), UnicodeForm::Utf16LE, codePage);
-    else if (StartsWith(bytes, "\xFE\xFF"))
+        return TextForm::Utf16LE;
+    }
+    if (StartsWith(bytes, "\xFE\xFF")) {
         text = UnicodeToAnsi(bytes.substr(2), UnicodeForm::Utf16BE, codePage);
-    else if (StartsWith(bytes, "\xEF\xBB\xBF"))
+        return TextForm::Utf16BE;
+    }
+    if (StartsWith(bytes, "\xEF\xBB\xBF")) {
         text = UnicodeToAnsi(bytes.substr(3), UnicodeForm::Utf8, codePage);
-    else
-        return false;
-    return true;
+        return TextForm::Utf8;
+    }
+    if (unmarked == Unmarked::DetectUtf8 && IsUnmarkedUtf8(bytes)) {
+        text = UnicodeToAnsi(bytes, UnicodeForm::Utf8, codePage);
+        return TextForm::UnmarkedUtf8;
+    }
+    return TextForm::CodePage;
 }
 
 }  // namespace
@@ -99,26 +108,29 @@ void ProfileData::Index::Add(uint64_t hash, size_t item) {
     ++m_count;
 }
 
-ProfileData ProfileData::Parse(std::string_view bytes, int codePage) {
+ProfileData ProfileData::Parse(std::string_view bytes, int codePage, Unmarked unmarked) {
     std::string text;
-    if (!ConvertMarked(bytes, codePage, text)) text.assign(bytes);
-    return ParseText(std::move(text), codePage);
+    const TextForm form = ConvertUnicode(bytes, codePage, unmarked, text);
+    if (form == TextForm::CodePage) text.assign(bytes);
+    return ParseText(std::move(text), codePage, form);
 }
 
-ProfileData ProfileData::Parse(const char* bytes, int codePage) {
-    return Parse(std::string_view(bytes), codePage);
+ProfileData ProfileData::Parse(const char* bytes, int codePage, Unmarked unmarked) {
+    return Parse(std::string_view(bytes), codePage, unmarked);
 }
 
-ProfileData ProfileData::Parse(std::string&& bytes, int codePage) {
+ProfileData ProfileData::Parse(std::string&& bytes, int codePage, Unmarked unmarked) {
     std::string text;
-    if (!ConvertMarked(bytes, codePage, text)) text = std::move(bytes);
-    return ParseText(std::move(text), codePage);
+    const TextForm form = ConvertUnicode(bytes, codePage, unmarked, text);
+    if (form == TextForm::CodePage) text = std::move(bytes);
+    return ParseText(std::move(text), codePage, form);
 }
 
 // The text is in the code page already: a converted file that starts with the bytes of a mark
 // is not converted again.
-ProfileData ProfileData::ParseText(std::string converted, int codePage) {
+ProfileData ProfileData::ParseText(std::string converted, int codePage, TextForm form) {
     ProfileData data;
+    data.m_form = form;
     for (int c = 0; c < 256; ++c) data.m_leadBytes[c] = IsLeadByte(codePage, c);
     data.m_text = std::move(converted);
 

@@ -10,16 +10,38 @@
 
 namespace mapweld {
 
+// How a file's text was read.
+enum class TextForm {
+    CodePage,      // bytes of the code page, taken as they are
+    Utf8,          // UTF-8 with a byte-order mark
+    UnmarkedUtf8,  // UTF-8 without a mark, recognised as such
+    Utf16LE,       // with a byte-order mark
+    Utf16BE,       // with a byte-order mark
+};
+
+// What text without a byte-order mark is: always the code page (the platform's reading), or UTF-8
+// when it is valid UTF-8 with a multi-byte sequence (what today's editors save), else the code
+// page.
+enum class Unmarked { CodePage, DetectUtf8 };
+
 class ProfileData {
   public:
     ProfileData() = default;  // an empty file: every question reads as missing
 
-    // Parses the whole content of a profile file. A UTF-16 or UTF-8 byte-order mark makes the
-    // text convert to the code page first; otherwise the bytes are taken as they are.
-    static ProfileData Parse(std::string_view bytes, int codePage);
+    // Parses the whole content of a profile file. A UTF-16 or UTF-8 byte-order mark (and with
+    // Unmarked::DetectUtf8, UTF-8 text without one) makes the text convert to the code page
+    // first, so that the profile rules apply to the converted text; otherwise the bytes are taken
+    // as they are.
+    static ProfileData Parse(std::string_view bytes, int codePage,
+                             Unmarked unmarked = Unmarked::CodePage);
     // The same, taking over the bytes (a whole file read into memory is not copied again).
-    static ProfileData Parse(std::string&& bytes, int codePage);
-    static ProfileData Parse(const char* bytes, int codePage);
+    static ProfileData Parse(std::string&& bytes, int codePage,
+                             Unmarked unmarked = Unmarked::CodePage);
+    static ProfileData Parse(const char* bytes, int codePage,
+                             Unmarked unmarked = Unmarked::CodePage);
+
+    // How the text was read.
+    TextForm Form() const { return m_form; }
 
     // The value of a key as the profile function returns it (one pair of matching quotes
     // removed); `found` is false for a missing section or key or an entry without '='.
@@ -60,7 +82,7 @@ class ProfileData {
         size_t m_count = 0;
     };
 
-    static ProfileData ParseText(std::string converted, int codePage);
+    static ProfileData ParseText(std::string converted, int codePage, TextForm form);
     void ReserveFor(std::string_view text);
     size_t OpenSection(std::string_view name);
     void AddEntry(size_t section, std::string_view line);
@@ -71,7 +93,8 @@ class ProfileData {
     const Section* FindSection(std::string_view section) const;
     const Entry* FindEntry(const Section& section, std::string_view key) const;
 
-    std::string m_text;                   // the file's text, converted when it had a mark
+    std::string m_text;  // the file's text, converted when it had a mark
+    TextForm m_form = TextForm::CodePage;
     std::array<bool, 256> m_leadBytes{};  // lead bytes of the code page
     std::vector<Section> m_sections;      // the first section of each name, in file order
     std::vector<Entry> m_entries;         // entries of those sections, section by section

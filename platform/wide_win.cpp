@@ -4,6 +4,8 @@
 
 #include <climits>
 
+#include "platform/codepage.h"
+
 namespace mapweld {
 
 std::wstring Utf8ToWide(std::string_view text) {
@@ -25,6 +27,17 @@ std::string WideToUtf8(std::wstring_view text) {
     std::string utf8(static_cast<size_t>(count), '\0');
     WideCharToMultiByte(CP_UTF8, 0, text.data(), size, utf8.data(), count, nullptr, nullptr);
     return utf8;
+}
+
+// wchar_t is one UTF-16 code unit on Windows.
+std::wstring CodePageToWide(std::string_view text, int codePage) {
+    const std::u16string utf16 = CodePageToUtf16(text, codePage);
+    return std::wstring(utf16.begin(), utf16.end());
+}
+
+std::string WideToCodePage(std::wstring_view text, int codePage, std::u32string* unconvertible) {
+    const std::u16string utf16(text.begin(), text.end());
+    return Utf16ToCodePage(utf16, codePage, unconvertible);
 }
 
 }  // namespace mapweld

@@ -12,4 +12,13 @@ namespace mapweld {
 std::wstring Utf8ToWide(std::string_view text);
 std::string WideToUtf8(std::wstring_view text);
 
+// Names between a code page (932 for the names the wizard shows and edits, whatever the system's
+// ANSI code page) and the wide text of the controls, through the conversions of codepage.h, so
+// that the wizard and the command line convert alike. A character the code page lacks becomes
+// '?' and is added to `unconvertible`, if given; mapweld::UnconvertibleCharacters lists them
+// once each, for a warning before a typed name is taken.
+std::wstring CodePageToWide(std::string_view text, int codePage);
+std::string WideToCodePage(std::wstring_view text, int codePage,
+                           std::u32string* unconvertible = nullptr);
+
 }  // namespace mapweld

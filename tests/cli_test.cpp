@@ -440,9 +440,11 @@ TEST_F(Cli, WarningsGoToStandardErrorAndChangeNothing) {
         {"UTF-8 without a byte-order mark",
          "[IMD]\nName=\xE3\x83\x94\xE3\x82\xA2\xE3\x83\x8E\n",  // ピアノ
          {},
-         "mapweld: warning: extra.imd: looks like UTF-8 without a byte-order mark; its names "
-         "would show garbled in Velmar (save it as Shift-JIS, or as UTF-8 with a byte-order "
-         "mark)\n"},
+         "mapweld: extra.imd: read as UTF-8 (no byte-order mark, but valid UTF-8 throughout)\n"},
+        {"UTF-8 without a byte-order mark, code page named",
+         "[IMD]\nName=\xE3\x83\x94\n",
+         {"--codepage", "932"},
+         ""},
         {"UTF-8 with a byte-order mark", "\xEF\xBB\xBF[IMD]\nName=\xE3\x83\x94\n", {}, ""},
         {"UTF-8 read as UTF-8", "[IMD]\nName=\xE3\x83\x94\n", {"--codepage", "65001"}, ""},
         {"bank select values MIDI cannot send",

@@ -1,5 +1,5 @@
-// The pieces of the command line's load report that decide by themselves: which files look like
-// UTF-8 written without a byte-order mark, and how names are made safe to show. The lines
+// The pieces of the command line's load report that decide by themselves: how names are made safe
+// to show. The lines
 // themselves are checked on the real program (cli_test).
 #include <gtest/gtest.h>
 
@@ -13,46 +13,6 @@
 #include "test_util.h"
 
 namespace {
-
-TEST(Utf8WithoutMark, Table) {
-    const struct {
-        const char* what;
-        std::string bytes;
-        bool utf8;
-    } rows[] = {
-        // UTF-8 that Velmar would show garbled.
-        {"kana", "[IMD]\r\nName=\xE3\x83\x94\xE3\x82\xA2\xE3\x83\x8E\r\n", true},
-        {"two-byte letters", "Name=Caf\xC3\xA9\n", true},
-        {"four-byte character at the very end", "Name=\xF0\x9F\x8E\xB9", true},
-        // Not UTF-8, or nothing that would change.
-        {"ASCII only", "[IMD]\r\nName=Sample\r\n", false},
-        {"empty", "", false},
-        {"UTF-8 with its mark, converted on reading", "\xEF\xBB\xBFName=\xE3\x83\x94\n", false},
-        {"UTF-16LE with its mark", std::string("\xFF\xFEN\0", 4), false},
-        {"UTF-16BE with its mark", std::string("\xFE\xFF\0N", 4), false},
-        {"Shift-JIS ソフト", "Name=\x83\x5C\x83\x74\x83\x67\n", false},
-        {"Latin-1 é", "Name=Caf\xE9\n", false},
-        {"a sequence cut off at the end", "Name=\xE3\x83", false},
-        {"a lone continuation byte", "Name=\xE3\x83\x94\x94\n", false},
-        {"overlong form of '/'", "Name=\xC0\xAF\n", false},
-        {"overlong three-byte form", "Name=\xE0\x80\xAF\n", false},
-        {"a surrogate", "Name=\xED\xA0\x80\n", false},
-        {"beyond U+10FFFF", "Name=\xF4\x90\x80\x80\n", false},
-        {"UTF-8 with one Shift-JIS byte further on", "Name=\xE3\x83\x94\n1=\x83\x5C\n", false},
-    };
-    for (const auto& row : rows) {
-        EXPECT_EQ(cli::LooksLikeUtf8WithoutMark(row.bytes), row.utf8) << row.what;
-    }
-}
-
-// The Shift-JIS examples are what real imd files look like: they must never be taken for UTF-8.
-TEST(Utf8WithoutMark, NotOnTheShiftJisExamples) {
-    for (const char* name : {"examples/ja/instruments.imd", "examples/ja/drums.imd"}) {
-        const std::string bytes = testutil::ReadBytes(testutil::SourceFile(name));
-        ASSERT_FALSE(bytes.empty()) << name;
-        EXPECT_FALSE(cli::LooksLikeUtf8WithoutMark(bytes)) << name;
-    }
-}
 
 TEST(ShownName, ConvertsAndEscapesControlCharacters) {
     const struct {
