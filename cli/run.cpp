@@ -1,5 +1,6 @@
 #include "cli/run.h"
 
+#include <cstdio>
 #include <filesystem>
 #include <memory>
 #include <string>
@@ -110,8 +111,9 @@ std::string WithReason(const std::string& path, const std::string& reason) {
 struct Input {
     std::string path;
     bool readable = false;
-    std::string error;        // the system's reason when it could not be read
-    bool readAsUtf8 = false;  // valid UTF-8 without a byte-order mark, converted
+    std::string error;                // the system's reason when it could not be read
+    bool readAsUtf8 = false;          // valid UTF-8 without a byte-order mark, converted
+    std::vector<LostLine> lostLines;  // lines of a converted file with characters read as '?'
     std::unique_ptr<CIniFile> reader;
 };
 
@@ -123,6 +125,8 @@ std::vector<Input> ReadInputs(const std::vector<std::string>& paths) {
         std::string bytes;
         input.readable = mapweld::ReadWholeFile(path, bytes, input.error);
         if (!input.readable) bytes.clear();
+        input.lostLines =
+            LinesLostOnReading(bytes, !mapweld::CodePageNamed(), mapweld::AnsiCodePage());
         // Built in place: a reader holds the whole parsed file and is not copied.
         input.reader.reset(new CIniFile(CIniFile::FromBytes(path, std::move(bytes))));
         input.readAsUtf8 = input.reader->Form() == mapweld::TextForm::UnmarkedUtf8;
@@ -131,12 +135,29 @@ std::vector<Input> ReadInputs(const std::vector<std::string>& paths) {
     return inputs;
 }
 
+// "U+00E9 é" for a character of a warning; a control character only by its number.
+std::string ShownCharacter(char32_t c) {
+    char number[16];
+    std::snprintf(number, sizeof number, "U+%04X", static_cast<unsigned>(c));
+    return c < 0x20 || (c >= 0x7F && c <= 0x9F) ? number
+                                                : number + (" " + mapweld::CharacterToUtf8(c));
+}
+
+std::string ShownCharacters(const std::u32string& characters) {
+    std::string shown;
+    for (char32_t c : characters) {
+        if (!shown.empty()) shown += ", ";
+        shown += ShownCharacter(c);
+    }
+    return shown;
+}
+
 // Said of each file read as UTF-8 without a byte-order mark, on standard error and in --explain.
 std::string ReadAsUtf8Line(const std::string& path) {
     return Shown(path) + ": read as UTF-8 (no byte-order mark, but valid UTF-8 throughout)";
 }
 
-void WarnAboutFile(const Input& input, bool loaded) {
+void WarnAboutFile(const Input& input, bool loaded, int codePage) {
     const CIniFile& ini = *input.reader;
     if (!ini.HasSection("IMD")) {
         Warning(Shown(input.path) + ": no [IMD] section, so nothing is read from this file");
@@ -145,6 +166,36 @@ void WarnAboutFile(const Input& input, bool loaded) {
         Warning(Shown(input.path) + ": no module name (Name in the [IMD] section)");
     }
     if (input.readAsUtf8) Error(ReadAsUtf8Line(input.path));
+    // The names are kept in the code page of the load: what it lacks is lost on reading.
+    constexpr size_t kShown = 20;
+    const std::vector<LostLine>& lost = input.lostLines;
+    for (size_t i = 0; i < lost.size() && i < kShown; ++i) {
+        Warning(Shown(input.path) + ":" + std::to_string(lost[i].number) + ": \"" +
+                ShownName(lost[i].text, mapweld::kUtf8CodePage) + "\": code page " +
+                std::to_string(codePage) + " has no " + ShownCharacters(lost[i].characters) +
+                ", read as '?'");
+    }
+    if (lost.size() > kShown) {
+        Warning(Shown(input.path) + ": " + std::to_string(lost.size() - kShown) +
+                " more lines hold characters code page " + std::to_string(codePage) +
+                " has not, read as '?'");
+    }
+}
+
+// The names that held characters the module's encoding lacks, each with the characters that
+// became '?'. A file of many such names gets the first few and a count.
+void WarnUnconvertible(const ExportResult& result, int codePage) {
+    constexpr size_t kShown = 20;
+    const std::vector<UnconvertibleName>& names = result.unconvertible;
+    for (size_t i = 0; i < names.size() && i < kShown; ++i) {
+        Warning(std::string(names[i].what) + " \"" + ShownName(names[i].name, codePage) +
+                "\": " + result.encoding.Name() + " (the module's encoding) has no " +
+                ShownCharacters(names[i].characters) + ", written as '?'");
+    }
+    if (names.size() > kShown) {
+        Warning(std::to_string(names.size() - kShown) + " more names hold characters that " +
+                result.encoding.Name() + " has not, written as '?'");
+    }
 }
 
 // The fixed message of a failed export, then what failed and why.
@@ -180,6 +231,7 @@ int WriteToStandardOutput(const CModuleDef& module, const std::string& templateP
         result.outcome = ExportOutcome::WriteFailed;
     if (result.outcome != ExportOutcome::Written)
         return ReportFailure(result, templatePath, "standard output");
+    WarnUnconvertible(result, codePage);
     // Standard output holds the module: the report goes to standard error.
     WriteError("wrote standard output: " + DescribeModule(module, codePage) + "\n");
     return kExitWritten;
@@ -190,6 +242,7 @@ int WriteToFile(const CModuleDef& module, const std::string& templatePath,
     const ExportResult result = Export(module, templatePath, outputPath);
     if (result.outcome != ExportOutcome::Written)
         return ReportFailure(result, templatePath, outputPath);
+    WarnUnconvertible(result, codePage);
     WriteOutput("wrote " + Shown(outputPath) + ": " + DescribeModule(module, codePage) + "\n");
     return kExitWritten;
 }
@@ -242,7 +295,7 @@ int Run(const std::vector<std::string>& args) {
     bool anyUnreadable = false;
     for (const Input& input : inputs) {
         if (input.readable) {
-            WarnAboutFile(input, loaded);
+            WarnAboutFile(input, loaded, codePage);
             continue;
         }
         anyUnreadable = true;

@@ -7,6 +7,7 @@
 
 #include "export/MapListXml.h"
 #include "export/XmlText.h"
+#include "platform/codepage.h"
 #include "platform/files.h"
 
 namespace {
@@ -78,6 +79,35 @@ bool InsertLists(std::string& text, std::string instruments, const std::string& 
     return true;
 }
 
+// Expands the template in the output's encoding: the names of the module are written through a
+// converted copy when the code pages differ, and a UTF-16 template is expanded as UTF-8 and
+// written back as UTF-16.
+bool ExpandInEncoding(std::string& text, const CModuleDef& module, ExportResult& result,
+                      size_t limit) {
+    const OutputEncoding& encoding = result.encoding;
+    const bool utf16 = encoding.form != OutputEncoding::Form::Bytes;
+    const bool bigEndian = encoding.form == OutputEncoding::Form::Utf16BE;
+    if (utf16) {
+        text = mapweld::UnicodeToAnsi(
+            std::string_view(text).substr(2),
+            bigEndian ? mapweld::UnicodeForm::Utf16BE : mapweld::UnicodeForm::Utf16LE,
+            mapweld::kUtf8CodePage);
+        limit /= 2;  // every character takes at most twice its UTF-8 bytes in UTF-16
+    }
+    const int from = mapweld::AnsiCodePage();
+    bool expanded;
+    if (from == encoding.codePage) {
+        expanded = ExpandTemplateWithin(text, module, limit);
+    } else {
+        CNameConverter convert(from, encoding.codePage);
+        const std::unique_ptr<CModuleDef> converted = ConvertModuleNames(module, convert);
+        result.unconvertible = convert.TakeUnconvertible();
+        expanded = ExpandTemplateWithin(text, *converted, limit);
+    }
+    if (expanded && utf16) text = Utf8ToUtf16WithMark(text, bigEndian);
+    return expanded;
+}
+
 }  // namespace
 
 bool ExpandTemplateWithin(std::string& text, const CModuleDef& module, size_t limit) {
@@ -100,7 +130,9 @@ ExportResult ReadAndExpandTemplate(const CModuleDef& module, const std::string& 
     } else if (text.empty()) {
         result.outcome = ExportOutcome::TemplateUnreadable;
         result.reason = "the template is empty";
-    } else if (!ExpandTemplateWithin(text, module, limit)) {
+    } else if (!ReadOutputEncoding(text, result.encoding, result.reason)) {
+        result.outcome = ExportOutcome::TemplateUnreadable;
+    } else if (!ExpandInEncoding(text, module, result, limit)) {
         result.outcome = ExportOutcome::TooLarge;
         result.reason = "the module would be larger than " + std::to_string(limit) +
                         " bytes: a name holds %INSTRUMENTLIST% or %DRUMSETLIST%, which is filled "

@@ -3,6 +3,7 @@
 
 #include <string>
 
+#include "export/OutputEncoding.h"
 #include "model/ModuleDef.h"
 
 enum class ExportOutcome {
@@ -16,6 +17,10 @@ enum class ExportOutcome {
 struct ExportResult {
     ExportOutcome outcome = ExportOutcome::Written;
     std::string reason;  // the system's explanation of a failure, if it gave one
+    // The encoding the template declares, which the module is written in.
+    OutputEncoding encoding;
+    // The names that held characters that encoding lacks, written with '?' in their place.
+    std::vector<UnconvertibleName> unconvertible;
 };
 
 // The template name looked for beside the executable.
@@ -34,8 +39,10 @@ constexpr size_t kMaxModuleBytes = size_t(1) << 30;
 // would pass `limit` bytes.
 bool ExpandTemplateWithin(std::string& text, const CModuleDef& module, size_t limit);
 
-// Reads the template at `templatePath` and expands it into `text`. The outcome is Written when
-// `text` holds the module, else TemplateUnreadable or TooLarge with the reason.
+// Reads the template at `templatePath` and expands it into `text`, in the encoding the template
+// declares: names are converted into it from the code page they were read in (AnsiCodePage). The
+// outcome is Written when `text` holds the module, else TemplateUnreadable (also for a template
+// that declares an encoding this program cannot write) or TooLarge with the reason.
 ExportResult ReadAndExpandTemplate(const CModuleDef& module, const std::string& templatePath,
                                    std::string& text, size_t limit = kMaxModuleBytes);
 

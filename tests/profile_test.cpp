@@ -143,7 +143,6 @@ const Case kCases[] = {
      {{"k", "v"}, {"a", "c"}, {"ab", nullptr}, {"d", "e"}, {"n", "x"}}},
     {"NUL in header", "[Se\0x]\r\nk=v\r\n"s, "Se", {"k"}, {{"k", "v"}}},
 
-
     // Double-byte characters: a trail byte is never '[', ']' or '=' and is never folded.
     {"trail ] in [ line",
      "[s]\r\n[" ZO "=1\r\nk=v\r\n",
@@ -284,7 +283,8 @@ TEST_F(ProfileTest, ByteOrderMarkedFilesConvertToTheCodePage) {
         SCOPED_TRACE(form.form);
         const CIniFile ini = CIniFile::FromBytes("bom.ini", form.file);
         const char* section = SO "\x83\x74\x83\x67";
-        EXPECT_EQ(ini.GetString(section, "name", kDefault), ZO CHOON "\x83\x93\x87\x40\x81\x60????");
+        EXPECT_EQ(ini.GetString(section, "name", kDefault),
+                  ZO CHOON "\x83\x93\x87\x40\x81\x60????");
         std::vector<std::string> keys;
         ini.GetKeys(section, keys);
         EXPECT_EQ(Show(keys), Show({"Name"}));
@@ -299,10 +299,58 @@ TEST_F(ProfileTest, ConvertedTextIsNotConvertedAgain) {
         EXPECT_EQ(data.GetValue("s", "k"), "v");
 }
 
-TEST_F(ProfileTest, UnmarkedFilesAreTakenAsTheyAre) {
-    // UTF-8 bytes without a mark are code page bytes (here: odd Shift-JIS).
+TEST_F(ProfileTest, UnmarkedFilesAreTakenAsTheyAreInANamedCodePage) {
+    // UTF-8 bytes without a mark are code page bytes when the code page was named (here: odd
+    // Shift-JIS).
     const CIniFile ini = CIniFile::FromBytes("plain.ini", "[s]\r\nk=ソ\r\n");
     EXPECT_EQ(ini.GetString("s", "k", kDefault), "ソ");
+    EXPECT_EQ(ini.Form(), mapweld::TextForm::CodePage);
+}
+
+// Without a named code page, a file that is valid UTF-8 with a multi-byte sequence is read as
+// UTF-8, and the profile rules apply to the converted text: the same file saved as Shift-JIS, as
+// UTF-8 with and without a mark (CR LF, LF) and as UTF-16 gives the same answers. The names are
+// chosen so that their Shift-JIS trail bytes are ']', '\\' and '[', which must not act in
+// the converted text.
+TEST(UnmarkedUtf8File, ReadsLikeItsShiftJisTwin) {
+    mapweld::SetAnsiCodePage(0);
+    const std::string sjis = "[IMD]\r\nName=" SO "\x83\x74\x83\x67\r\n1=[" ZO "]\r\n[[" ZO
+                             "] ]\r\nName=" ZO CHOON "\x83\x93 \"q\"\r\n" SO "=" CHOON "[\r\n";
+    const std::string utf8 =
+        "[IMD]\r\nName=ソフト\r\n1=[ゾ]\r\n[[ゾ] ]\r\nName=ゾーン \"q\"\r\nソ=ー[\r\n";
+    std::string lf = utf8;
+    lf.erase(std::remove(lf.begin(), lf.end(), '\r'), lf.end());
+    std::u16string wide =
+        u"[IMD]\r\nName=ソフト\r\n1=[ゾ]\r\n[[ゾ] ]\r\nName=ゾーン \"q\"\r\nソ=ー[\r\n";
+    std::string utf16 = "\xFF\xFE";
+    for (char16_t u : wide) {
+        utf16 += static_cast<char>(u & 0xFF);
+        utf16 += static_cast<char>(u >> 8);
+    }
+    const struct {
+        const char* what;
+        std::string file;
+        mapweld::TextForm form;
+    } forms[] = {
+        {"Shift-JIS", sjis, mapweld::TextForm::CodePage},
+        {"UTF-8 without a mark, CR LF", utf8, mapweld::TextForm::UnmarkedUtf8},
+        {"UTF-8 without a mark, LF", lf, mapweld::TextForm::UnmarkedUtf8},
+        {"UTF-8 with a mark", "\xEF\xBB\xBF" + utf8, mapweld::TextForm::Utf8},
+        {"UTF-16LE with a mark", utf16, mapweld::TextForm::Utf16LE},
+    };
+    for (const auto& form : forms) {
+        SCOPED_TRACE(form.what);
+        const CIniFile ini = CIniFile::FromBytes("twin.imd", form.file);
+        EXPECT_EQ(ini.Form(), form.form);
+        EXPECT_EQ(ini.GetString("IMD", "Name", kDefault), SO "\x83\x74\x83\x67");
+        const std::string section = ini.GetString("IMD", "1", kDefault);
+        EXPECT_EQ(section, "[" ZO "]");
+        EXPECT_EQ(ini.GetString(section.c_str(), "Name", kDefault), ZO CHOON "\x83\x93 \"q\"");
+        EXPECT_EQ(ini.GetString(section.c_str(), SO, kDefault), CHOON "[");
+        std::vector<std::string> keys;
+        ini.GetKeys(section.c_str(), keys);
+        EXPECT_EQ(Show(keys), Show({"Name", SO}));
+    }
 }
 
 TEST_F(ProfileTest, BrokenUnicodeReadsWithoutCrashing) {

@@ -1,0 +1,64 @@
+// The encoding a module file is written in: the one its template declares. Names are converted
+// into it from the code page they were read in, one name at a time, before they are escaped.
+#pragma once
+
+#include <memory>
+#include <set>
+#include <string>
+#include <string_view>
+#include <vector>
+
+#include "model/ModuleDef.h"
+
+// What the template's byte-order mark and XML declaration say.
+struct OutputEncoding {
+    enum class Form {
+        Bytes,    // the template's bytes are used as they are
+        Utf16LE,  // a UTF-16 template: expanded as UTF-8, written back as UTF-16 with its mark
+        Utf16BE,
+    };
+    Form form = Form::Bytes;
+    int codePage = 932;    // the code page names are written in (65001 for UTF-8 and UTF-16)
+    std::string declared;  // the declaration's encoding name, as written; empty without one
+    // The name for messages: the declared one, or what the template's mark or the XML default
+    // makes it.
+    std::string Name() const;
+};
+
+// Reads the encoding of the template's text. A template without a declaration is UTF-8 (or
+// UTF-16 with a UTF-16 mark), as XML has it. False, with `reason`, when the declaration names an
+// encoding this program cannot write names in, or one its byte-order mark contradicts.
+bool ReadOutputEncoding(std::string_view templateText, OutputEncoding& encoding,
+                        std::string& reason);
+
+// A name that held characters the output's encoding lacks: they became '?'.
+struct UnconvertibleName {
+    const char* what;           // "module name", "folder", "map name", "bank name", "key name"
+    std::string name;           // as read, in the code page of the load
+    std::u32string characters;  // each once, in order
+};
+
+// Converts one name from the code page it was read in to the output's, keeping what could not be
+// converted (each distinct name once).
+class CNameConverter {
+  public:
+    CNameConverter(int fromCodePage, int toCodePage) : m_from(fromCodePage), m_to(toCodePage) {}
+
+    std::string Convert(const std::string& name, const char* what);
+    const std::vector<UnconvertibleName>& Unconvertible() const { return m_unconvertible; }
+    std::vector<UnconvertibleName> TakeUnconvertible() { return std::move(m_unconvertible); }
+
+  private:
+    int m_from;
+    int m_to;
+    std::vector<UnconvertibleName> m_unconvertible;
+    std::set<std::pair<std::string, std::string>> m_reported;  // (what, name)
+};
+
+// A copy of the module with every name converted, maps and banks in the same order (two maps
+// whose names convert alike stay two maps). Export writes it in place of the module when the
+// code pages differ; the module itself is not changed, so it can be exported again.
+std::unique_ptr<CModuleDef> ConvertModuleNames(const CModuleDef& module, CNameConverter& convert);
+
+// UTF-8 text as UTF-16 with a byte-order mark, for a UTF-16 template.
+std::string Utf8ToUtf16WithMark(std::string_view utf8, bool bigEndian);
