@@ -6,6 +6,7 @@
 
 #include <atomic>
 #include <chrono>
+#include <cstdio>
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
@@ -18,7 +19,7 @@ namespace fs = std::filesystem;
 
 // A fresh folder removed with everything in it at the end of the test.
 class TempDir {
-public:
+  public:
     TempDir() {
         static std::atomic<int> counter{0};
         const auto stamp = std::chrono::steady_clock::now().time_since_epoch().count();
@@ -36,9 +37,11 @@ public:
 
     const fs::path& path() const { return m_path; }
     // The path of a file in the folder, as the core takes paths (UTF-8 on Windows).
-    std::string File(const std::string& name) const { return (m_path / fs::u8path(name)).u8string(); }
+    std::string File(const std::string& name) const {
+        return (m_path / fs::u8path(name)).u8string();
+    }
 
-private:
+  private:
     fs::path m_path;
 };
 
@@ -70,6 +73,29 @@ inline bool WellFormedXml(const std::string& path, std::string* skipped = nullpt
     (void)skipped;
     const std::string command = "xmllint --noout '" + path + "' 2>/dev/null";
     return std::system(command.c_str()) == 0;
+#endif
+}
+
+// The string value of an XPath expression over the file, as libxml2 (xmllint) reads it. False
+// where xmllint cannot run (the Windows build under Wine): the native run of the same test checks.
+inline bool XPathString(const std::string& path, const std::string& expression,
+                        std::string& value) {
+#ifdef _WIN32
+    (void)path;
+    (void)expression;
+    (void)value;
+    return false;
+#else
+    const std::string command =
+        "xmllint --xpath 'string(" + expression + ")' '" + path + "' 2>/dev/null";
+    value.clear();
+    FILE* pipe = popen(command.c_str(), "r");
+    if (!pipe) return false;
+    char buffer[4096];
+    size_t n;
+    while ((n = fread(buffer, 1, sizeof buffer, pipe)) > 0) value.append(buffer, n);
+    if (!value.empty() && value.back() == '\n') value.pop_back();  // xmllint ends with a line end
+    return pclose(pipe) == 0;
 #endif
 }
 
