@@ -6,7 +6,8 @@
 # - The Wine prefix is `wine-prefix` in the build folder that holds the program (the nearest
 #   folder above it with a CMakeCache.txt), or $MAPWELD_WINE_PREFIX. It is created once with
 #   `wineboot -i`, under a lock, so that tests started in parallel wait for it instead of racing.
-# - LC_ALL=ja_JP.UTF-8 makes Wine's ANSI code page 932; no Mono or Gecko prompts; no Wine logs.
+# - LC_ALL=ja_JP.UTF-8 makes Wine's ANSI code page 932 ($MAPWELD_WINE_LOCALE picks another for
+#   one program: en_US.UTF-8 gives 1252, zh_CN.UTF-8 936); no Mono or Gecko prompts; no Wine logs.
 # - A prefix made with MAPWELD_WINE_DPI set has that display scale (LogPixels; 144 is 150 %), and
 #   one made with MAPWELD_WINE_REG set has that .reg file imported: give such a prefix a folder of
 #   its own (MAPWELD_WINE_PREFIX), since both only apply when the prefix is made.
@@ -55,7 +56,7 @@ mkdir -p "$state"
 export WINEPREFIX="$prefix"
 export WINEDEBUG=-all
 export WINEDLLOVERRIDES="mscoree,mshtml="
-export LC_ALL=ja_JP.UTF-8
+export LC_ALL="${MAPWELD_WINE_LOCALE:-ja_JP.UTF-8}"
 # Only the 64-bit loader is installed; pointing at it directly skips the launcher's checks.
 if [ -z "${WINELOADER:-}" ] && [ -x /usr/lib/wine/wine64 ]; then
     export WINELOADER=/usr/lib/wine/wine64

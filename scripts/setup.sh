@@ -1,6 +1,7 @@
 #!/bin/sh
 # Installs what the native and the Windows builds and their tests need (Debian packages) and
-# generates the ja_JP.UTF-8 locale, under which Wine's ANSI code page is 932. Safe to run again:
+# generates the locales the Windows tests run Wine under (ja_JP.UTF-8: code page 932, and an
+# English and a Chinese one). Safe to run again:
 # only missing packages are installed, and the package lists are updated at most once.
 set -eu
 . "$(dirname "$0")/common.sh"
@@ -18,14 +19,19 @@ fi
 # shellcheck disable=SC2086
 apt_install $packages
 
-if ! locale -a 2>/dev/null | grep -qix 'ja_JP\.utf-\?8'; then
-    echo "setup: generating the ja_JP.UTF-8 locale"
-    if [ -f /etc/locale.gen ] && grep -q '^# *ja_JP.UTF-8 UTF-8' /etc/locale.gen; then
-        $sudo sed -i 's/^# *\(ja_JP.UTF-8 UTF-8\)/\1/' /etc/locale.gen
+# ja_JP.UTF-8 for Wine's code page 932; en_US.UTF-8 (1252) and zh_CN.UTF-8 (936) for the checks
+# that the Windows programs convert the same on English and Chinese systems.
+for loc in ja_JP en_US zh_CN; do
+    if locale -a 2>/dev/null | grep -qix "$loc\.utf-\?8"; then
+        continue
+    fi
+    echo "setup: generating the $loc.UTF-8 locale"
+    if [ -f /etc/locale.gen ] && grep -q "^# *$loc.UTF-8 UTF-8" /etc/locale.gen; then
+        $sudo sed -i "s/^# *\($loc.UTF-8 UTF-8\)/\1/" /etc/locale.gen
         $sudo locale-gen >/dev/null
-    elif [ -f /etc/locale.gen ] && grep -q '^ja_JP.UTF-8 UTF-8' /etc/locale.gen; then
+    elif [ -f /etc/locale.gen ] && grep -q "^$loc.UTF-8 UTF-8" /etc/locale.gen; then
         $sudo locale-gen >/dev/null
     else
-        $sudo localedef -i ja_JP -f UTF-8 ja_JP.UTF-8
+        $sudo localedef -i "$loc" -f UTF-8 "$loc.UTF-8"
     fi
-fi
+done

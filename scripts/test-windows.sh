@@ -60,6 +60,25 @@ printf '[IMD]\r\nName=Wide \xe2\x80\x94 \xe3\x82\xbe\r\n1=Map\r\n[Map]\r\nName=M
 printf '[IMD]\r\nName=\x83\x5d\x83\x5c\r\n1=\x83\x5d\r\n[\x83\x5d]\r\nName=\x83\x5c<&>\r\n1=D,0,0,0,\x83\x5c\r\n[\x83\x5c]\r\nName=\x83\x5d"\r\n36=\x83\x5c\x83\x5d\r\n' \
     >"$work/in/trail-bytes.imd"
 
+# Ill-formed Unicode: both builds must write the same '?' for each row. UTF-8 with a mark: cut-off
+# sequences, lone continuation bytes, overlong forms, an encoded surrogate, a value past U+10FFFF;
+# UTF-16 with lone surrogates and a final odd byte; UTF-8 without a mark (valid, so read as UTF-8,
+# and one bad byte, so read as Shift-JIS).
+printf '\xef\xbb\xbf[IMD]\r\nName=bad \xe3\x82 \x80\xbf \xc0\xaf \xe0\x80\xaf \xed\xa0\x80 \xf4\x90\x80\x80 \xf0\x9f\x98 end\r\n1=M\r\n[M]\r\nName=\xe3\x83\x94\xe3\r\n1=N,0,0,0,\xf0\x9f\x98\x80 \xc3\xa9\r\n' \
+    >"$work/in/utf8-ill-formed.imd"
+printf '\xff\xfe' >"$work/in/utf16-ill-formed.imd"
+printf '[\0I\0M\0D\0]\0\r\0\n\0N\0a\0m\0e\0=\0a\0\x3d\xd8b\0\x00\xdec\0\x3d\xd8\x3d\xd8\x00\xde\r\0\n\0' \
+    >>"$work/in/utf16-ill-formed.imd"
+printf '\xfe\xff\0[\0I\0M\0D\0]\0\n\0N\0a\0m\0e\0=\0x\xd8\x3d\0\n\0y' >"$work/in/utf16be-odd.imd"
+printf '[IMD]\r\nName=\xe9\x9f\xb3\xe6\xba\x90 \xed\x94\xbc\r\n1=M\r\n[M]\r\nName=\xe3\x82\xb0\xe3\x83\xa9\xe3\x83\xb3\xe3\x83\x89\r\n1=N,0,0,0,\xe3\x80\x9c\r\n' \
+    >"$work/in/utf8-unmarked.imd"
+printf '[IMD]\r\nName=\xe9\x9f\xb3 \x83\x5c\r\n' >"$work/in/utf8-and-sjis.imd"
+# Templates that declare UTF-8 and that are UTF-16.
+printf '<?xml version="1.0" encoding="UTF-8"?>\r\n<ModuleData Name="%%MODULENAME%%" Folder="%%MODULEFOLDER%%">\r\n<InstrumentList>\r\n%%INSTRUMENTLIST%%</InstrumentList>\r\n<DrumSetList>\r\n%%DRUMSETLIST%%</DrumSetList>\r\n</ModuleData>\r\n' \
+    >"$work/template-utf8.xml"
+{ printf '\xff\xfe'; sed 's/UTF-8/UTF-16/' "$work/template-utf8.xml" | iconv -f UTF-8 -t UTF-16LE; } \
+    >"$work/template-utf16.xml"
+
 failures=0
 compare() {  # compare NAME IMD_FILE... [-- OPTIONS...]
     local name=$1
@@ -68,13 +87,18 @@ compare() {  # compare NAME IMD_FILE... [-- OPTIONS...]
     while [ $# -gt 0 ] && [ "$1" != -- ]; do files+=("$1"); shift; done
     [ $# -gt 0 ] && shift
     options=("$@")
-    local winfiles=()
+    local winfiles=() winoptions=()
     for f in "${files[@]}"; do winfiles+=("$(winpath "$f")"); done
+    # Options that name existing files (--template) get the Windows path on Windows.
+    for o in "${options[@]}"; do
+        if [[ $o == /* ]] && [ -e "$o" ]; then winoptions+=("$(winpath "$o")"); else winoptions+=("$o"); fi
+    done
 
     local linux_status=0 windows_status=0
     LC_ALL=C.UTF-8 "$native/mapweld" "${options[@]}" -o "$work/linux/$name.xml" "${files[@]}" \
         >/dev/null 2>&1 || linux_status=$?
-    "$root/cmake/wine-run.sh" "$build/mapweld-cli.exe" "${options[@]}" \
+    MAPWELD_WINE_LOCALE=${wine_locale:-ja_JP.UTF-8} \
+        "$root/cmake/wine-run.sh" "$build/mapweld-cli.exe" "${winoptions[@]}" \
         -o "$(winpath "$work/windows/$name.xml")" "${winfiles[@]}" >/dev/null 2>&1 ||
         windows_status=$?
     if [ ! -e "$work/linux/$name.xml" ] && [ ! -e "$work/windows/$name.xml" ] &&
@@ -99,6 +123,25 @@ for f in "$work"/in/*.imd; do
     compare "fixture-$(basename "$f" .imd)" "$f"
 done
 compare missing-file "$work/in/does-not-exist.imd"
+# Code pages named for the files, names outside ASCII, and templates in other encodings.
+compare codepage-65001 "$work/in/utf8-unmarked.imd" -- --codepage 65001 --name 'Café 피아노 〜'
+compare codepage-1252 "$work/in/utf8-unmarked.imd" -- --codepage 1252 --name 'Café'
+compare codepage-936 "$root/examples/sample-synth.imd" -- --codepage 936 --folder '音源'
+compare template-utf8 "$root/examples/ja/instruments.imd" "$work/in/utf8-unmarked.imd" -- \
+    --template "$work/template-utf8.xml"
+compare template-utf16 "$root/examples/ja/instruments.imd" -- --template "$work/template-utf16.xml"
+# The Windows program on an English (code page 1252) and a Chinese (936) system: the same bytes.
+for wine_locale in en_US.UTF-8 zh_CN.UTF-8; do
+    if ! locale -a 2>/dev/null | grep -qix "${wine_locale%%.*}\.utf-\?8"; then
+        echo "DIFFERENT: the $wine_locale locale is missing (scripts/setup.sh generates it)"
+        failures=$((failures + 1))
+        continue
+    fi
+    compare "ja-merged-$wine_locale" "$root/examples/ja/instruments.imd" "$root/examples/ja/drums.imd" -- --folder 表示
+    compare "utf8-unmarked-$wine_locale" "$work/in/utf8-unmarked.imd"
+    compare "utf16-$wine_locale" "$work/in/utf16.imd"
+done
+wine_locale=
 
 # Standard output carries the same bytes as a file.
 LC_ALL=C.UTF-8 "$native/mapweld" -o - "$root/examples/sample-synth.imd" \
