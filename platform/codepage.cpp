@@ -6,6 +6,7 @@
 #include <array>
 #include <cstdint>
 #include <memory>
+#include <mutex>
 #include <unordered_map>
 
 #include "platform/codepage_system.h"
@@ -277,8 +278,15 @@ class Codec {
     Page m_singles{};
 };
 
+// The caches of every code page, shared by all threads: each conversion holds the lock while it
+// runs. (Not thread_local: the wizard's thread would then tear its caches down as it ends.)
+std::recursive_mutex& CacheLock() {
+    static std::recursive_mutex lock;
+    return lock;
+}
+
 Codec& CodecFor(int codePage) {
-    thread_local std::unordered_map<int, std::unique_ptr<Codec>> codecs;
+    static std::unordered_map<int, std::unique_ptr<Codec>> codecs;
     std::unique_ptr<Codec>& codec = codecs[codePage];
     if (!codec) codec = std::make_unique<Codec>(codePage);
     return *codec;
@@ -330,6 +338,7 @@ void SetAnsiCodePage(int codePage) { namedCodePage = codePage; }
 bool CodePageNamed() { return namedCodePage != 0; }
 
 bool CodePageUsable(int codePage) {
+    const std::lock_guard<std::recursive_mutex> hold(CacheLock());
     for (const KnownCodePage& known : kKnownCodePages) {
         if (known.number == codePage)
             return codePage == kUtf8CodePage || system::CanConvert(codePage);
@@ -386,6 +395,7 @@ bool IsUnmarkedUtf8(std::string_view bytes) {
 }
 
 std::string UnicodeToAnsi(std::string_view text, UnicodeForm form, int codePage) {
+    const std::lock_guard<std::recursive_mutex> hold(CacheLock());
     std::string out;
     out.reserve(text.size());
     Encoder encode(codePage, out, nullptr);
@@ -405,6 +415,7 @@ std::string UnicodeToAnsi(std::string_view text, UnicodeForm form, int codePage)
 
 std::string ConvertCodePage(std::string_view text, int from, int to,
                             std::u32string* unconvertible) {
+    const std::lock_guard<std::recursive_mutex> hold(CacheLock());
     if (from == to) return std::string(text);
     std::string out;
     out.reserve(text.size());
@@ -413,6 +424,7 @@ std::string ConvertCodePage(std::string_view text, int from, int to,
 }
 
 std::string Utf8ToCodePage(std::string_view utf8, int codePage, std::u32string* unconvertible) {
+    const std::lock_guard<std::recursive_mutex> hold(CacheLock());
     std::string out;
     out.reserve(utf8.size());
     DecodeUtf8(utf8, Encoder(codePage, out, unconvertible));
@@ -420,6 +432,7 @@ std::string Utf8ToCodePage(std::string_view utf8, int codePage, std::u32string* 
 }
 
 std::string CodePageToUtf8(std::string_view text, int codePage) {
+    const std::lock_guard<std::recursive_mutex> hold(CacheLock());
     std::string out;
     out.reserve(text.size());
     DecodeCodePage(text, codePage, [&out](char32_t c) { AppendUtf8(c, out); });
@@ -432,6 +445,7 @@ std::string AnsiToUtf8(std::string_view text, int codePage) {
 
 std::string Utf16ToCodePage(std::u16string_view utf16, int codePage,
                             std::u32string* unconvertible) {
+    const std::lock_guard<std::recursive_mutex> hold(CacheLock());
     std::string out;
     out.reserve(utf16.size());
     DecodeUtf16(
@@ -441,6 +455,7 @@ std::string Utf16ToCodePage(std::u16string_view utf16, int codePage,
 }
 
 std::u16string CodePageToUtf16(std::string_view text, int codePage) {
+    const std::lock_guard<std::recursive_mutex> hold(CacheLock());
     std::u16string out;
     out.reserve(text.size());
     DecodeCodePage(text, codePage, [&out](char32_t c) { AppendUtf16(c, out); });

@@ -69,7 +69,7 @@ struct Pair {
 };
 
 Pair& PairFor(int codePage) {
-    thread_local std::unordered_map<int, std::unique_ptr<Pair>> pairs;
+    static std::unordered_map<int, std::unique_ptr<Pair>> pairs;  // under codepage.cpp's lock
     std::unique_ptr<Pair>& pair = pairs[codePage];
     if (!pair) pair = std::make_unique<Pair>(codePage);
     return *pair;
