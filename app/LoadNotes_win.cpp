@@ -117,7 +117,7 @@ void CLoadNotes::CheckFiles(const std::vector<std::wstring>& paths,
 void CLoadNotes::CheckNames(const CModuleDef& module) {
     const int codePage = mapweld::AnsiCodePage();
     std::set<std::pair<std::string, std::string>> seen;
-    const auto check = [&](const char* what, const std::string& name) {
+    const auto check = [&](const char* what, std::string_view name) {
         bool bControl = false;
         bool bHalf = false;
         for (size_t i = 0; i < name.size(); ++i) {
@@ -140,15 +140,20 @@ void CLoadNotes::CheckNames(const CModuleDef& module) {
     };
     check("音源名", module.m_strName);
     check("フォルダ", module.m_strFolder);
+    std::set<const CDrumKit*> kits;
     for (const CInstMaps* maps : {&module.m_instMaps, &module.m_drumMaps}) {
         for (int i = 0; i < maps->GetSize(); ++i) {
             const CInstMap& map = *(*maps)[i];
             check("マップ名", map.m_strName);
             for (const CPC& slot : map.m_pc) {
-                for (int b = 0; b < slot.GetSize(); ++b) {
-                    check("バンク名", slot[b]->m_strName);
-                    for (size_t key = 0; key < CToneNames::kCount; ++key)
-                        check("キーの名前", slot[b]->m_strTone[key]);
+                for (const CBank& bank : slot) {
+                    check("バンク名", bank.m_strName);
+                    // The banks of a drum kit share its key names: each kit is looked at once.
+                    const CDrumKit* kit = bank.m_strTone.Kit();
+                    if (!kit || kit->m_nNamed == 0 || !kits.insert(kit).second) continue;
+                    for (const CName& tone : kit->m_strTone) {
+                        if (!tone.empty()) check("キーの名前", tone);
+                    }
                 }
             }
         }

@@ -1,28 +1,26 @@
-// The load and export benchmark: generates imd sets of about 10k, 40k and 160k entries, converts
-// each with the real loader and export, and prints the times, the throughput in MB/s of imd text,
-// the time per entry and the peak memory. Not part of the tests.
+// The benchmark: generates imd sets of about 10k, 40k and 160k entries and runs the whole
+// mapweld program on each, interleaved with the floor program (floor.cpp: read the input, scan
+// its lines, write twice its size, fsync, rename) on the same bytes, best of several runs. It
+// prints the times, their ratio, the time per entry, the peak memory against input plus output,
+// and how the inputs that multiply end. Not part of the tests.
 //
 // An entry is one line that the loader files: an N or D entry of a map section or a key of a
 // drum key section. Each set is two files, as real modules come: one with instrument maps of
 // 128 programs and several banks each, one with drum kits of 128 named keys.
-#include <malloc.h>
+#include <fcntl.h>
+#include <spawn.h>
 #include <sys/resource.h>
+#include <sys/wait.h>
 #include <unistd.h>
 
 #include <algorithm>
 #include <chrono>
-#include <cstdlib>
 #include <cstdio>
+#include <cstdlib>
 #include <filesystem>
 #include <fstream>
-#include <memory>
 #include <string>
 #include <vector>
-
-#include "export/Export.h"
-#include "imd/ImdLoader.h"
-#include "model/ModuleDef.h"
-#include "platform/files.h"
 
 namespace {
 
@@ -115,131 +113,203 @@ Generated Generate(const fs::path& folder, const SetShape& shape) {
     return set;
 }
 
-double Seconds(Clock::duration d) { return std::chrono::duration<double>(d).count(); }
+// A run of a program: wall-clock time, peak resident memory, exit status, first error line.
+struct Ran {
+    double seconds = 0;
+    double cpuSeconds = 0;  // user and system time: what the program itself took
+    double peakMb = 0;
+    int status = -1;
+    std::string firstError;
+};
 
-long PeakRssKb() {
+Ran Run(const std::vector<std::string>& args, const fs::path& errorFile) {
+    std::vector<char*> argv;
+    std::vector<std::string> copy = args;
+    for (std::string& arg : copy) argv.push_back(arg.data());
+    argv.push_back(nullptr);
+    Ran ran;
+    // Spawned without a copy of this process, so that the peak memory is the program's alone.
+    posix_spawn_file_actions_t actions;
+    posix_spawn_file_actions_init(&actions);
+    posix_spawn_file_actions_addopen(&actions, 1, "/dev/null", O_WRONLY, 0);
+    posix_spawn_file_actions_addopen(&actions, 2, errorFile.c_str(), O_WRONLY | O_CREAT | O_TRUNC,
+                                     0644);
+    const Clock::time_point start = Clock::now();
+    pid_t pid = -1;
+    if (posix_spawn(&pid, argv[0], &actions, nullptr, argv.data(), environ) != 0) pid = -1;
+    posix_spawn_file_actions_destroy(&actions);
+    int status = 0;
     rusage usage{};
-    getrusage(RUSAGE_SELF, &usage);
-    return usage.ru_maxrss;  // kilobytes on Linux
+    if (pid > 0) wait4(pid, &status, 0, &usage);
+    ran.seconds = std::chrono::duration<double>(Clock::now() - start).count();
+    ran.peakMb = static_cast<double>(usage.ru_maxrss) / 1024.0;
+    const auto seconds = [](const timeval& t) { return t.tv_sec + t.tv_usec / 1e6; };
+    ran.cpuSeconds = seconds(usage.ru_utime) + seconds(usage.ru_stime);
+    ran.status = WIFEXITED(status) ? WEXITSTATUS(status) : 128 + WTERMSIG(status);
+    std::ifstream err(errorFile);
+    std::getline(err, ran.firstError);
+    std::string line;
+    // The first line says what failed, the second why: show both.
+    if (std::getline(err, line)) ran.firstError += " / " + line;
+    return ran;
 }
 
-// A template like the shipped one, for a run without template.xml beside the program.
-constexpr const char kFallbackTemplate[] =
-    "<?xml version=\"1.0\" encoding=\"Shift_JIS\"?>\r\n"
-    "<ModuleData Name=\"%MODULENAME%\" Folder=\"%MODULEFOLDER%\">\r\n"
-    "\t<InstrumentList>\r\n%INSTRUMENTLIST%\t</InstrumentList>\r\n"
-    "\t<DrumSetList>\r\n%DRUMSETLIST%\t</DrumSetList>\r\n"
-    "</ModuleData>\r\n";
+std::string Concatenated(const std::vector<std::string>& paths) {
+    std::string all;
+    for (const std::string& path : paths) {
+        std::ifstream in(path, std::ios::binary);
+        all.append(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
+    }
+    return all;
+}
 
-// What it costs this machine to touch fresh memory for the first time (page faults), which a
-// single conversion pays for every byte of its input, model and output.
-double FirstTouchMsPerMb() {
-    constexpr size_t kBytes = 64u << 20;
-    const Clock::time_point start = Clock::now();
-    std::unique_ptr<char[]> block(new char[kBytes]);
-    for (size_t i = 0; i < kBytes; i += 4096) block[i] = 1;
-    const double ms = Seconds(Clock::now() - start) * 1e3;
-    return block[kBytes / 2] == 1 ? ms / 64.0 : 0.0;
+// The inputs that multiply: a map section listed in [IMD] as often as it has entries, and one
+// drum kit of 128 keys named by many D entries.
+std::string ListedMap(int entries) {
+    std::string text = "[IMD]\r\nName=Listed\r\n";
+    for (int i = 1; i <= entries; ++i) text += std::to_string(i) + "=Map\r\n";
+    text += "[Map]\r\nName=Main\r\n";
+    for (int i = 1; i <= entries; ++i)
+        text += std::to_string(i) + "=N,0,0," + std::to_string(i % 128) + ",B" + std::to_string(i) +
+                "\r\n";
+    return text;
+}
+
+std::string SharedKit(int entries) {
+    std::string text = "[IMD]\r\nName=Shared\r\n1=Drums\r\n[Drums]\r\nName=Drums\r\n";
+    for (int i = 1; i <= entries; ++i)
+        text += std::to_string(i) + "=D,-,-," + std::to_string(i % 128) + ",Kit\r\n";
+    text += "[Kit]\r\nName=Standard Kit\r\n";
+    for (int n = 0; n < kKeys; ++n)
+        text += std::to_string(n) + "=Drum sound " + std::to_string(n) + "\r\n";
+    return text;
 }
 
 }  // namespace
 
-int main() {
-    // Freed memory stays with the process, so that the repeated runs measure the conversion's
-    // own work; the first run of each size (cold) also pays the first touch of its memory.
-    mallopt(M_MMAP_THRESHOLD, 1 << 30);
-    mallopt(M_TRIM_THRESHOLD, 1 << 30);
+extern char** environ;
 
+int main(int argc, char** argv) {
+    const fs::path programs = fs::absolute(fs::path(argc > 0 ? argv[0] : "x")).parent_path();
+    const std::string mapweld = (programs / "mapweld").string();
+    const std::string floorProgram = (programs / "mapweld_floor").string();
+    const std::string templatePath = (programs / "template.xml").string();
+    for (const std::string& needed : {mapweld, floorProgram, templatePath}) {
+        if (!fs::exists(needed)) {
+            std::fprintf(stderr, "%s is missing: build the targets mapweld_cli and mapweld_floor\n",
+                         needed.c_str());
+            return 1;
+        }
+    }
     const fs::path folder =
         fs::temp_directory_path() / ("mapweld-bench-" + std::to_string(::getpid()));
     fs::create_directories(folder);
+    const fs::path errors = folder / "stderr.txt";
+    const std::string output = (folder / "out.xml").string();
 
-    std::string templatePath = DefaultTemplatePath();
-    if (!fs::exists(templatePath)) {
-        templatePath = (folder / "template.xml").string();
-        WriteText(templatePath, kFallbackTemplate);
+    double loadAverage = 0;
+    if (getloadavg(&loadAverage, 1) == 1 && loadAverage > 0.5) {
+        std::printf(
+            "load average %.1f: the machine is busy; the runs are interleaved, so both\n"
+            "programs see the same load, but the times may be noisy\n\n",
+            loadAverage);
     }
-    const std::string outputPath = (folder / "out.xml").string();
 
     // About 10k, 40k and 160k entries: 512 entries per instrument map, 129 per drum kit.
     const SetShape shapes[] = {{16, 14}, {64, 56}, {256, 224}};
-    constexpr int kRuns = 5;  // the best of several runs, to keep other load on the machine out
-
-    std::printf("template: %s\n", templatePath.c_str());
-    // Times are wall-clock times: another program at work on the machine inflates them.
-    double loadAverage = 0;
-    if (getloadavg(&loadAverage, 1) == 1 && loadAverage > 0.5) {
-        std::printf("load average %.1f: the machine is busy, the times may be too high\n",
-                    loadAverage);
-    }
-    std::printf("\n");
-    std::printf("%8s %7s %7s %8s %9s %9s %7s %8s %9s %8s\n", "entries", "imd MB", "xml MB",
-                "load ms", "expand ms", "export ms", "MB/s", "ns/entry", "cold MB/s", "peak MB");
-    std::vector<double> perEntry;
-    std::vector<double> throughput;
+    constexpr int kRuns = 7;
+    std::printf("%8s %7s %7s %11s %9s %6s %9s %7s %9s %8s %9s %5s\n", "entries", "imd MB", "xml MB",
+                "mapweld ms", "floor ms", "ratio", "ns/entry", "cpu ms", "floor cpu", "peak MB",
+                "in+out MB", "x");
+    std::vector<double> perEntry, ratios, memory, cpuRatios;
     bool ok = true;
     for (const SetShape& shape : shapes) {
         const Generated set = Generate(folder, shape);
-        double load = 1e9, expand = 1e9, exportTime = 1e9, cold = 0;
-        size_t xmlBytes = 0;
+        const std::string joined = (folder / "joined.imd").string();
+        WriteText(joined, Concatenated(set.paths));
+        std::vector<std::string> convert = {mapweld, "--template", templatePath, "-o", output};
+        convert.insert(convert.end(), set.paths.begin(), set.paths.end());
+        const std::vector<std::string> floorRun = {floorProgram, joined, output + ".floor"};
+        Ran best, bestFloor;
+        best.seconds = bestFloor.seconds = 1e9;
+        double bestCpu = 1e9, bestFloorCpu = 1e9, peakMb = 0;
         for (int run = 0; run < kRuns; ++run) {
-            std::unique_ptr<CModuleDef> module;
-            Clock::time_point start = Clock::now();
-            const bool loaded = LoadImdFiles(set.paths, module);
-            load = std::min(load, Seconds(Clock::now() - start));
-            if (!loaded) {
-                std::fprintf(stderr, "the generated files did not load\n");
+            // Interleaved, so that both programs meet the same load on the machine.
+            const Ran ran = Run(convert, errors);
+            const Ran floorRan = Run(floorRun, errors);
+            if (ran.status != 0 || floorRan.status != 0) {
+                std::fprintf(stderr, "a run failed: %s\n", ran.firstError.c_str());
                 ok = false;
                 break;
             }
-
-            start = Clock::now();
-            std::string text;
-            std::string reason;
-            mapweld::ReadWholeFile(templatePath, text, reason);
-            const std::string xml = ExpandTemplate(std::move(text), *module);
-            expand = std::min(expand, Seconds(Clock::now() - start));
-            xmlBytes = xml.size();
-
-            start = Clock::now();
-            const ExportResult result = Export(*module, templatePath, outputPath);
-            const double exported = Seconds(Clock::now() - start);
-            exportTime = std::min(exportTime, exported);
-            if (run == 0) cold = load + exported;
-            if (result.outcome != ExportOutcome::Written || xmlBytes == 0) {
-                std::fprintf(stderr, "export failed: %s\n", result.reason.c_str());
-                ok = false;
-                break;
-            }
+            if (ran.seconds < best.seconds) best = ran;
+            if (floorRan.seconds < bestFloor.seconds) bestFloor = floorRan;
+            bestCpu = std::min(bestCpu, ran.cpuSeconds);
+            bestFloorCpu = std::min(bestFloorCpu, floorRan.cpuSeconds);
+            peakMb = std::max(peakMb, ran.peakMb);
         }
         if (!ok) break;
-        const double total = load + exportTime;
-        const double megabytes = static_cast<double>(set.bytes) / 1e6;
-        perEntry.push_back(total / static_cast<double>(set.entries) * 1e9);
-        throughput.push_back(megabytes / total);
-        std::printf("%8lld %7.2f %7.2f %8.2f %9.2f %9.2f %7.1f %8.1f %9.1f %8.1f\n", set.entries,
-                    megabytes, static_cast<double>(xmlBytes) / 1e6, load * 1e3, expand * 1e3,
-                    exportTime * 1e3, throughput.back(), perEntry.back(), megabytes / cold,
-                    static_cast<double>(PeakRssKb()) / 1024.0);
+        const double outMb = static_cast<double>(fs::file_size(output)) / (1 << 20);
+        const double inMb = static_cast<double>(set.bytes) / (1 << 20);
+        perEntry.push_back(best.seconds / static_cast<double>(set.entries) * 1e9);
+        ratios.push_back(best.seconds / bestFloor.seconds);
+        memory.push_back(peakMb - 2 * (inMb + outMb));
+        cpuRatios.push_back(bestCpu / bestFloorCpu);
+        std::printf("%8lld %7.2f %7.2f %11.1f %9.1f %6.2f %9.1f %7.1f %9.1f %8.1f %9.1f %5.2f\n",
+                    set.entries, static_cast<double>(set.bytes) / 1e6,
+                    static_cast<double>(fs::file_size(output)) / 1e6, best.seconds * 1e3,
+                    bestFloor.seconds * 1e3, ratios.back(), perEntry.back(), bestCpu * 1e3,
+                    bestFloorCpu * 1e3, peakMb, inMb + outMb, peakMb / (inMb + outMb));
+    }
+
+    std::printf("\ninputs that multiply (goal: each ends within 10 s and 1.5 GB)\n");
+    struct Multiplying {
+        const char* what;
+        std::string text;
+    } inputs[] = {
+        {"one 10,000-entry map listed 10,000 times", ListedMap(10000)},
+        {"one 3,000-entry map listed 3,000 times", ListedMap(3000)},
+        {"200,000 D entries naming one 128-key kit", SharedKit(200000)},
+    };
+    bool multiplyingMet = true;
+    for (const Multiplying& input : inputs) {
+        const std::string path = (folder / "multiplying.imd").string();
+        WriteText(path, input.text);
+        fs::remove(output);
+        const Ran ran = Run({mapweld, "--template", templatePath, "-o", output, path}, errors);
+        std::error_code ec;
+        const auto written = fs::exists(output) ? fs::file_size(output, ec) : 0;
+        // On a busy machine the wall-clock time is mostly waiting: the program's own time counts.
+        const bool met = std::min(ran.seconds, ran.cpuSeconds) <= 10 && ran.peakMb <= 1536 &&
+                         (ran.status == 0 || ran.status == 1);
+        multiplyingMet = multiplyingMet && met;
+        std::printf("  %-42s %6.0f KB in: %6.2f s (cpu %.2f s), peak %7.1f MB, exit %d, %s\n",
+                    input.what, static_cast<double>(input.text.size()) / 1024, ran.seconds,
+                    ran.cpuSeconds, ran.peakMb, ran.status,
+                    ran.status == 0 ? ("wrote " + std::to_string(written / 1000000) + " MB").c_str()
+                                    : ran.firstError.c_str());
     }
 
     std::error_code ignored;
     fs::remove_all(folder, ignored);
-    std::printf("\nfirst touch of fresh memory on this machine: %.2f ms per MB\n", FirstTouchMsPerMb());
     if (!ok) return 1;
 
-    // The goals: 100 MB/s for load plus export, and a time per entry that stays flat.
-    const double slowest = *std::min_element(throughput.begin(), throughput.end());
-    const double spread = *std::max_element(perEntry.begin(), perEntry.end()) /
-                          *std::min_element(perEntry.begin(), perEntry.end());
-    std::printf("\nload + export: at least %.1f MB/s (goal 100): %s\n", slowest,
-                slowest >= 100 ? "met" : "NOT met");
-    std::printf("time per entry: largest / smallest %.2f (goal at most 1.25): %s\n", spread,
-                spread <= 1.25 ? "met" : "NOT met");
+    const double ratio = ratios.back();
+    const double growth = perEntry.back() / perEntry[1];
+    const double worstMemory = *std::max_element(memory.begin(), memory.end());
+    std::printf("\ngoals\n");
+    std::printf("  160k set: mapweld / floor %.2f (goal at most 1.5): %s\n", ratio,
+                ratio <= 1.5 ? "met" : "NOT met");
+    std::printf("            the same in cpu time %.2f\n", cpuRatios.back());
+    std::printf("  time per entry 160k / 40k %.2f (goal at most 1.25): %s\n", growth,
+                growth <= 1.25 ? "met" : "NOT met");
     std::printf(
-        "(times: the best of %d runs in one process; cold: the first run, which also pays for\n"
-        " the first touch of its memory; expand: the XML built in memory; export: template read,\n"
-        " expansion and the atomic write of the module file, flushed to disk)\n",
+        "  peak memory at most 2 x (input + output) + %.1f MB (goal: + a few MB, at most 4): %s\n",
+        worstMemory, worstMemory <= 4 ? "met" : "NOT met");
+    std::printf("  inputs that multiply: %s\n", multiplyingMet ? "met" : "NOT met");
+    std::printf(
+        "(whole-process wall-clock times, the best of %d interleaved runs; peak: the\n"
+        " largest resident memory of mapweld over the runs)\n",
         kRuns);
     return 0;
 }

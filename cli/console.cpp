@@ -7,14 +7,19 @@
 
 namespace cli {
 
-bool WriteOutputBytes(std::string_view bytes, std::string& reason) {
+bool StandardOutputSink::Write(std::string_view bytes) {
+    if (m_error != 0) return false;
     errno = 0;
-    const size_t written = std::fwrite(bytes.data(), 1, bytes.size(), stdout);
-    if (std::fflush(stdout) != 0 || written != bytes.size()) {
-        reason = std::strerror(errno != 0 ? errno : EIO);
-        return false;
-    }
-    return true;
+    if (std::fwrite(bytes.data(), 1, bytes.size(), stdout) != bytes.size())
+        m_error = errno != 0 ? errno : EIO;
+    return m_error == 0;
+}
+
+bool StandardOutputSink::Finish(std::string& reason) {
+    errno = 0;
+    if (m_error == 0 && std::fflush(stdout) != 0) m_error = errno != 0 ? errno : EIO;
+    if (m_error != 0) reason = std::strerror(m_error);
+    return m_error == 0;
 }
 
 }  // namespace cli

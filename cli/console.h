@@ -9,6 +9,8 @@
 #include <string>
 #include <string_view>
 
+#include "platform/files.h"
+
 namespace cli {
 
 // Reads the terminal's encoding from the environment (POSIX: the locale's charset, read without
@@ -27,8 +29,16 @@ std::string Utf8ToSystem(const std::string& text);
 void WriteError(const std::string& utf8);
 void WriteOutput(const std::string& utf8);
 
-// Writes bytes to standard output unchanged and flushes it. On failure returns false and sets
-// `reason` to the system's explanation.
-bool WriteOutputBytes(std::string_view bytes, std::string& reason);
+// Standard output as the sink a module is produced into: bytes go out unchanged as they come.
+// After the first failure nothing more is written.
+class StandardOutputSink final : public mapweld::ByteSink {
+  public:
+    bool Write(std::string_view bytes) override;
+    // Flushes standard output. False, with the system's explanation, when some write failed.
+    bool Finish(std::string& reason);
+
+  private:
+    int m_error = 0;  // the first error
+};
 
 }  // namespace cli

@@ -53,24 +53,40 @@ std::string ReasonText(LoadReason reason, const std::string& named) {
     return "";
 }
 
-bool HasControlCharacter(const std::string& name) {
-    for (char c : name) {
-        if (static_cast<unsigned char>(c) < 0x20) return true;
+// What a name's bytes can be: a control character, the lead byte of a double-byte character of
+// the code page, or anything else. Made once per code page; a module holds millions of names.
+class ByteKinds {
+  public:
+    explicit ByteKinds(int codePage) {
+        for (int c = 0; c < 256; ++c) {
+            m_kind[c] = c < 0x20                                                       ? kControl
+                        : mapweld::IsLeadByte(codePage, static_cast<unsigned char>(c)) ? kLead
+                                                                                       : kPlain;
+        }
     }
-    return false;
-}
+    // Whether the name holds a control character (a byte below 0x20).
+    bool HasControlCharacter(std::string_view name) const {
+        for (const char c : name) {
+            if (m_kind[static_cast<unsigned char>(c)] == kControl) return true;
+        }
+        return false;
+    }
+    // Whether the name ends in the first byte of a double-byte character: a reader of the code
+    // page takes the closing quote after it for the character's second byte, and the rest of the
+    // module no longer reads as XML.
+    bool EndsInLeadByte(std::string_view name) const {
+        for (size_t i = 0; i < name.size(); ++i) {
+            if (m_kind[static_cast<unsigned char>(name[i])] != kLead) continue;
+            if (i + 1 == name.size()) return true;
+            ++i;
+        }
+        return false;
+    }
 
-// A name that ends in the first byte of a double-byte character: a reader of the code page takes
-// the closing quote after it for the character's second byte, and the rest of the module no
-// longer reads as XML.
-bool EndsInLeadByte(const std::string& name, int codePage) {
-    for (size_t i = 0; i < name.size(); ++i) {
-        if (!mapweld::IsLeadByte(codePage, static_cast<unsigned char>(name[i]))) continue;
-        if (i + 1 == name.size()) return true;
-        ++i;
-    }
-    return false;
-}
+  private:
+    enum Kind : unsigned char { kPlain, kControl, kLead };
+    Kind m_kind[256];
+};
 
 }  // namespace
 
@@ -142,14 +158,12 @@ std::string DescribeMaps(const CInstMaps& maps, const char* singular, const char
 
 std::string SummaryLine(int filesRead, int files, const CModuleDef& module, int passedOver) {
     int drumSets = 0;
-    int namedKeys = 0;
+    size_t namedKeys = 0;
     for (int i = 0; i < module.m_drumMaps.GetSize(); ++i) {
         for (const CPC& slot : module.m_drumMaps[i]->m_pc) {
-            for (int b = 0; b < slot.GetSize(); ++b) {
+            for (const CBank& bank : slot) {
                 ++drumSets;
-                for (size_t key = 0; key < CToneNames::kCount; ++key) {
-                    if (!slot[b]->m_strTone[key].empty()) ++namedKeys;
-                }
+                if (bank.m_strTone.Kit()) namedKeys += bank.m_strTone.Kit()->m_nNamed;
             }
         }
     }
@@ -159,16 +173,17 @@ std::string SummaryLine(int filesRead, int files, const CModuleDef& module, int 
     return read + " read: " + DescribeMaps(module.m_instMaps, "instrument map", "instrument maps") +
            ", " + DescribeMaps(module.m_drumMaps, "drum set map", "drum set maps") + ", " +
            Counted(drumSets, "drum set", "drum sets") + " with " +
-           Counted(namedKeys, "named key", "named keys") + "; " +
+           Counted(static_cast<int>(namedKeys), "named key", "named keys") + "; " +
            Counted(passedOver, "entry", "entries") + " passed over";
 }
 
 std::vector<std::string> NameWarnings(const CModuleDef& module, int codePage) {
     std::vector<std::string> warnings;
     std::set<std::pair<std::string, std::string>> seen;
-    const auto check = [&](const char* what, const std::string& name) {
-        const bool control = HasControlCharacter(name);
-        const bool halfCharacter = EndsInLeadByte(name, codePage);
+    const ByteKinds bytes(codePage);
+    const auto check = [&](const char* what, std::string_view name) {
+        const bool control = bytes.HasControlCharacter(name);
+        const bool halfCharacter = bytes.EndsInLeadByte(name);
         if ((!control && !halfCharacter) || !seen.emplace(what, name).second) return;
         const std::string shown = std::string(what) + " \"" + ShownName(name, codePage) + "\"";
         if (control)
@@ -181,15 +196,20 @@ std::vector<std::string> NameWarnings(const CModuleDef& module, int codePage) {
     };
     check("module name", module.m_strName);
     check("folder", module.m_strFolder);
+    // Only drum sets name keys, and the banks of one kit share its names: each kit is looked at
+    // once.
+    std::set<const CDrumKit*> kits;
     for (const CInstMaps* maps : {&module.m_instMaps, &module.m_drumMaps}) {
         for (int i = 0; i < maps->GetSize(); ++i) {
             const CInstMap& map = *(*maps)[i];
             check("map name", map.m_strName);
             for (const CPC& slot : map.m_pc) {
-                for (int b = 0; b < slot.GetSize(); ++b) {
-                    check("bank name", slot[b]->m_strName);
-                    for (size_t key = 0; key < CToneNames::kCount; ++key) {
-                        check("key name", slot[b]->m_strTone[key]);
+                for (const CBank& bank : slot) {
+                    check("bank name", bank.m_strName);
+                    const CDrumKit* kit = bank.m_strTone.Kit();
+                    if (!kit || kit->m_nNamed == 0 || !kits.insert(kit).second) continue;
+                    for (const CName& tone : kit->m_strTone) {
+                        if (!tone.empty()) check("key name", tone);
                     }
                 }
             }

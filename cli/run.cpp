@@ -225,9 +225,10 @@ int ReportFailure(const ExportResult& result, const std::string& templatePath,
 }
 
 int WriteToStandardOutput(const CModuleDef& module, const std::string& templatePath, int codePage) {
-    std::string text;
-    ExportResult result = ReadAndExpandTemplate(module, templatePath, text);
-    if (result.outcome == ExportOutcome::Written && !WriteOutputBytes(text, result.reason))
+    StandardOutputSink sink;
+    ExportResult result = ExportTo(module, templatePath, sink);
+    if (result.outcome != ExportOutcome::TemplateUnreadable &&
+        result.outcome != ExportOutcome::TooLarge && !sink.Finish(result.reason))
         result.outcome = ExportOutcome::WriteFailed;
     if (result.outcome != ExportOutcome::Written)
         return ReportFailure(result, templatePath, "standard output");
@@ -290,7 +291,14 @@ int Run(const std::vector<std::string>& args) {
     for (const Input& input : inputs) files.push_back(input.reader.get());
     CLoadLog log(options.explain);
     std::unique_ptr<CModuleDef> module;
-    const bool loaded = LoadImdFiles(files, module, &log);
+    std::string tooLarge;
+    const bool loaded = LoadImdFiles(files, module, &log, &tooLarge);
+    if (!tooLarge.empty()) {
+        // Input that multiplies: the load stopped before it ate the machine.
+        Error(msg::kTooLarge);
+        Error(Shown(tooLarge));
+        return kExitFailed;
+    }
     if (!loaded) Error(msg::kLoadFailed);
     bool anyUnreadable = false;
     for (const Input& input : inputs) {

@@ -1,5 +1,6 @@
 #include "export/Export.h"
 
+#include <cstdint>
 #include <filesystem>
 #include <string_view>
 #include <system_error>
@@ -12,25 +13,37 @@
 
 namespace {
 
+constexpr std::string_view kModuleName = "%MODULENAME%";
+constexpr std::string_view kModuleFolder = "%MODULEFOLDER%";
 constexpr std::string_view kInstrumentList = "%INSTRUMENTLIST%";
-constexpr std::string_view kDrumSetList = "%DRUMSETLIST%";
+constexpr std::string_view kDrumSetList = kDrumSetListPlaceholder;
+
+size_t Count(std::string_view text, std::string_view what) {
+    size_t count = 0;
+    for (size_t at = text.find(what); at != std::string_view::npos;
+         at = text.find(what, at + what.size()))
+        ++count;
+    return count;
+}
+
+// Sizes that a hostile template or module may push past any integer saturate instead.
+uint64_t Add(uint64_t a, uint64_t b) { return a > UINT64_MAX - b ? UINT64_MAX : a + b; }
+uint64_t Times(uint64_t count, uint64_t size) {
+    return size != 0 && count > UINT64_MAX / size ? UINT64_MAX : count * size;
+}
 
 // Replaces every occurrence of `placeholder`, left to right, resuming after each inserted value,
-// so a value that holds the placeholder is not expanded again by the same step. A text without
-// the placeholder is left as it is. False, before anything is built, when the result would pass
-// `limit` bytes.
+// so a value that holds the placeholder is not expanded again by the same step. False, before
+// anything is built, when the result would pass `limit` bytes.
 bool ReplaceAll(std::string& text, std::string_view placeholder, const std::string& value,
                 size_t limit) {
     size_t found = text.find(placeholder);
     if (found == std::string::npos) return text.size() <= limit;
-    size_t count = 0;
-    for (size_t at = found; at != std::string::npos;
-         at = text.find(placeholder, at + placeholder.size()))
-        ++count;
-    const size_t size = text.size() - count * placeholder.size() + count * value.size();
+    const size_t count = Count(text, placeholder);
+    const uint64_t size = Add(text.size() - count * placeholder.size(), Times(count, value.size()));
     if (size > limit) return false;
     std::string out;
-    out.reserve(size);
+    out.reserve(static_cast<size_t>(size));
     size_t start = 0;
     for (; found != std::string::npos; found = text.find(placeholder, start)) {
         out.append(text, start, found - start);
@@ -42,79 +55,125 @@ bool ReplaceAll(std::string& text, std::string_view placeholder, const std::stri
     return true;
 }
 
-// The last two steps, building the result once. A non-empty list begins with a tab and ends
-// with a line feed, characters the drum-set placeholder lacks, so no drum-set placeholder can
-// straddle an inserted instrument list: the drum-set step runs over the template's pieces and
-// over the instrument list separately, with the same result as over the joined text.
-bool InsertLists(std::string& text, std::string instruments, const std::string& drums,
-                 size_t limit) {
-    if (instruments.empty() || text.find(kInstrumentList) == std::string::npos) {
-        return ReplaceAll(text, kInstrumentList, instruments, limit) &&
-               ReplaceAll(text, kDrumSetList, drums, limit);
-    }
-    std::vector<std::string> pieces;
-    size_t start = 0;
-    for (size_t found = text.find(kInstrumentList); found != std::string::npos;
-         found = text.find(kInstrumentList, start)) {
-        pieces.push_back(text.substr(start, found - start));
-        start = found + kInstrumentList.size();
-    }
-    pieces.push_back(text.substr(start));
-    size_t size = 0;
-    for (std::string& piece : pieces) {
-        if (!ReplaceAll(piece, kDrumSetList, drums, limit)) return false;
-        size += piece.size();
-    }
-    if (!ReplaceAll(instruments, kDrumSetList, drums, limit)) return false;
-    const size_t copies = pieces.size() - 1;
-    if (size > limit || instruments.size() > (limit - size) / copies) return false;
-
-    std::string out;
-    out.reserve(size + instruments.size() * copies);
-    for (size_t i = 0; i < pieces.size(); ++i) {
-        if (i > 0) out += instruments;
-        out += pieces[i];
-    }
-    text = std::move(out);
-    return true;
-}
-
-// Expands the template in the output's encoding: the names of the module are written through a
-// converted copy when the code pages differ, and a UTF-16 template is expanded as UTF-8 and
-// written back as UTF-16.
-bool ExpandInEncoding(std::string& text, const CModuleDef& module, ExportResult& result,
-                      size_t limit) {
-    const OutputEncoding& encoding = result.encoding;
-    const bool utf16 = encoding.form != OutputEncoding::Form::Bytes;
-    const bool bigEndian = encoding.form == OutputEncoding::Form::Utf16BE;
-    if (utf16) {
-        text = mapweld::UnicodeToAnsi(
-            std::string_view(text).substr(2),
-            bigEndian ? mapweld::UnicodeForm::Utf16BE : mapweld::UnicodeForm::Utf16LE,
-            mapweld::kUtf8CodePage);
-        limit /= 2;  // every character takes at most twice its UTF-8 bytes in UTF-16
-    }
-    const int from = mapweld::AnsiCodePage();
-    bool expanded;
-    if (from == encoding.codePage) {
-        expanded = ExpandTemplateWithin(text, module, limit);
-    } else {
-        CNameConverter convert(from, encoding.codePage);
-        const std::unique_ptr<CModuleDef> converted = ConvertModuleNames(module, convert);
-        result.unconvertible = convert.TakeUnconvertible();
-        expanded = ExpandTemplateWithin(text, *converted, limit);
-    }
-    if (expanded && utf16) text = Utf8ToUtf16WithMark(text, bigEndian);
-    return expanded;
+std::string TooLargeReason(size_t limit, const std::string& cause) {
+    return "the module would be larger than " + std::to_string(limit) + " bytes: " + cause;
 }
 
 }  // namespace
 
+void CModulePlan::AddPieces(size_t offset, size_t length) {
+    const std::string_view text(m_text.data() + offset, length);
+    size_t start = 0;
+    for (size_t found = text.find(kDrumSetList); found != std::string_view::npos;
+         found = text.find(kDrumSetList, start)) {
+        if (found > start) m_pieces.push_back({Kind::Text, offset + start, found - start});
+        m_pieces.push_back({Kind::DrumSetList, 0, 0});
+        start = found + kDrumSetList.size();
+    }
+    if (start < text.size()) m_pieces.push_back({Kind::Text, offset + start, text.size() - start});
+}
+
+bool CModulePlan::Make(std::string templateText, const CModuleDef& module, size_t limit,
+                       std::string& reason) {
+    m_module = &module;
+    m_pieces.clear();
+    m_size = 0;
+    m_text = std::move(templateText);
+    const size_t templateInstruments = Count(m_text, kInstrumentList);
+    const size_t templateDrumSets = Count(m_text, kDrumSetList);
+    if (!ReplaceAll(m_text, kModuleName, EscapeXml(module.m_strName), limit) ||
+        !ReplaceAll(m_text, kModuleFolder, EscapeXml(module.m_strFolder), limit)) {
+        reason = TooLargeReason(limit, "the template holds the module name or folder too often");
+        return false;
+    }
+
+    const MapListSize instruments = MeasureMapListXml(module.m_instMaps, false);
+    const MapListSize drumSets = MeasureMapListXml(module.m_drumMaps, true);
+    size_t instrumentCopies = 0;
+    if (instruments.bytes == 0) {
+        // An empty list joins the text around it, where a drum-set placeholder may form.
+        ReplaceAll(m_text, kInstrumentList, std::string(), limit);
+        AddPieces(0, m_text.size());
+    } else {
+        size_t start = 0;
+        for (size_t found = m_text.find(kInstrumentList); found != std::string::npos;
+             found = m_text.find(kInstrumentList, start)) {
+            AddPieces(start, found - start);
+            m_pieces.push_back({Kind::InstrumentList, 0, 0});
+            ++instrumentCopies;
+            start = found + kInstrumentList.size();
+        }
+        AddPieces(start, m_text.size() - start);
+    }
+    m_bDrumSetsInNames = instruments.drumSetPlaceholders > 0;
+
+    // Each drum-set placeholder in an instrument name gives way to the drum-set list.
+    const uint64_t instrumentList =
+        Add(instruments.bytes - instruments.drumSetPlaceholders * kDrumSetList.size(),
+            Times(instruments.drumSetPlaceholders, drumSets.bytes));
+    uint64_t text = 0;
+    size_t drumSetCopies = 0;
+    for (const Piece& piece : m_pieces) {
+        text += piece.length;
+        if (piece.kind == Kind::DrumSetList) ++drumSetCopies;
+    }
+    m_size = Add(Add(text, Times(instrumentCopies, instrumentList)),
+                 Times(drumSetCopies, drumSets.bytes));
+    if (m_size <= limit) return true;
+
+    // The cause: names that take a whole list wherever they stand, a template that repeats the
+    // lists, or simply a module that large.
+    const bool namesTakeLists = instruments.drumSetPlaceholders > 0 ||
+                                instrumentCopies > templateInstruments ||
+                                drumSetCopies > templateDrumSets;
+    const uint64_t asTemplateHasIt = Add(Add(text, Times(templateInstruments, instruments.bytes)),
+                                         Times(templateDrumSets, drumSets.bytes));
+    const uint64_t listsOnce = Add(Add(text, instruments.bytes), drumSets.bytes);
+    if (namesTakeLists && asTemplateHasIt <= limit) {
+        reason = TooLargeReason(limit,
+                                "a name holds %INSTRUMENTLIST% or %DRUMSETLIST%, which is filled "
+                                "with the whole list wherever it stands");
+    } else if ((templateInstruments > 1 || templateDrumSets > 1) && listsOnce <= limit) {
+        reason = TooLargeReason(
+            limit, "the template holds %INSTRUMENTLIST% " + std::to_string(templateInstruments) +
+                       " times and %DRUMSETLIST% " + std::to_string(templateDrumSets) +
+                       " times, and each is filled with the whole list");
+    } else {
+        reason = TooLargeReason(limit, m_size == UINT64_MAX
+                                           ? std::string("its maps are that large")
+                                           : "its maps make " + std::to_string(m_size) + " bytes");
+    }
+    return false;
+}
+
+bool CModulePlan::Write(mapweld::ByteSink& sink) const {
+    CXmlOut out(sink);
+    for (const Piece& piece : m_pieces) {
+        switch (piece.kind) {
+            case Kind::Text:
+                out.Text(std::string_view(m_text.data() + piece.offset, piece.length));
+                break;
+            case Kind::InstrumentList:
+                WriteMapListXml(out, m_module->m_instMaps, false,
+                                m_bDrumSetsInNames ? &m_module->m_drumMaps : nullptr);
+                break;
+            case Kind::DrumSetList:
+                WriteMapListXml(out, m_module->m_drumMaps, true);
+                break;
+        }
+        if (out.Failed()) return false;
+    }
+    return out.Flush();
+}
+
 bool ExpandTemplateWithin(std::string& text, const CModuleDef& module, size_t limit) {
-    return ReplaceAll(text, "%MODULENAME%", EscapeXml(module.m_strName), limit) &&
-           ReplaceAll(text, "%MODULEFOLDER%", EscapeXml(module.m_strFolder), limit) &&
-           InsertLists(text, BuildMapListXml(module.m_instMaps, false),
-                       BuildMapListXml(module.m_drumMaps, true), limit);
+    CModulePlan plan;
+    std::string reason;
+    if (!plan.Make(std::move(text), module, limit, reason)) return false;
+    text.clear();
+    text.reserve(static_cast<size_t>(plan.Size()));
+    CStringSink sink(text);
+    return plan.Write(sink);
 }
 
 std::string ExpandTemplate(std::string text, const CModuleDef& module) {
@@ -122,31 +181,88 @@ std::string ExpandTemplate(std::string text, const CModuleDef& module) {
     return text;
 }
 
-ExportResult ReadAndExpandTemplate(const CModuleDef& module, const std::string& templatePath,
-                                   std::string& text, size_t limit) {
+namespace {
+
+// The module planned in the encoding its template declares: its names converted into it when
+// the code pages differ (a converted copy of the module, which the plan then reads).
+struct Planned {
+    CModulePlan plan;
+    std::unique_ptr<CModuleDef> converted;
+    bool bUtf16 = false;
+    bool bBigEndian = false;
+};
+
+// Reads the template and plans the module; Written when the plan is ready to be written.
+ExportResult Plan(const CModuleDef& module, const std::string& templatePath, size_t limit,
+                  Planned& planned) {
     ExportResult result;
+    std::string text;
     if (!mapweld::ReadWholeFile(templatePath, text, result.reason)) {
         result.outcome = ExportOutcome::TemplateUnreadable;
-    } else if (text.empty()) {
+        return result;
+    }
+    if (text.empty()) {
         result.outcome = ExportOutcome::TemplateUnreadable;
         result.reason = "the template is empty";
-    } else if (!ReadOutputEncoding(text, result.encoding, result.reason)) {
-        result.outcome = ExportOutcome::TemplateUnreadable;
-    } else if (!ExpandInEncoding(text, module, result, limit)) {
-        result.outcome = ExportOutcome::TooLarge;
-        result.reason = "the module would be larger than " + std::to_string(limit) +
-                        " bytes: a name holds %INSTRUMENTLIST% or %DRUMSETLIST%, which is filled "
-                        "with the whole list wherever it stands";
+        return result;
     }
+    if (!ReadOutputEncoding(text, result.encoding, result.reason)) {
+        result.outcome = ExportOutcome::TemplateUnreadable;
+        return result;
+    }
+    const OutputEncoding& encoding = result.encoding;
+    planned.bUtf16 = encoding.form != OutputEncoding::Form::Bytes;
+    planned.bBigEndian = encoding.form == OutputEncoding::Form::Utf16BE;
+    if (planned.bUtf16) {
+        // A UTF-16 template is expanded as UTF-8 and written back as UTF-16.
+        text = mapweld::UnicodeToAnsi(
+            std::string_view(text).substr(2),
+            planned.bBigEndian ? mapweld::UnicodeForm::Utf16BE : mapweld::UnicodeForm::Utf16LE,
+            mapweld::kUtf8CodePage);
+        limit /= 2;  // every character takes at most twice its UTF-8 bytes in UTF-16
+    }
+    const CModuleDef* names = &module;
+    if (mapweld::AnsiCodePage() != encoding.codePage) {
+        CNameConverter convert(mapweld::AnsiCodePage(), encoding.codePage);
+        planned.converted = ConvertModuleNames(module, convert);
+        result.unconvertible = convert.TakeUnconvertible();
+        names = planned.converted.get();
+    }
+    if (!planned.plan.Make(std::move(text), *names, limit, result.reason))
+        result.outcome = ExportOutcome::TooLarge;
+    return result;
+}
+
+// Produces the planned module into the sink, as it is expanded; a UTF-16 module is expanded in
+// memory first and written converted.
+bool WritePlanned(const Planned& planned, mapweld::ByteSink& sink) {
+    if (!planned.bUtf16) return planned.plan.Write(sink);
+    std::string utf8;
+    CStringSink text(utf8);
+    planned.plan.Write(text);
+    return sink.Write(Utf8ToUtf16WithMark(utf8, planned.bBigEndian));
+}
+
+}  // namespace
+
+ExportResult ExportTo(const CModuleDef& module, const std::string& templatePath,
+                      mapweld::ByteSink& sink, size_t limit) {
+    Planned planned;
+    ExportResult result = Plan(module, templatePath, limit, planned);
+    if (result.outcome == ExportOutcome::Written && !WritePlanned(planned, sink))
+        result.outcome = ExportOutcome::WriteFailed;
     return result;
 }
 
 ExportResult Export(const CModuleDef& module, const std::string& templatePath,
                     const std::string& outputPath, size_t limit) {
-    std::string text;
-    ExportResult result = ReadAndExpandTemplate(module, templatePath, text, limit);
+    Planned planned;
+    ExportResult result = Plan(module, templatePath, limit, planned);
     if (result.outcome != ExportOutcome::Written) return result;
-    switch (mapweld::WriteFileReplacing(outputPath, text, result.reason)) {
+    const auto produce = [&planned](mapweld::ByteSink& sink) {
+        return WritePlanned(planned, sink);
+    };
+    switch (mapweld::WriteFileReplacing(outputPath, produce, result.reason)) {
         case mapweld::WriteStatus::Written:
             result.outcome = ExportOutcome::Written;
             break;
@@ -154,7 +270,7 @@ ExportResult Export(const CModuleDef& module, const std::string& templatePath,
             result.outcome = ExportOutcome::DestinationNotOpened;
             break;
         case mapweld::WriteStatus::WriteFailed:
-        case mapweld::WriteStatus::Abandoned:  // the whole text is at hand: never abandoned
+        case mapweld::WriteStatus::Abandoned:  // the plan gives up only when the sink failed
             result.outcome = ExportOutcome::WriteFailed;
             break;
     }

@@ -1,10 +1,13 @@
 // Template expansion and writing of the module definition file.
 #pragma once
 
+#include <cstdint>
 #include <string>
+#include <vector>
 
 #include "export/OutputEncoding.h"
 #include "model/ModuleDef.h"
+#include "platform/files.h"
 
 enum class ExportOutcome {
     Written,
@@ -26,27 +29,54 @@ struct ExportResult {
 // The template name looked for beside the executable.
 constexpr const char kTemplateFileName[] = "template.xml";
 
-// The template's text with its four placeholders filled, in the order module name, module folder,
+// The module as it will be written, decided before its first byte: the template with the module
+// name and folder filled, cut where the two lists go, and the exact size of the whole.
+//
+// The template's four placeholders are filled in the order module name, module folder,
 // instrument list, drum-set list; each step replaces every occurrence and never meets its own
-// insertions, while a later step scans the values inserted by earlier ones.
+// insertions, while a later step scans the values inserted by earlier ones. A non-empty list
+// begins with a tab and ends with a line feed, characters no placeholder holds, so the drum-set
+// step can run over the template's pieces and inside the instrument list's names separately,
+// with the same result as over the joined text; the lists themselves are never held whole.
+class CModulePlan {
+  public:
+    // Plans the module; the plan reads `module` until it is written, which must not change it.
+    // False when the module would pass `limit` bytes; `reason` then gives the cause.
+    bool Make(std::string templateText, const CModuleDef& module, size_t limit,
+              std::string& reason);
+    uint64_t Size() const { return m_size; }
+    // Produces the module into the sink; false when the sink failed.
+    bool Write(mapweld::ByteSink& sink) const;
+
+  private:
+    enum class Kind { Text, InstrumentList, DrumSetList };
+    struct Piece {
+        Kind kind;
+        size_t offset, length;  // in m_text, for Text
+    };
+    void AddPieces(size_t offset, size_t length);
+
+    const CModuleDef* m_module = nullptr;
+    std::string m_text;  // the template with the module name and folder filled
+    std::vector<Piece> m_pieces;
+    bool m_bDrumSetsInNames = false;  // names in the instrument list hold the drum-set placeholder
+    uint64_t m_size = 0;
+};
+
+// The template's text with its four placeholders filled (no size limit).
 std::string ExpandTemplate(std::string text, const CModuleDef& module);
 
-// The largest module file the export makes. Real modules take a few MB; the limit only stops a
-// name that holds a list placeholder from copying a list into it without end.
-constexpr size_t kMaxModuleBytes = size_t(1) << 30;
-
-// ExpandTemplate that gives up, returning false with `text` unspecified, before the result
-// would pass `limit` bytes.
+// ExpandTemplate that gives up, returning false with `text` unspecified, when the result would
+// pass `limit` bytes.
 bool ExpandTemplateWithin(std::string& text, const CModuleDef& module, size_t limit);
 
-// Reads the template at `templatePath` and expands it into `text`, in the encoding the template
-// declares: names are converted into it from the code page they were read in (AnsiCodePage). The
-// outcome is Written when `text` holds the module, else TemplateUnreadable (also for a template
-// that declares an encoding this program cannot write) or TooLarge with the reason.
-ExportResult ReadAndExpandTemplate(const CModuleDef& module, const std::string& templatePath,
-                                   std::string& text, size_t limit = kMaxModuleBytes);
+// Reads the template at `templatePath` and expands it into `sink`. Nothing is written when the
+// outcome is TemplateUnreadable or TooLarge; WriteFailed when the sink failed (the sink knows why).
+ExportResult ExportTo(const CModuleDef& module, const std::string& templatePath,
+                      mapweld::ByteSink& sink, size_t limit = kMaxModuleBytes);
 
-// Reads the template at `templatePath`, expands it and writes it to `outputPath`.
+// Reads the template at `templatePath`, expands it and writes it to `outputPath`, produced
+// straight into the file as it is expanded.
 ExportResult Export(const CModuleDef& module, const std::string& templatePath,
                     const std::string& outputPath, size_t limit = kMaxModuleBytes);
 

@@ -1,89 +1,154 @@
 #include "export/MapListXml.h"
 
-#include <array>
-#include <charconv>
+#include <string_view>
 
 #include "export/XmlText.h"
 
 namespace {
 
-// " LSB=\"n\"" or " MSB=\"n\"" for every value, and nothing for 255 (not sent); made once.
-struct BankSelectTexts {
-    std::array<std::string, 256> lsb;
-    std::array<std::string, 256> msb;
-    BankSelectTexts() {
-        for (unsigned value = 0; value < 255; ++value) {
-            char digits[4];
-            const auto end = std::to_chars(digits, digits + sizeof digits, value).ptr;
-            const std::string number(digits, end);
-            lsb[value] = " LSB=\"" + number + "\"";
-            msb[value] = " MSB=\"" + number + "\"";
-        }
-    }
-};
+constexpr std::string_view kDrumSetList = kDrumSetListPlaceholder;
 
-const BankSelectTexts& BankSelect() {
-    static const BankSelectTexts texts;
-    return texts;
-}
-
-void AppendBank(std::string& out, const CBank& bank, bool bWithTones) {
-    const std::string name = EscapeXml(bank.m_strName);
-    const std::string& lsb = BankSelect().lsb[bank.m_lsb];
-    const std::string& msb = BankSelect().msb[bank.m_msb];
-    if (!bWithTones || !bank.m_strTone.AnyNamed()) {
-        AppendXmlLine(out, 4, "<Bank Name=\"%s\"%s%s />", name.c_str(), lsb.c_str(), msb.c_str());
-        return;
-    }
-    AppendXmlLine(out, 4, "<Bank Name=\"%s\"%s%s>", name.c_str(), lsb.c_str(), msb.c_str());
-    for (size_t key = 0; key < CToneNames::kCount; ++key) {
-        const std::string& tone = bank.m_strTone[key];
-        if (tone.empty()) continue;
-        AppendXmlLine(out, 5, "<Tone Name=\"%s\" Key=\"%d\" />", EscapeXml(tone).c_str(),
-                      static_cast<int>(key));
-    }
-    AppendXmlLine(out, 4, "</Bank>");
-}
-
-// About the size of the fragment, so that it is built in one allocation.
-size_t EstimateSize(const CInstMaps& maps, bool bWithTones) {
-    size_t size = 0;
+// The one walk over a collection that both measures and writes the fragment, so that the size
+// given before writing is the size written. `Out` takes fixed text, names and numbers.
+template <class Out>
+void WalkMaps(Out& out, const CInstMaps& maps, bool bWithTones) {
     for (int m = 0; m < maps.GetSize(); ++m) {
         const CInstMap& map = *maps[m];
-        size += 32 + map.m_strName.size();
-        for (const CPC& slot : map.m_pc) {
+        out.Text("\t\t<Map Name=\"");
+        out.Name(map.m_strName);
+        out.Text("\">\r\n");
+        for (unsigned program = 0; program < CInstMap::kProgramCount; ++program) {
+            const CPC& slot = map.m_pc[program];
             if (slot.IsEmpty()) continue;
-            size += 40 + slot[0]->m_strName.size();
-            for (int b = 0; b < slot.GetSize(); ++b) {
-                const CBank& bank = *slot[b];
-                size += 48 + bank.m_strName.size();
-                if (!bWithTones || !bank.m_strTone.AnyNamed()) continue;
-                for (size_t key = 0; key < CToneNames::kCount; ++key) {
-                    if (!bank.m_strTone[key].empty()) size += 36 + bank.m_strTone[key].size();
+            out.Text("\t\t\t<PC Name=\"");
+            out.Name(slot.begin()->m_strName);
+            out.Text("\" PC=\"");
+            out.Number(program + 1);
+            out.Text("\">\r\n");
+            for (const CBank& bank : slot) {
+                out.Text("\t\t\t\t<Bank Name=\"");
+                out.Name(bank.m_strName);
+                out.Text("\"");
+                if (bank.m_lsb != 255) {
+                    out.Text(" LSB=\"");
+                    out.Number(bank.m_lsb);
+                    out.Text("\"");
                 }
+                if (bank.m_msb != 255) {
+                    out.Text(" MSB=\"");
+                    out.Number(bank.m_msb);
+                    out.Text("\"");
+                }
+                if (!bWithTones || !bank.m_strTone.AnyNamed()) {
+                    out.Text(" />\r\n");
+                    continue;
+                }
+                out.Text(">\r\n");
+                for (unsigned key = 0; key < CToneNames::kCount; ++key) {
+                    const auto& tone = bank.m_strTone[key];
+                    if (tone.empty()) continue;
+                    out.Text("\t\t\t\t\t<Tone Name=\"");
+                    out.Name(tone);
+                    out.Text("\" Key=\"");
+                    out.Number(key);
+                    out.Text("\" />\r\n");
+                }
+                out.Text("\t\t\t\t</Bank>\r\n");
+            }
+            out.Text("\t\t\t</PC>\r\n");
+        }
+        out.Text("\t\t</Map>\r\n");
+    }
+}
+
+size_t Count(std::string_view text, std::string_view what) {
+    size_t count = 0;
+    for (size_t at = text.find(what); at != std::string_view::npos;
+         at = text.find(what, at + what.size()))
+        ++count;
+    return count;
+}
+
+class Measure {
+  public:
+    void Text(std::string_view text) { m_size.bytes += text.size(); }
+    void Name(std::string_view name) {
+        size_t bytes = name.size();
+        for (const char c : name) {
+            switch (c) {
+                case '&':
+                    bytes += 4;
+                    break;
+                case '<':
+                case '>':
+                    bytes += 3;
+                    break;
+                case '"':
+                    bytes += 5;
+                    break;
+                default:
+                    break;
             }
         }
+        m_size.bytes += bytes;
+        if (name.find('%') != std::string_view::npos)
+            m_size.drumSetPlaceholders += Count(EscapeXml(std::string(name)), kDrumSetList);
     }
-    return size + size / 8;  // room for entities
-}
+    void Number(unsigned value) {
+        m_size.bytes += value < 10 ? 1 : value < 100 ? 2 : 3;  // never above 255
+    }
+    const MapListSize& Size() const { return m_size; }
+
+  private:
+    MapListSize m_size;
+};
+
+// Writes through CXmlOut; a name holding the drum-set placeholder gets the drum-set list there.
+class Write {
+  public:
+    Write(CXmlOut& out, const CInstMaps* drumSets) : m_out(out), m_drumSets(drumSets) {}
+    void Text(std::string_view text) { m_out.Text(text); }
+    void Number(unsigned value) { m_out.Number(value); }
+    void Name(std::string_view name) {
+        if (!m_drumSets || name.find('%') == std::string_view::npos) {
+            m_out.Name(name);
+            return;
+        }
+        const std::string escaped = EscapeXml(std::string(name));
+        std::string_view rest = escaped;
+        for (size_t at; (at = rest.find(kDrumSetList)) != std::string_view::npos;) {
+            m_out.Text(rest.substr(0, at));
+            WriteMapListXml(m_out, *m_drumSets, true);
+            rest.remove_prefix(at + kDrumSetList.size());
+        }
+        m_out.Text(rest);
+    }
+
+  private:
+    CXmlOut& m_out;
+    const CInstMaps* m_drumSets;
+};
 
 }  // namespace
 
+MapListSize MeasureMapListXml(const CInstMaps& maps, bool bWithTones) {
+    Measure measure;
+    WalkMaps(measure, maps, bWithTones);
+    return measure.Size();
+}
+
+void WriteMapListXml(CXmlOut& out, const CInstMaps& maps, bool bWithTones,
+                     const CInstMaps* drumSetsInNames) {
+    Write write(out, drumSetsInNames);
+    WalkMaps(write, maps, bWithTones);
+}
+
 std::string BuildMapListXml(const CInstMaps& maps, bool bWithTones) {
-    std::string out;
-    out.reserve(EstimateSize(maps, bWithTones));
-    for (int m = 0; m < maps.GetSize(); ++m) {
-        const CInstMap& map = *maps[m];
-        AppendXmlLine(out, 2, "<Map Name=\"%s\">", EscapeXml(map.m_strName).c_str());
-        for (int program = 0; program < CInstMap::kProgramCount; ++program) {
-            const CPC& slot = map.m_pc[static_cast<size_t>(program)];
-            if (slot.IsEmpty()) continue;
-            AppendXmlLine(out, 3, "<PC Name=\"%s\" PC=\"%d\">", EscapeXml(slot[0]->m_strName).c_str(),
-                          program + 1);
-            for (int b = 0; b < slot.GetSize(); ++b) AppendBank(out, *slot[b], bWithTones);
-            AppendXmlLine(out, 3, "</PC>");
-        }
-        AppendXmlLine(out, 2, "</Map>");
-    }
-    return out;
+    std::string text;
+    text.reserve(MeasureMapListXml(maps, bWithTones).bytes);
+    CStringSink sink(text);
+    CXmlOut out(sink);
+    WriteMapListXml(out, maps, bWithTones);
+    out.Flush();
+    return text;
 }

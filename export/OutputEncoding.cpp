@@ -1,6 +1,7 @@
 #include "export/OutputEncoding.h"
 
 #include <cstdlib>
+#include <map>
 
 #include "platform/codepage.h"
 
@@ -90,23 +91,30 @@ std::u32string Once(const std::u32string& characters) {
 }
 
 void ConvertMaps(const CInstMaps& from, CInstMaps& to, CNameConverter& convert) {
+    std::map<const CDrumKit*, CDrumKit*> kits;  // each kit converted once, still shared
     for (int i = 0; i < from.GetSize(); ++i) {
         const CInstMap& map = *from[i];
         // Added as they are, not by name: two names that convert alike stay two maps.
         CInstMap* copy =
             to.Add(std::make_unique<CInstMap>(convert.Convert(map.m_strName, "map name")));
         for (int program = 0; program < CInstMap::kProgramCount; ++program) {
-            const CPC& slot = map.m_pc[program];
-            for (int b = 0; b < slot.GetSize(); ++b) {
-                const CBank& bank = *slot[b];
-                CBank* bankCopy = copy->m_pc[program].Add(std::make_unique<CBank>(
-                    convert.Convert(bank.m_strName, "bank name"), bank.m_msb, bank.m_lsb));
-                if (!bank.m_strTone.AnyNamed()) continue;
-                for (size_t key = 0; key < CToneNames::kCount; ++key) {
-                    const std::string& tone = bank.m_strTone[key];
-                    if (!tone.empty())
-                        bankCopy->m_strTone.Set(key, convert.Convert(tone, "key name"));
+            for (const CBank& bank : map.m_pc[program]) {
+                CBank* bankCopy =
+                    to.AddBankTo(*copy, bank.m_msb, bank.m_lsb, static_cast<uint8_t>(program),
+                                 convert.Convert(std::string(bank.m_strName), "bank name"));
+                const CDrumKit* kit = bank.m_strTone.Kit();
+                if (!kit) continue;
+                CDrumKit*& kitCopy = kits[kit];
+                if (!kitCopy) {
+                    kitCopy = to.AddKit(convert.Convert(std::string(kit->m_strName), "bank name"));
+                    for (size_t key = 0; key < CDrumKit::kCount; ++key) {
+                        const CName tone = kit->m_strTone[key];
+                        if (!tone.empty())
+                            to.SetTone(kitCopy, key,
+                                       convert.Convert(std::string(tone), "key name"));
+                    }
                 }
+                CInstMaps::ShareKeyNames(bankCopy, kitCopy);
             }
         }
     }

@@ -29,7 +29,7 @@ void Silent(void*, const char*, ...) {}
 
 // Names reach the output byte for byte; the XML can only be checked when each is text that XML
 // may hold.
-bool Writable(const std::string& name) {
+bool Writable(std::string_view name) {
     for (const unsigned char c : name) {
         if (c < 0x20 && c != '\t') return false;
     }
@@ -45,8 +45,8 @@ bool AllWritable(const CModuleDef& module) {
             const CInstMap* map = (*maps)[i];
             if (!Writable(map->m_strName)) return false;
             for (const CPC& slot : map->m_pc) {
-                for (int b = 0; b < slot.GetSize(); ++b) {
-                    const CBank* bank = slot[b];
+                for (const CBank& filed : slot) {
+                    const CBank* bank = &filed;
                     if (!Writable(bank->m_strName)) return false;
                     for (size_t key = 0; key < CToneNames::kCount; ++key) {
                         if (!Writable(bank->m_strTone[key])) return false;
@@ -59,7 +59,7 @@ bool AllWritable(const CModuleDef& module) {
 }
 
 // A name as an XML reader gives it back from an attribute: in UTF-8, tabs read as spaces.
-std::string ReadBack(const std::string& name) {
+std::string ReadBack(std::string_view name) {
     std::string text = mapweld::AnsiToUtf8(name, 932);
     for (char& c : text) {
         if (c == '\t') c = ' ';
@@ -76,8 +76,8 @@ void DescribeMaps(const CInstMaps& maps, bool bWithTones, std::string& out) {
             const CPC& slot = map->m_pc[p];
             if (slot.IsEmpty()) continue;
             out += "pc " + std::to_string(p + 1) + " " + ReadBack(slot[0]->m_strName) + "\n";
-            for (int b = 0; b < slot.GetSize(); ++b) {
-                const CBank* bank = slot[b];
+            for (const CBank& filed : slot) {
+                const CBank* bank = &filed;
                 out += "bank " + ReadBack(bank->m_strName);
                 out += bank->m_lsb == 255 ? " lsb=-" : " lsb=" + std::to_string(bank->m_lsb);
                 out += bank->m_msb == 255 ? " msb=-" : " msb=" + std::to_string(bank->m_msb);
@@ -175,6 +175,12 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     module->m_strFolder = input.readers[0].GetString("IMD", "Folder", "");
 
     const std::string text = ExpandTemplate(g_template, *module);
+    // The size planned before writing is the size written.
+    CModulePlan plan;
+    std::string reason;
+    if (!plan.Make(g_template, *module, kMaxModuleBytes, reason) || plan.Size() != text.size())
+        Fail("the plan's size " + std::to_string(plan.Size()) + " is not the module's " +
+             std::to_string(text.size()) + " " + reason);
     if (AllWritable(*module)) CheckXml(*module, text);
     return 0;
 }

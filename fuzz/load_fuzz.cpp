@@ -40,12 +40,12 @@ Collection Describe(const CInstMaps& maps) {
         Slots slots;
         for (int p = 0; p < CInstMap::kProgramCount; ++p) {
             const CPC& slot = map->m_pc[p];
-            for (int b = 0; b < slot.GetSize(); ++b) {
-                const CBank* bank = slot[b];
-                Bank d{bank->m_strName, bank->m_msb, bank->m_lsb, {}};
+            for (const CBank& filed : slot) {
+                const CBank* bank = &filed;
+                Bank d{std::string(bank->m_strName), bank->m_msb, bank->m_lsb, {}};
                 for (size_t key = 0; key < CToneNames::kCount; ++key) {
                     if (!bank->m_strTone[key].empty())
-                        d.tones.emplace_back(key, bank->m_strTone[key]);
+                        d.tones.emplace_back(key, std::string(bank->m_strTone[key]));
                 }
                 slots[p].push_back(std::move(d));
             }

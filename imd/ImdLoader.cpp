@@ -5,6 +5,7 @@
 #include <climits>
 #include <cstdlib>
 #include <string_view>
+#include <unordered_map>
 #include <utility>
 
 #include "imd/IniFile.h"
@@ -95,6 +96,12 @@ bool SameSectionName(std::string_view a, std::string_view b) {
     return true;
 }
 
+uint64_t Hash(const std::string& text) {
+    uint64_t h = 0xCBF29CE484222325ULL;
+    for (const char c : text) h = (h ^ static_cast<unsigned char>(c)) * 0x100000001B3ULL;
+    return h;
+}
+
 bool AlreadyRead(const std::vector<std::string>& sections, const std::string& section) {
     return std::any_of(sections.begin(), sections.end(),
                        [&](const std::string& read) { return SameSectionName(read, section); });
@@ -103,16 +110,59 @@ bool AlreadyRead(const std::vector<std::string>& sections, const std::string& se
 // Every report goes through `m_observer`, and only when there is one: without an observer the
 // load asks no extra question of the files.
 class CImdLoader {
-public:
-    CImdLoader(CModuleDef& module, CLoadObserver* observer)
-        : m_module(module), m_observer(observer) {}
+  private:
+    // What the loader counts of a module as it files it: at least these many bytes per line,
+    // the names aside (the export writes more: PC and Map lines, bank selects, entities).
+    static constexpr uint64_t kBankLine = 21;       // \t\t\t\t<Bank Name="" />\r\n
+    static constexpr uint64_t kToneLine = 30;       // \t\t\t\t\t<Tone Name="" Key="0" />\r\n
+    static constexpr uint64_t kOpenBankLines = 11;  // "</Bank>" and its line, less " /"
+
+    struct Kit {
+        std::string section;
+        CDrumKit* kit;
+        uint64_t toneBytes = 0;  // what its key names add to each bank of the kit
+        size_t banks = 0;
+    };
+    struct Filed {
+        const CBank* bank;
+        CPC* slot;
+        Kit* kit;  // for a drum set
+    };
+    struct Listing {
+        size_t times = 0;          // listings in [IMD] (at least; exact once counted)
+        size_t count = 0;          // listings read
+        bool read = false;         // read once: `bytes` and `filed` are known
+        uint64_t bytes = 0;        // what one reading adds
+        std::vector<Filed> filed;  // the banks of the first reading, when listed again
+    };
+
+  public:
+    CImdLoader(CModuleDef& module, CLoadObserver* observer, uint64_t limit)
+        : m_module(module), m_observer(observer), m_limit(limit) {}
 
     void ReadFile(const CIniFile& ini) {
+        m_kits.clear();  // a kit is shared within the file that holds its section
         if (m_module.m_strName.empty()) m_module.m_strName = ini.GetString("IMD", "Name", "");
         std::vector<std::string> keys;
         ini.GetKeys("IMD", keys);
-        std::vector<std::string> readSections;  // only with an observer
+        // How often each section is listed, so that a listing that would multiply the module
+        // past the limit stops the load before its banks are filed: counted by a hash of the
+        // name (a file may list a million sections), checked exactly before the load stops.
+        std::vector<uint64_t> listed;
         for (const std::string& key : keys) {
+            if (!EqualsNoCase(key, "Name"))
+                listed.push_back(Hash(ini.GetString("IMD", key.c_str(), "")));
+        }
+        std::sort(listed.begin(), listed.end());
+        const auto listedTimes = [&](const std::string& section) {
+            const auto range = std::equal_range(listed.begin(), listed.end(), Hash(section));
+            return static_cast<size_t>(range.second - range.first);
+        };
+        std::unordered_map<std::string, Listing> listings;  // the sections read
+        std::vector<std::string> readSections;              // only with an observer
+        for (size_t k = 0; k < keys.size(); ++k) {
+            const std::string& key = keys[k];
+            if (m_stopped) return;
             if (EqualsNoCase(key, "Name")) continue;
             const std::string section = ini.GetString("IMD", key.c_str(), "");
             if (section.empty()) {
@@ -129,22 +179,56 @@ public:
                 }
                 continue;
             }
+            Listing& listing = listings[section];
+            if (!listing.read) listing.times = listedTimes(section);
+            size_t left = listing.times - listing.count;  // this listing and those to come
+            if (listing.read && m_size + listing.bytes * left > m_limit) {
+                size_t exact = 1;
+                for (size_t later = k + 1; later < keys.size(); ++later) {
+                    if (!EqualsNoCase(keys[later], "Name") &&
+                        ini.GetString("IMD", keys[later].c_str(), "") == section)
+                        ++exact;
+                }
+                listing.times = listing.count + exact;
+                left = exact;
+            }
+            if (listing.read && m_size + listing.bytes * left > m_limit) {
+                Stop("[IMD] of " + ini.Path() + " lists section [" + section + "] " +
+                     std::to_string(listing.times) +
+                     " times, and each listing files its entries again");
+                return;
+            }
+            const uint64_t before = m_size;
+            // A section read before (in any spelling) has its entries reported at the first
+            // reading only.
+            CLoadObserver* const observer = m_observer;
             if (m_observer && AlreadyRead(readSections, section)) {
                 Report(ini, "IMD", key, section, LoadReason::MapSectionRepeated, section);
-                // Read again as always, but its entries were reported at the first reading.
-                CLoadObserver* const observer = std::exchange(m_observer, nullptr);
-                ReadMapSection(ini, section, mapName);
-                m_observer = observer;
-                continue;
+                m_observer = nullptr;
+            } else if (m_observer) {
+                readSections.push_back(section);
             }
-            if (m_observer) readSections.push_back(section);
-            ReadMapSection(ini, section, mapName);
+            if (listing.read) {
+                // The same section gives the same entries: they are filed again as read the first
+                // time.
+                Refile(listing.filed);
+            } else {
+                ReadMapSection(ini, section, mapName, left > 1 ? &listing.filed : nullptr);
+            }
+            m_observer = observer;
+            listing.read = true;
+            listing.bytes = std::max(listing.bytes, m_size - before);
+            ++listing.count;
         }
     }
 
-private:
-    void ReadMapSection(const CIniFile& ini, const std::string& section,
-                        const std::string& mapName) {
+    bool Stopped() const { return m_stopped; }
+    const std::string& StopCause() const { return m_cause; }
+
+  private:
+    // Files the entries of a map section; `filed`, if given, receives them to be filed again.
+    void ReadMapSection(const CIniFile& ini, const std::string& section, const std::string& mapName,
+                        std::vector<Filed>* filed) {
         std::vector<std::string> keys;
         ini.GetKeys(section.c_str(), keys);
         std::vector<std::string> fields;
@@ -159,7 +243,8 @@ private:
             for (std::string& field : fields) TrimField(field);
             const uint8_t msb = ReadBankSelect(fields[1]);
             const uint8_t lsb = ReadBankSelect(fields[2]);
-            const auto program = static_cast<uint8_t>(static_cast<unsigned>(ReadInt(fields[3])) & 0xFF);
+            const auto program =
+                static_cast<uint8_t>(static_cast<unsigned>(ReadInt(fields[3])) & 0xFF);
             if (program > 127) {
                 if (m_observer) ReportEntry(ini, section, key, LoadReason::ProgramOutOfRange);
                 continue;
@@ -172,34 +257,86 @@ private:
             if (m_observer && (Unsendable(msb) || Unsendable(lsb)))
                 ReportEntry(ini, section, key, LoadReason::BankSelectUnsendable, {}, msb, lsb);
             if (instrument) {
-                m_module.m_instMaps.AddBank(mapName, msb, lsb, program, fields[4]);
+                CBank* bank = m_module.m_instMaps.AddBank(mapName, msb, lsb, program, fields[4]);
+                if (filed)
+                    filed->push_back(
+                        {bank, &m_module.m_instMaps.GetMap(mapName)->m_pc[program], nullptr});
+                Grow(kBankLine + fields[4].size(), nullptr);
             } else {
                 if (m_observer && !ini.HasSection(fields[4].c_str()))
                     ReportEntry(ini, section, key, LoadReason::DrumKeysMissing, fields[4]);
                 CBank* bank = m_module.m_drumMaps.AddBank(mapName, msb, lsb, program, fields[4]);
-                ReadDrumKeys(ini, bank, fields[4]);
+                Kit& kit = ReadDrumKeys(ini, bank, fields[4]);
+                if (filed)
+                    filed->push_back(
+                        {bank, &m_module.m_drumMaps.GetMap(mapName)->m_pc[program], &kit});
+                Grow(kBankLine + bank->m_strName.size() + kit.toneBytes, &kit);
             }
+            if (m_stopped) return;
         }
     }
 
-    void ReadDrumKeys(const CIniFile& ini, CBank* bank, const std::string& section) {
-        bank->m_strName = ini.GetString(section.c_str(), "Name", "");
-        std::vector<std::string> keys;
-        ini.GetKeys(section.c_str(), keys);
-        for (const std::string& key : keys) {
-            if (EqualsNoCase(key, "Name")) continue;
-            std::string value = ini.GetString(section.c_str(), key.c_str(), "");
-            if (value.empty()) {
-                if (m_observer) Report(ini, section, key, value, LoadReason::ToneEmpty);
-                continue;
-            }
-            const int note = ReadInt(key);  // the whole number: 256 is not note 0
-            if (note < 0 || note > 127) {
-                if (m_observer) Report(ini, section, key, value, LoadReason::NoteOutOfRange);
-                continue;
-            }
-            bank->m_strTone.Set(static_cast<size_t>(note), std::move(value));
+    // Files copies of banks filed before, in the same order: their names are shared.
+    void Refile(const std::vector<Filed>& filed) {
+        for (const Filed& entry : filed) {
+            CInstMaps& maps = entry.kit ? m_module.m_drumMaps : m_module.m_instMaps;
+            maps.AddCopy(*entry.bank, *entry.slot);
+            if (entry.kit) ++entry.kit->banks;
+            Grow(kBankLine + entry.bank->m_strName.size() + (entry.kit ? entry.kit->toneBytes : 0),
+                 entry.kit);
+            if (m_stopped) return;
         }
+    }
+
+    // A drum key section is read once per file: the banks that name it share its kit.
+    Kit& ReadDrumKeys(const CIniFile& ini, CBank* bank, const std::string& section) {
+        auto found = m_kits.find(section);
+        if (found == m_kits.end()) {
+            Kit kit{section,
+                    m_module.m_drumMaps.AddKit(ini.GetString(section.c_str(), "Name", ""))};
+            std::vector<std::string> keys;
+            ini.GetKeys(section.c_str(), keys);
+            for (const std::string& key : keys) {
+                if (EqualsNoCase(key, "Name")) continue;
+                std::string value = ini.GetString(section.c_str(), key.c_str(), "");
+                if (value.empty()) {
+                    if (m_observer) Report(ini, section, key, value, LoadReason::ToneEmpty);
+                    continue;
+                }
+                const int note = ReadInt(key);  // the whole number: 256 is not note 0
+                if (note < 0 || note > 127) {
+                    if (m_observer) Report(ini, section, key, value, LoadReason::NoteOutOfRange);
+                    continue;
+                }
+                m_module.m_drumMaps.SetTone(kit.kit, static_cast<size_t>(note), value);
+            }
+            for (const CName& tone : kit.kit->m_strTone) {
+                if (!tone.empty()) kit.toneBytes += kToneLine + tone.size();
+            }
+            if (kit.toneBytes > 0) kit.toneBytes += kOpenBankLines;
+            found = m_kits.emplace(section, std::move(kit)).first;
+        }
+        CInstMaps::UseKit(bank, found->second.kit);
+        ++found->second.banks;
+        return found->second;
+    }
+
+    // The module's lists grow by at least `bytes` with a bank just filed (of `kit`, if a drum
+    // set); past the limit the load stops.
+    void Grow(uint64_t bytes, const Kit* kit) {
+        m_size += bytes;
+        if (m_size <= m_limit || m_stopped) return;
+        if (kit && kit->banks > 1 && kit->toneBytes > 0) {
+            Stop("drum key section [" + kit->section + "] is named by " +
+                 std::to_string(kit->banks) + " D entries, and each writes its key names again");
+        } else {
+            Stop("its maps pass the limit");
+        }
+    }
+
+    void Stop(const std::string& cause) {
+        m_stopped = true;
+        m_cause = "the module would be larger than " + std::to_string(m_limit) + " bytes: " + cause;
     }
 
     void Report(const CIniFile& ini, std::string_view section, std::string_view key,
@@ -223,6 +360,11 @@ private:
 
     CModuleDef& m_module;
     CLoadObserver* m_observer;  // not owned; may be null
+    uint64_t m_limit;
+    uint64_t m_size = 0;
+    bool m_stopped = false;
+    std::string m_cause;
+    std::unordered_map<std::string, Kit> m_kits;  // by the section name a D entry gives
 };
 
 }  // namespace
@@ -252,22 +394,28 @@ void SplitString(std::vector<std::string>& out, std::string text, const char* de
 }
 
 bool LoadImdFiles(const std::vector<const CIniFile*>& files, std::unique_ptr<CModuleDef>& module,
-                  CLoadObserver* observer) {
+                  CLoadObserver* observer, std::string* tooLarge, uint64_t limit) {
     module.reset();
     module = std::make_unique<CModuleDef>();
-    CImdLoader loader(*module, observer);
-    for (const CIniFile* ini : files) loader.ReadFile(*ini);
-    return !module->m_strName.empty();
+    CImdLoader loader(*module, observer, limit);
+    for (const CIniFile* ini : files) {
+        loader.ReadFile(*ini);
+        if (loader.Stopped()) break;
+    }
+    if (loader.Stopped() && tooLarge) *tooLarge = loader.StopCause();
+    return !loader.Stopped() && !module->m_strName.empty();
 }
 
 bool LoadImdFiles(const std::vector<std::string>& paths, std::unique_ptr<CModuleDef>& module,
-                  CLoadObserver* observer) {
+                  CLoadObserver* observer, std::string* tooLarge, uint64_t limit) {
     module.reset();
     module = std::make_unique<CModuleDef>();
-    CImdLoader loader(*module, observer);
+    CImdLoader loader(*module, observer, limit);
     for (const std::string& path : paths) {
         const CIniFile ini(path);  // one file in memory at a time
         loader.ReadFile(ini);
+        if (loader.Stopped()) break;
     }
-    return !module->m_strName.empty();
+    if (loader.Stopped() && tooLarge) *tooLarge = loader.StopCause();
+    return !loader.Stopped() && !module->m_strName.empty();
 }

@@ -1,6 +1,7 @@
 // The imd loader: a list of imd files into one new module record.
 #pragma once
 
+#include <cstdint>
 #include <memory>
 #include <string>
 #include <vector>
@@ -14,13 +15,20 @@ class CIniFile;
 // then fails), reads the files in order into it and returns whether some file named the module.
 // Files that cannot be read contribute nothing. The entries passed over are reported to
 // `observer`, if one is given (not owned); the load is the same with or without it.
+//
+// Input can multiply: a section listed many times in [IMD] is read that many times, and a drum
+// kit's key names are written for every bank that names it. Once the maps would make a module
+// of more than `limit` bytes, the load stops (before a listing that would pass it is read) and
+// fails; `tooLarge`, if given, then receives the cause.
 bool LoadImdFiles(const std::vector<std::string>& paths, std::unique_ptr<CModuleDef>& module,
-                  CLoadObserver* observer = nullptr);
+                  CLoadObserver* observer = nullptr, std::string* tooLarge = nullptr,
+                  uint64_t limit = kMaxModuleBytes);
 
 // The same over readers that are already open (the command line, in-memory files in tests and
 // fuzzing).
 bool LoadImdFiles(const std::vector<const CIniFile*>& files, std::unique_ptr<CModuleDef>& module,
-                  CLoadObserver* observer = nullptr);
+                  CLoadObserver* observer = nullptr, std::string* tooLarge = nullptr,
+                  uint64_t limit = kMaxModuleBytes);
 
 // Appends the pieces of `text` between occurrences of `delimiter` to `out`: k delimiters give
 // k + 1 pieces, empty ones included. A match never starts inside a double-byte character.

@@ -39,7 +39,7 @@ struct LoadEntry {
 
 // Receives the loader's reports, in reading order. A map section listed again in [IMD] is
 // reported once as MapSectionRepeated, and its entries only at their first reading; a drum key
-// section named by several D entries reports its keys at each reading.
+// section named by several D entries of one file is read, and its keys reported, once.
 class CLoadObserver {
   public:
     virtual ~CLoadObserver() = default;

@@ -1,41 +1,102 @@
 #include "model/ModuleDef.h"
 
 #include <cassert>
+#include <cstring>
+#include <ostream>
 
-const std::string& CToneNames::operator[](size_t key) const {
-    static const std::string empty;
-    assert(key < kCount);
-    return m_names ? (*m_names)[key] : empty;
+std::ostream& operator<<(std::ostream& out, const CName& name) {
+    return out << std::string_view(name);
 }
 
-void CToneNames::Set(size_t key, std::string name) {
-    assert(key < kCount);
-    if (!m_names) {
-        if (name.empty()) return;
-        m_names = std::make_unique<std::array<std::string, kCount>>();
+CName CNameStore::Add(std::string_view text) {
+    if (text.empty()) return CName();
+    if (text.size() > m_nFree) {
+        // A name longer than a block gets a block of its own.
+        constexpr size_t kBlockSize = size_t(1) << 16;
+        const size_t size = text.size() > kBlockSize / 4 ? text.size() : kBlockSize;
+        m_blocks.emplace_back(new char[size]);
+        if (size != kBlockSize) {
+            std::memcpy(m_blocks.back().get(), text.data(), text.size());
+            return CName(m_blocks.back().get(), text.size());
+        }
+        m_pFree = m_blocks.back().get();
+        m_nFree = size;
     }
-    (*m_names)[key] = std::move(name);
+    std::memcpy(m_pFree, text.data(), text.size());
+    const CName name(m_pFree, text.size());
+    m_pFree += text.size();
+    m_nFree -= text.size();
+    return name;
 }
 
-bool CToneNames::AnyNamed() const {
-    if (!m_names) return false;
-    for (const std::string& name : *m_names) {
-        if (!name.empty()) return true;
-    }
-    return false;
+CBank* CPC::GetAt(int index) const {
+    assert(index >= 0 && index < m_nCount);
+    CBank* bank = m_pFirst;
+    for (; index > 0; --index) bank = bank->m_pNext;
+    return bank;
 }
 
-CInstMap* CInstMaps::GetMap(const std::string& name) {
+CInstMap* CInstMaps::GetMap(std::string_view name) {
     auto found = m_mapByName.find(name);
     if (found != m_mapByName.end()) return found->second;
-    CInstMap* map = Add(std::make_unique<CInstMap>(name));
-    m_mapByName.emplace(name, map);
+    CInstMap* map = Add(std::make_unique<CInstMap>(std::string(name)));
+    m_mapByName.emplace(map->m_strName, map);
     return map;
 }
 
-CBank* CInstMaps::AddBank(const std::string& mapName, uint8_t msb, uint8_t lsb, uint8_t program,
-                          const std::string& bankName) {
+CBank* CInstMaps::NewBank(CPC& slot) {
+    if (m_nBanks % kBlock == 0) m_banks.emplace_back(new CBank[kBlock]);
+    CBank* bank = &m_banks.back()[m_nBanks % kBlock];
+    ++m_nBanks;
+    if (slot.m_pLast) {
+        slot.m_pLast->m_pNext = bank;
+    } else {
+        slot.m_pFirst = bank;
+    }
+    slot.m_pLast = bank;
+    ++slot.m_nCount;
+    return bank;
+}
+
+CBank* CInstMaps::AddBank(std::string_view mapName, uint8_t msb, uint8_t lsb, uint8_t program,
+                          std::string_view bankName) {
+    return AddBankTo(*GetMap(mapName), msb, lsb, program, bankName);
+}
+
+CBank* CInstMaps::AddBankTo(CInstMap& map, uint8_t msb, uint8_t lsb, uint8_t program,
+                            std::string_view bankName) {
     assert(program < CInstMap::kProgramCount);
-    CInstMap* map = GetMap(mapName);
-    return map->m_pc[program].Add(std::make_unique<CBank>(bankName, msb, lsb));
+    CBank* bank = NewBank(map.m_pc[program]);
+    bank->m_strName = m_names.Add(bankName);
+    bank->m_msb = msb;
+    bank->m_lsb = lsb;
+    return bank;
+}
+
+CBank* CInstMaps::AddCopy(const CBank& bank, CPC& slot) {
+    CBank* copy = NewBank(slot);
+    copy->m_strName = bank.m_strName;
+    copy->m_msb = bank.m_msb;
+    copy->m_lsb = bank.m_lsb;
+    copy->m_strTone = bank.m_strTone;
+    return copy;
+}
+
+CDrumKit* CInstMaps::AddKit(std::string_view name) {
+    m_kits.push_back(std::make_unique<CDrumKit>());
+    m_kits.back()->m_strName = m_names.Add(name);
+    return m_kits.back().get();
+}
+
+void CInstMaps::SetTone(CDrumKit* kit, size_t key, std::string_view name) {
+    assert(key < CDrumKit::kCount);
+    CName& tone = kit->m_strTone[key];
+    kit->m_nNamed -= tone.empty() ? 0 : 1;
+    tone = m_names.Add(name);
+    kit->m_nNamed += tone.empty() ? 0 : 1;
+}
+
+void CInstMaps::UseKit(CBank* bank, const CDrumKit* kit) {
+    bank->m_strName = kit->m_strName;
+    bank->m_strTone.m_pKit = kit;
 }

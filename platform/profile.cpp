@@ -134,8 +134,9 @@ ProfileData ProfileData::ParseText(std::string converted, int codePage, TextForm
     for (int c = 0; c < 256; ++c) data.m_leadBytes[c] = IsLeadByte(codePage, c);
     data.m_text = std::move(converted);
 
+    // The tables grow as entries and sections are found, so they hold what the file has, not
+    // what its size might allow: a file of blank lines keeps nothing.
     const std::string_view text = data.m_text;
-    data.ReserveFor(text);
     // The section that takes the entries: none before the first header, and none after the
     // header of a name seen before, since only the first section of a name is ever searched.
     size_t section = npos;
@@ -170,30 +171,6 @@ ProfileData ProfileData::ParseText(std::string converted, int codePage, TextForm
     }
     if (section != npos) data.IndexKeys(data.m_sections[section]);
     return data;
-}
-
-// Room for an entry per line that is not empty, for key tables of up to four slots per entry
-// and for a section per line that starts with '[' (up to a million: such lines may be repeated
-// headers or entries), so that little is moved while parsing. Of the room for entries, only the
-// part that is used is ever touched.
-void ProfileData::ReserveFor(std::string_view text) {
-    // Every line end may start a line: an upper bound, counted with memchr's speed. A '[' counts
-    // only right at the start of a line.
-    size_t lines = 1, brackets = 0;
-    const char* const begin = text.data();
-    const char* const end = begin + text.size();
-    for (const char c : {'\n', '\r'}) {
-        for (const char* p = begin; (p = static_cast<const char*>(std::memchr(p, c, end - p)));) {
-            ++lines;
-            if (++p < end && *p == '[') ++brackets;
-        }
-    }
-    if (!text.empty() && text[0] == '[') ++brackets;
-    m_entries.reserve(lines);
-    m_keySlots.reserve(4 * lines);
-    brackets = std::min<size_t>(brackets, 1 << 20);
-    m_sections.reserve(brackets);
-    m_sectionIndex.Reserve(brackets);
 }
 
 size_t ProfileData::OpenSection(std::string_view name) {

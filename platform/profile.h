@@ -83,7 +83,6 @@ class ProfileData {
     };
 
     static ProfileData ParseText(std::string converted, int codePage, TextForm form);
-    void ReserveFor(std::string_view text);
     size_t OpenSection(std::string_view name);
     void AddEntry(size_t section, std::string_view line);
     void IndexKeys(Section& section);

@@ -160,6 +160,28 @@ std::string ThousandfoldTemplate() {
            drums + "\t</DrumSetList>\r\n</ModuleData>\r\n";
 }
 
+// Input that multiplies: one map section listed in [IMD] as often as it has entries.
+std::string ListedMap(int entries) {
+    std::string text = "[IMD]\r\nName=Listed\r\n";
+    for (int i = 1; i <= entries; ++i) text += std::to_string(i) + "=Map\r\n";
+    text += "[Map]\r\nName=Main\r\n";
+    for (int i = 1; i <= entries; ++i)
+        text += std::to_string(i) + "=N,0,0," + std::to_string(i % 128) + ",B" + std::to_string(i) +
+                "\r\n";
+    return text;
+}
+
+// Input that multiplies: one drum kit of 128 keys named by many D entries.
+std::string SharedKit(int entries) {
+    std::string text = "[IMD]\r\nName=Shared\r\n1=Drums\r\n[Drums]\r\nName=Drums\r\n";
+    for (int i = 1; i <= entries; ++i)
+        text += std::to_string(i) + "=D,-,-," + std::to_string(i % 128) + ",Kit\r\n";
+    text += "[Kit]\r\nName=Standard Kit\r\n";
+    for (int n = 0; n < 128; ++n)
+        text += std::to_string(n) + "=Drum sound " + std::to_string(n) + "\r\n";
+    return text;
+}
+
 const char kNulFile[] =
     "[IMD]\r\nName=Nul\0Hidden\r\n1=Map\r\n[Map]\r\nName=M\0x\r\n1=N,0,0,0,Pi\0ano\r\n";
 
@@ -178,6 +200,8 @@ struct Row {
     std::vector<std::string> contains = {};  // byte strings the written file holds
     bool wellFormed = true;                  // the written file must be well-formed XML
     Limits limits = {};
+    // When set, the peak memory may pass 2 x (input + output) by at most this many MB.
+    double memoryAboveMb = 0;
 };
 
 // The program ends by itself within the time limit, without a sanitizer report, with the
@@ -247,6 +271,9 @@ class BadInput : public ::testing::Test {
         put("empty.xml", "");
         put("plain.xml", kNoPlaceholders);
         put("thousand.xml", ThousandfoldTemplate());
+        put("listed-10000.imd", ListedMap(10000));
+        put("listed-1000.imd", ListedMap(1000));
+        put("shared-kit.imd", SharedKit(200000));
     }
     static void TearDownTestSuite() {
         delete s_inputs;
@@ -336,6 +363,14 @@ void BadInput::RunTable(const std::vector<Row>& rows) {
             if (after.count(entry.first) == 0) ADD_FAILURE() << "removed: " << entry.first;
         }
         CheckMemory(ran, work.InputBytes(row.args), outputBytes);
+#ifndef MAPWELD_SANITIZED
+        if (row.memoryAboveMb > 0) {
+            const double boundKb =
+                2.0 * static_cast<double>(work.InputBytes(row.args) + outputBytes) / 1024 +
+                row.memoryAboveMb * 1024;
+            EXPECT_LE(static_cast<double>(ran.peakKb), boundKb) << "peak " << ran.peakKb << " KB";
+        }
+#endif
         std::printf("  %-45s %6.2f s %8ld KB\n", row.what, ran.seconds, ran.peakKb);
     }
 }
@@ -409,6 +444,33 @@ TEST_F(BadInput, ImdFiles) {
          "out.xml",
          {"<Bank Name=\"Kit\">", "<Tone Name=\"Map\" Key=\"1\" />"}},
     });
+}
+
+// Input that multiplies is refused while it loads, before memory grows, with its real cause; or,
+// when the module stays under the size limit, written with memory that follows the output.
+TEST_F(BadInput, InputsThatMultiply) {
+    Row listed{"one 10,000-entry map listed 10,000 times",
+               {"-o", "out.xml", "in/listed-10000.imd"},
+               1,
+               {Failed(msg::kTooLarge),
+                "in/listed-10000.imd lists section [Map] 10000 times, and each listing files its "
+                "entries again"}};
+    listed.memoryAboveMb = 16;
+    // (The benchmark runs the 3,000-fold one; its 384 MB are too much to check here.)
+    Row fits{"one 1,000-entry map listed 1,000 times",
+             {"-o", "out.xml", "in/listed-1000.imd"},
+             0,
+             {},
+             "out.xml",
+             {"<Bank Name=\"B999\" LSB=\"0\" MSB=\"0\" />"}};
+    fits.memoryAboveMb = 16;
+    Row kit{"200,000 D entries naming one 128-key kit",
+            {"-o", "out.xml", "in/shared-kit.imd"},
+            1,
+            {Failed(msg::kTooLarge), "drum key section [Kit] is named by ",
+             " D entries, and each writes its key names again"}};
+    kit.memoryAboveMb = 32;
+    RunTable({listed, fits, kit});
 }
 
 TEST_F(BadInput, Templates) {

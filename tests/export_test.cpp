@@ -9,6 +9,7 @@
 
 #include "export/Export.h"
 #include "export/MapListXml.h"
+#include "export/XmlText.h"
 #include "imd/ImdLoader.h"
 #include "test_util.h"
 
@@ -24,8 +25,10 @@ std::unique_ptr<CModuleDef> SmallModule(const std::string& name, const std::stri
     module->m_strName = name;
     module->m_strFolder = folder;
     module->m_instMaps.AddBank("Inst", 0, 0, 0, "Piano");
-    CBank* kit = module->m_drumMaps.AddBank("Drums", 255, 255, 0, "Kit");
-    kit->m_strTone.Set(36, "Kick");
+    CBank* bank = module->m_drumMaps.AddBank("Drums", 255, 255, 0, "Kit");
+    CDrumKit* kit = module->m_drumMaps.AddKit("Kit");
+    module->m_drumMaps.SetTone(kit, 36, "Kick");
+    CInstMaps::UseKit(bank, kit);
     return module;
 }
 
@@ -83,6 +86,109 @@ TEST(ExpandTemplate, PlaceholdersInsideValues) {
     EXPECT_EQ(ExpandTemplate("a%INSTRUMENTLIST%b%DRUMSETLIST%c", empty), "abc");
 }
 
+// The template's four steps done the plain way, each over the whole text: what the export must
+// produce byte for byte, however it gets there.
+std::string ReplaceEvery(const std::string& text, const std::string& placeholder,
+                         const std::string& value) {
+    std::string out;
+    size_t start = 0;
+    for (size_t at; (at = text.find(placeholder, start)) != std::string::npos;
+         start = at + placeholder.size())
+        out += text.substr(start, at - start) + value;
+    return out + text.substr(start);
+}
+
+std::string ExpandedPlainly(const std::string& text, const CModuleDef& module) {
+    std::string out = ReplaceEvery(text, "%MODULENAME%", EscapeXml(module.m_strName));
+    out = ReplaceEvery(out, "%MODULEFOLDER%", EscapeXml(module.m_strFolder));
+    out = ReplaceEvery(out, "%INSTRUMENTLIST%", BuildMapListXml(module.m_instMaps, false));
+    return ReplaceEvery(out, "%DRUMSETLIST%", BuildMapListXml(module.m_drumMaps, true));
+}
+
+// Placeholders that form across the pieces of the text, inside names, in empty lists: the
+// streamed module is the plain expansion, and the size planned is the size written.
+TEST(ExpandTemplate, SameAsThePlainExpansion) {
+    const std::string names[] = {"Mod",
+                                 "%MODULEFOLDER%",
+                                 "%DRUMSETLIST%&%INSTRUMENTLIST%",
+                                 "%DRUMSET",
+                                 "LIST%",
+                                 "%DRUMSETLIST%%DRUMSETLIST%",
+                                 "<%DRUMSETLIST%>",
+                                 "%INSTRUMENT",
+                                 "\x83%DRUMSETLIST%"};
+    const std::string templates[] = {
+        "%MODULENAME%|%MODULEFOLDER%\r\n%INSTRUMENTLIST%x%DRUMSETLIST%",
+        "%DRUMSET%INSTRUMENTLIST%LIST%",
+        "%MODULENAME%INSTRUMENTLIST%%DRUMSETLIST%",
+        "%MODULENAME%LIST%%MODULEFOLDER%",
+        "%INSTRUMENTLIST%%INSTRUMENTLIST%%DRUMSETLIST%",
+        "%%MODULENAME%%MODULEFOLDER%%",
+        "plain",
+        "%DRUMSETLIST%",
+        "%INSTRUMENTLIST%"};
+    for (const std::string& name : names) {
+        for (int shape = 0; shape < 4; ++shape) {
+            // With and without instrument maps and drum sets, names in the maps too.
+            CModuleDef module;
+            module.m_strName = name;
+            module.m_strFolder = names[(shape + 1) % 3];
+            if (shape & 1) {
+                module.m_instMaps.AddBank(name, 0, 0, 0, "Piano " + name);
+                module.m_instMaps.AddBank("Other", 1, 255, 127, name);
+            }
+            if (shape & 2) {
+                CBank* bank = module.m_drumMaps.AddBank("Drums " + name, 255, 0, 5, "x");
+                CDrumKit* kit = module.m_drumMaps.AddKit(name);
+                module.m_drumMaps.SetTone(kit, 36, name);
+                CInstMaps::UseKit(bank, kit);
+            }
+            for (const std::string& text : templates) {
+                SCOPED_TRACE(name + " | " + text + " | shape " + std::to_string(shape));
+                const std::string expected = ExpandedPlainly(text, module);
+                EXPECT_EQ(ExpandTemplate(text, module), expected);
+                CModulePlan plan;
+                std::string reason;
+                ASSERT_TRUE(plan.Make(text, module, kMaxModuleBytes, reason)) << reason;
+                EXPECT_EQ(plan.Size(), expected.size());
+            }
+        }
+    }
+}
+
+// A module past the limit is refused before anything is written, naming the real cause.
+TEST(Export, TooLargeNamesItsCause) {
+    CModuleDef module;
+    for (int i = 0; i < 100; ++i) module.m_instMaps.AddBank("M", 0, 0, 0, "Bank");
+    const size_t list = BuildMapListXml(module.m_instMaps, false).size();
+    struct Row {
+        const char* what;
+        std::string text;
+        std::string name;
+        size_t limit;
+        std::string cause;
+    } rows[] = {
+        {"a name holding a list placeholder", "<%MODULENAME%>%INSTRUMENTLIST%", "%INSTRUMENTLIST%",
+         list + list / 2,
+         "a name holds %INSTRUMENTLIST% or %DRUMSETLIST%, which is filled with the whole list "
+         "wherever it stands"},
+        {"a template repeating the lists", "%INSTRUMENTLIST%%INSTRUMENTLIST%", "M", list + list / 2,
+         "the template holds %INSTRUMENTLIST% 2 times and %DRUMSETLIST% 0 times, and each is "
+         "filled with the whole list"},
+        {"a module over the limit", "%INSTRUMENTLIST%", "M", list - 1,
+         "its maps make " + std::to_string(list) + " bytes"},
+    };
+    for (const Row& row : rows) {
+        SCOPED_TRACE(row.what);
+        module.m_strName = row.name;
+        CModulePlan plan;
+        std::string reason;
+        EXPECT_FALSE(plan.Make(row.text, module, row.limit, reason));
+        EXPECT_EQ(reason, "the module would be larger than " + std::to_string(row.limit) +
+                              " bytes: " + row.cause);
+    }
+}
+
 // The worked example converted with the shipped template, byte for byte.
 TEST(Export, WorkedExampleWithShippedTemplate) {
     TempDir dir;
@@ -100,7 +206,9 @@ TEST(Export, ShiftJisNamesAndSpecialCharactersMakeWellFormedXml) {
     // ソ表能 and a name with every special character.
     auto module = SmallModule("\x83\x5C\x95\x5C\x94\x5C & <Co> \"q\" 'a'", "\x83\x5C<\x95\x5C>");
     module->m_instMaps.AddBank("\x94\x5C<&>", 1, 2, 3, "%s%d\"\x83\x5C\"");
-    module->m_drumMaps.GetMap("Drums")->m_pc[0][0]->m_strTone.Set(40, "\x83\x5C&\"");
+    CDrumKit* kit = module->m_drumMaps.AddKit("Kit");
+    module->m_drumMaps.SetTone(kit, 40, "\x83\x5C&\"");
+    CInstMaps::UseKit(module->m_drumMaps.GetMap("Drums")->m_pc[0][0], kit);
     const std::string out = dir.File("sjis.xml");
     ASSERT_EQ(Export(*module, testutil::SourceFile("res/template.xml"), out).outcome,
               ExportOutcome::Written);
@@ -226,6 +334,46 @@ TEST(Export, FailedWriteKeepsThePreviousFile) {
         ++files;
     }
     EXPECT_EQ(files, 2);  // the template and the untouched module file
+}
+
+// The module is written as it is produced: a disk that fills at any point of the stream (the
+// file size limit here), in the template's text or in the middle of a list, leaves the previous
+// file as it was and no temporary file.
+TEST(Export, WriteFailingHalfWayThroughTheStreamKeepsThePreviousFile) {
+    TempDir dir;
+    const std::string out = dir.File("module.xml");
+    const std::string templatePath = testutil::SourceFile("res/template.xml");
+    auto module = SmallModule("Streamed", "");
+    for (int i = 0; i < 20000; ++i)
+        module->m_instMaps.AddBank("Big", 0, 0, static_cast<uint8_t>(i % 128),
+                                   "Bank number " + std::to_string(i));
+    const size_t size = ExpandTemplate(ReadBytes(templatePath), *module).size();
+    ASSERT_GT(size, 1000000u);
+
+    struct rlimit saved;
+    ASSERT_EQ(getrlimit(RLIMIT_FSIZE, &saved), 0);
+    const auto oldHandler = std::signal(SIGXFSZ, SIG_IGN);
+    for (const rlim_t limit : {rlim_t(0), rlim_t(100), rlim_t(300000), rlim_t(size - 1)}) {
+        SCOPED_TRACE(limit);
+        WriteBytes(out, "the previous module file");
+        struct rlimit limited = saved;
+        limited.rlim_cur = limit;
+        ASSERT_EQ(setrlimit(RLIMIT_FSIZE, &limited), 0);
+        const ExportResult result = Export(*module, templatePath, out);
+        setrlimit(RLIMIT_FSIZE, &saved);
+        EXPECT_EQ(result.outcome, ExportOutcome::WriteFailed);
+        EXPECT_FALSE(result.reason.empty());
+        EXPECT_EQ(ReadBytes(out), "the previous module file");
+        int files = 0;
+        for (const auto& entry : testutil::fs::directory_iterator(dir.path())) {
+            (void)entry;
+            ++files;
+        }
+        EXPECT_EQ(files, 1);
+    }
+    std::signal(SIGXFSZ, oldHandler);
+    EXPECT_EQ(Export(*module, templatePath, out).outcome, ExportOutcome::Written);
+    EXPECT_EQ(ReadBytes(out).size(), size);
 }
 
 TEST(Export, SymbolicLinkIsFollowedAndPermissionsKept) {

@@ -71,11 +71,11 @@ void Flatten(const CInstMaps& maps, char collection, std::vector<std::string>& n
             const CPC& pc = map.m_pc[static_cast<size_t>(program)];
             if (pc.IsEmpty()) continue;
             Slot slot{collection, map.m_strName, program, {}};
-            for (int b = 0; b < pc.GetSize(); ++b) {
-                Bank bank{pc[b]->m_strName, pc[b]->m_msb, pc[b]->m_lsb, {}};
+            for (const CBank& filed : pc) {
+                Bank bank{std::string(filed.m_strName), filed.m_msb, filed.m_lsb, {}};
                 for (size_t key = 0; key < CToneNames::kCount; ++key) {
-                    if (!pc[b]->m_strTone[key].empty())
-                        bank.tones[static_cast<int>(key)] = pc[b]->m_strTone[key];
+                    if (!filed.m_strTone[key].empty())
+                        bank.tones[static_cast<int>(key)] = std::string(filed.m_strTone[key]);
                 }
                 slot.banks.push_back(bank);
             }
@@ -298,6 +298,82 @@ TEST(Loader, ReadsRealFilesInOrderAndPassesOverUnreadableOnes) {
     const Record expected{
         "Real", {"A"}, {}, {{'N', "A", 0, {{"first", 0, 0, {}}, {"second", 0, 0, {}}}}}};
     EXPECT_EQ(Flatten(*module), expected);
+}
+
+// Input that multiplies: a section listed many times, a drum kit named by many D entries. Under
+// the limit the load is the same as without one; past it the load stops, fails and says why.
+TEST(Loader, InputThatMultipliesStopsAtTheLimit) {
+    std::string listed = "[IMD]\r\nName=Listed\r\n";
+    for (int i = 1; i <= 100; ++i) listed += std::to_string(i) + "=Map\r\n";
+    listed += "[Map]\r\nName=Main\r\n";
+    for (int i = 1; i <= 100; ++i)
+        listed += std::to_string(i) + "=N,0,0," + std::to_string(i) + ",B\r\n";
+    std::string kit = "[IMD]\r\nName=Kit\r\n1=Drums\r\n[Drums]\r\nName=Drums\r\n";
+    for (int i = 1; i <= 100; ++i) kit += std::to_string(i) + "=D,-,-,0,Kit\r\n";
+    kit += "[Kit]\r\nName=Standard\r\n";
+    for (int n = 0; n < 128; ++n) kit += std::to_string(n) + "=Drum\r\n";
+    const std::string plain = "[IMD]\r\nName=Plain\r\n1=Map\r\n[Map]\r\nName=Main\r\n1=N,0,0,0," +
+                              std::string(5000, 'x') + "\r\n";
+
+    struct Row {
+        const char* what;
+        const std::string& text;
+        uint64_t limit;
+        const char* cause;  // nullptr: the load goes through
+    } rows[] = {
+        {"a section listed 100 times, under the limit", listed, 1 << 20, nullptr},
+        {"a section listed 100 times", listed, 100000,
+         "[IMD] of file.imd lists section [Map] 100 times, and each listing files its entries "
+         "again"},
+        {"a kit named 100 times, under the limit", kit, 1 << 20, nullptr},
+        {"a kit named 100 times", kit, 100000,
+         "drum key section [Kit] is named by 23 D entries, and each writes its key names again"},
+        {"one long name", plain, 4000, "its maps pass the limit"},
+    };
+    for (const Row& row : rows) {
+        SCOPED_TRACE(row.what);
+        const CIniFile file = CIniFile::FromBytes("file.imd", row.text);
+        std::unique_ptr<CModuleDef> bounded, unbounded;
+        std::string cause;
+        const bool loaded = LoadImdFiles({&file}, bounded, nullptr, &cause, row.limit);
+        ASSERT_TRUE(LoadImdFiles({&file}, unbounded));
+        if (!row.cause) {
+            EXPECT_TRUE(loaded);
+            EXPECT_EQ(cause, "");
+            EXPECT_EQ(Flatten(*bounded), Flatten(*unbounded));
+            continue;
+        }
+        EXPECT_FALSE(loaded);
+        EXPECT_EQ(cause, "the module would be larger than " + std::to_string(row.limit) +
+                             " bytes: " + row.cause);
+        // Stopped before the listing that would pass the limit: one reading of the section.
+        if (&row.text == &listed) {
+            EXPECT_EQ(bounded->m_instMaps.BankCount(), 100u);
+        }
+    }
+}
+
+// A section listed again is filed again from its first reading: the same record as reading it
+// each time, drum kits shared.
+TEST(Loader, SectionListedAgainGivesTheSameBanks) {
+    const std::string text =
+        "[IMD]\r\nName=Twice\r\n1=Map\r\n2=Other\r\n3=Map\r\n4=map\r\n"
+        "[Map]\r\nName=Main\r\n1=N,1,2,3,Piano\r\n2=D,-,-,3,Kit\r\n3=N,1,2,4,E.Piano\r\n"
+        "[Other]\r\nName=Main\r\n1=N,5,5,3,Between\r\n"
+        "[Kit]\r\nName=Standard\r\n36=Kick\r\n";
+    std::unique_ptr<CModuleDef> module;
+    ASSERT_TRUE(LoadTexts({text}, module));
+    const Bank piano{"Piano", 1, 2, {}}, between{"Between", 5, 5, {}}, ep{"E.Piano", 1, 2, {}};
+    const Bank kit{"Standard", 255, 255, {{36, "Kick"}}};
+    const Record expected{"Twice",
+                          {"Main"},
+                          {"Main"},
+                          {{'N', "Main", 3, {piano, between, piano, piano}},
+                           {'N', "Main", 4, {ep, ep, ep}},
+                           {'D', "Main", 3, {kit, kit, kit}}}};
+    EXPECT_EQ(Flatten(*module), expected);
+    const CPC& drums = module->m_drumMaps[0]->m_pc[3];
+    EXPECT_EQ(drums[0]->m_strTone.Kit(), drums[2]->m_strTone.Kit());
 }
 
 TEST(SplitString, PiecesAndDelimiters) {

@@ -1,5 +1,8 @@
 #include <gtest/gtest.h>
 
+#include <string>
+#include <vector>
+
 #include "model/ModuleDef.h"
 
 namespace {
@@ -63,15 +66,54 @@ TEST(InstMaps, DuplicateBanksAreKeptAndEdgeSlotsUsed) {
     EXPECT_FALSE(first->m_strTone.AnyNamed());
 }
 
-TEST(ToneNames, SetAndClear) {
-    CToneNames tones;
-    tones.Set(3, "");  // an empty name stores nothing
-    EXPECT_FALSE(tones.AnyNamed());
-    tones.Set(127, "Crash");
-    EXPECT_TRUE(tones.AnyNamed());
-    EXPECT_EQ(tones[127], "Crash");
-    tones.Set(127, "");
-    EXPECT_FALSE(tones.AnyNamed());
+TEST(ToneNames, AKitIsSharedByTheBanksThatNameIt) {
+    CInstMaps maps;
+    CDrumKit* kit = maps.AddKit("Standard");
+    maps.SetTone(kit, 3, "");  // an empty name stores nothing
+    EXPECT_EQ(kit->m_nNamed, 0u);
+    maps.SetTone(kit, 127, "Crash");
+    maps.SetTone(kit, 0, "Low");
+    CBank* first = maps.AddBank("Drums", 255, 255, 0, "Standard");
+    CBank* second = maps.AddBank("Drums", 0, 1, 16, "Standard");
+    CBank* bare = maps.AddBank("Drums", 0, 2, 16, "Bare");
+    CInstMaps::UseKit(first, kit);
+    CInstMaps::UseKit(second, kit);
+    for (const CBank* bank : {first, second}) {
+        EXPECT_EQ(bank->m_strName, "Standard");
+        EXPECT_TRUE(bank->m_strTone.AnyNamed());
+        EXPECT_EQ(bank->m_strTone[127], "Crash");
+        EXPECT_EQ(bank->m_strTone[0], "Low");
+        EXPECT_EQ(bank->m_strTone[1], "");
+    }
+    EXPECT_EQ(first->m_strTone.Kit(), second->m_strTone.Kit());
+    EXPECT_FALSE(bare->m_strTone.AnyNamed());
+    // Clearing a name is seen by every bank of the kit.
+    maps.SetTone(kit, 127, "");
+    maps.SetTone(kit, 0, "");
+    EXPECT_FALSE(second->m_strTone.AnyNamed());
+    EXPECT_EQ(first->m_strTone[127], "");
+}
+
+// Names are views of the collection's own copies: the bytes given need not outlive the call, and
+// names of every length (an empty one, one longer than a block of the store) come back whole.
+TEST(InstMaps, NamesAreCopiedIntoTheCollection) {
+    CInstMaps maps;
+    std::vector<std::string> names = {"", "x", std::string(70000, 'L'), "\x83\x5C\0tail"};
+    names.back().assign("\x83\x5C\0tail", 7);
+    std::vector<CBank*> banks;
+    for (int round = 0; round < 2000; ++round) {
+        std::string name = names[static_cast<size_t>(round) % names.size()];
+        banks.push_back(maps.AddBank("M", 0, 0, static_cast<uint8_t>(round % 128), name));
+        name.assign(name.size(), '?');  // the caller's bytes change; the bank's do not
+    }
+    for (size_t i = 0; i < banks.size(); ++i)
+        EXPECT_EQ(banks[i]->m_strName, names[i % names.size()]);
+    EXPECT_EQ(maps.BankCount(), 2000u);
+    // The banks of a slot, front to back, by iteration and by index.
+    const CPC& slot = maps[0]->m_pc[5];
+    int index = 0;
+    for (const CBank& bank : slot) EXPECT_EQ(&bank, slot[index++]);
+    EXPECT_EQ(index, slot.GetSize());
 }
 
 TEST(AutoDeletePtrArray, DeletesEveryObjectOnce) {

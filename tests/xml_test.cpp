@@ -86,9 +86,11 @@ TEST(BuildMapListXml, InstrumentWorkedExample) {
 
 TEST(BuildMapListXml, DrumWorkedExample) {
     CInstMaps maps;
-    CBank* kit = maps.AddBank("Drums", 255, 0, 0, "Kit A & B");
-    kit->m_strTone.Set(36, "Kick");
-    kit->m_strTone.Set(38, "Snare");
+    CBank* bank = maps.AddBank("Drums", 255, 0, 0, "Kit A & B");
+    CDrumKit* kit = maps.AddKit("Kit A & B");
+    maps.SetTone(kit, 36, "Kick");
+    maps.SetTone(kit, 38, "Snare");
+    CInstMaps::UseKit(bank, kit);
     EXPECT_EQ(BuildMapListXml(maps, true), Lines({{2, "<Map Name=\"Drums\">"},
                                                   {3, "<PC Name=\"Kit A &amp; B\" PC=\"1\">"},
                                                   {4, "<Bank Name=\"Kit A &amp; B\" LSB=\"0\">"},
@@ -109,8 +111,10 @@ TEST(BuildMapListXml, EmptyCollectionAndEmptyMap) {
 TEST(BuildMapListXml, EdgeSlotsKeysAndPerBankForm) {
     CInstMaps maps;
     CBank* first = maps.AddBank("K<\"x\">", 254, 254, 127, "With keys");
-    first->m_strTone.Set(0, "Zero");
-    first->m_strTone.Set(127, "Last & \"quoted\"");
+    CDrumKit* kit = maps.AddKit("With keys");
+    maps.SetTone(kit, 0, "Zero");
+    maps.SetTone(kit, 127, "Last & \"quoted\"");
+    CInstMaps::UseKit(first, kit);
     maps.AddBank("K<\"x\">", 255, 255, 127, "No keys");
     const std::string withTones = BuildMapListXml(maps, true);
     EXPECT_EQ(withTones, Lines({{2, "<Map Name=\"K&lt;&quot;x&quot;&gt;\">"},
