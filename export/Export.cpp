@@ -255,14 +255,14 @@ ExportResult ExportTo(const CModuleDef& module, const std::string& templatePath,
 }
 
 ExportResult Export(const CModuleDef& module, const std::string& templatePath,
-                    const std::string& outputPath, size_t limit) {
+                    const std::string& outputPath, size_t limit, mapweld::IfExists ifExists) {
     Planned planned;
     ExportResult result = Plan(module, templatePath, limit, planned);
     if (result.outcome != ExportOutcome::Written) return result;
     const auto produce = [&planned](mapweld::ByteSink& sink) {
         return WritePlanned(planned, sink);
     };
-    switch (mapweld::WriteFileReplacing(outputPath, produce, result.reason)) {
+    switch (mapweld::WriteFile(outputPath, produce, result.reason, ifExists)) {
         case mapweld::WriteStatus::Written:
             result.outcome = ExportOutcome::Written;
             break;

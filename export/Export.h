@@ -76,9 +76,11 @@ ExportResult ExportTo(const CModuleDef& module, const std::string& templatePath,
                       mapweld::ByteSink& sink, size_t limit = kMaxModuleBytes);
 
 // Reads the template at `templatePath`, expands it and writes it to `outputPath`, produced
-// straight into the file as it is expanded.
+// straight into the file as it is expanded. With IfExists::Keep a file that is already there (or appears meanwhile) is left as it is and the
+// outcome is DestinationNotOpened.
 ExportResult Export(const CModuleDef& module, const std::string& templatePath,
-                    const std::string& outputPath, size_t limit = kMaxModuleBytes);
+                    const std::string& outputPath, size_t limit = kMaxModuleBytes,
+                    mapweld::IfExists ifExists = mapweld::IfExists::Replace);
 
 // The path of template.xml beside the running executable; for an installed program on POSIX
 // systems, where none lies beside it, the one in the installation's share/mapweld folder.

@@ -2,6 +2,15 @@
 
 namespace mapweld {
 
+WriteStatus WriteFileReplacing(const std::string& path, const ContentProducer& produce,
+                               std::string& reason) {
+    return WriteFile(path, produce, reason, IfExists::Replace);
+}
+
+std::string TooLargeReason(size_t limit) {
+    return "too large (limit " + std::to_string(limit >> 20) + " MB)";
+}
+
 WriteStatus WriteFileReplacing(const std::string& path, std::string_view bytes,
                                std::string& reason) {
     return WriteFileReplacing(

@@ -2,15 +2,26 @@
 // paths so that any file name works; elsewhere the bytes the system uses.
 #pragma once
 
+#include <cstddef>
 #include <functional>
 #include <string>
 #include <string_view>
 
 namespace mapweld {
 
+// The largest file ReadWholeFile reads unless told otherwise. Real imd files and templates take
+// a few hundred KB; the limit keeps a huge or endless input (a sparse file, /dev/zero, a file that
+// never stops growing) from taking the machine's memory.
+constexpr size_t kMaxReadBytes = size_t(256) << 20;
+
 // Reads a whole file. On failure returns false and sets `reason` to the system's explanation.
-// A folder given as a file fails.
-bool ReadWholeFile(const std::string& path, std::string& bytes, std::string& reason);
+// A folder given as a file fails; so does a file of more than `limit` bytes ("too large (limit
+// N MB)"), found from its size where it has one, or else after reading `limit` bytes.
+bool ReadWholeFile(const std::string& path, std::string& bytes, std::string& reason,
+                   size_t limit = kMaxReadBytes);
+
+// The reason ReadWholeFile gives for a file over `limit` bytes.
+std::string TooLargeReason(size_t limit);
 
 enum class WriteStatus {
     Written,
@@ -39,10 +50,37 @@ using ContentProducer = std::function<bool(ByteSink&)>;
 // (a device, a pipe) is written directly; a symbolic link is followed and its target replaced.
 // A destination that another program holds open for writing (Windows) is an OpenFailed.
 // The content is produced straight into the temporary file (or the device), never held whole.
+//
+// The temporary file has no name until it is complete where the system allows (Linux), or is
+// deleted when the program ends (Windows), so a program stopped at any moment leaves nothing
+// behind; elsewhere a short hidden name, removed by RemovePendingTemporaryFile. A folder where no
+// file can be created is an OpenFailed: the previous file is never written in place. A path that
+// names one of the program's own open descriptors (/dev/stdout, /dev/fd/N, /proc/self/fd/N) is
+// written through that descriptor, so a redirection such as `>> log` keeps its meaning.
 WriteStatus WriteFileReplacing(const std::string& path, const ContentProducer& produce,
                                std::string& reason);
 WriteStatus WriteFileReplacing(const std::string& path, std::string_view bytes,
                                std::string& reason);
+
+// What WriteFile does when something already stands at the path.
+enum class IfExists {
+    Replace,  // as WriteFileReplacing
+    Keep,     // leave it and fail (OpenFailed, the system's "file exists"); the test and the
+              // creation are one step, so of two programs creating one file exactly one succeeds
+};
+WriteStatus WriteFile(const std::string& path, const ContentProducer& produce, std::string& reason,
+                      IfExists ifExists);
+
+// Writes the content to the program's standard output, through the same buffer.
+WriteStatus WriteStandardOutput(const ContentProducer& produce, std::string& reason);
+
+// The program's own open descriptor that `path` names (/dev/stdout, /dev/stderr, /dev/fd/N,
+// /proc/self/fd/N), or -1. Always -1 on Windows.
+int OwnDescriptorNamed(const std::string& path);
+
+// Removes the named temporary file of a write in progress, if there is one. Safe to call from a
+// signal handler; the handler then ends the program.
+void RemovePendingTemporaryFile();
 
 // The folder of the running executable (no trailing separator).
 std::string ExecutableFolder();

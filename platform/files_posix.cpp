@@ -1,8 +1,13 @@
 #include <fcntl.h>
 #include <limits.h>
+#include <signal.h>
+#include <stdio.h>
 #include <sys/stat.h>
+#include <time.h>
 #include <unistd.h>
 
+#include <algorithm>
+#include <atomic>
 #include <cerrno>
 #include <cstdlib>
 #include <cstring>
@@ -18,13 +23,17 @@ std::string SystemReason(int error) { return std::strerror(error); }
 // Closes a descriptor on every way out.
 class Descriptor {
   public:
-    explicit Descriptor(int fd) : m_fd(fd) {}
+    explicit Descriptor(int fd = -1) : m_fd(fd) {}
     ~Descriptor() {
         if (m_fd >= 0) ::close(m_fd);
     }
     Descriptor(const Descriptor&) = delete;
     Descriptor& operator=(const Descriptor&) = delete;
     int get() const { return m_fd; }
+    void reset(int fd) {
+        if (m_fd >= 0) ::close(m_fd);
+        m_fd = fd;
+    }
     // Closes now and reports the error of the close.
     int Close() {
         const int fd = m_fd;
@@ -101,9 +110,10 @@ WriteStatus Produce(int fd, const ContentProducer& produce, std::string& reason)
     return produced ? WriteStatus::Written : WriteStatus::Abandoned;
 }
 
-WriteStatus WriteInPlace(const std::string& path, const ContentProducer& produce,
-                         std::string& reason) {
-    Descriptor out(::open(path.c_str(), O_WRONLY | O_TRUNC | O_CLOEXEC));
+// A device or a pipe: written as it is, never replaced.
+WriteStatus WriteDevice(const std::string& path, const ContentProducer& produce,
+                        std::string& reason) {
+    Descriptor out(::open(path.c_str(), O_WRONLY | O_NOCTTY | O_CLOEXEC));
     if (out.get() < 0) {
         reason = SystemReason(errno);
         return WriteStatus::OpenFailed;
@@ -117,6 +127,17 @@ WriteStatus WriteInPlace(const std::string& path, const ContentProducer& produce
     return status;
 }
 
+// One of our own descriptors: written at its position (its end, when it was opened to append),
+// and left open.
+WriteStatus WriteDescriptor(int fd, const ContentProducer& produce, std::string& reason) {
+    const int flags = ::fcntl(fd, F_GETFL);
+    if (flags < 0 || (flags & O_ACCMODE) == O_RDONLY) {
+        reason = SystemReason(EBADF);
+        return WriteStatus::OpenFailed;
+    }
+    return Produce(fd, produce, reason);
+}
+
 std::string FolderOf(const std::string& path) {
     const size_t slash = path.rfind('/');
     if (slash == std::string::npos) return ".";
@@ -124,25 +145,193 @@ std::string FolderOf(const std::string& path) {
     return path.substr(0, slash);
 }
 
+std::string BaseOf(const std::string& path) {
+    const size_t slash = path.rfind('/');
+    return slash == std::string::npos ? path : path.substr(slash + 1);
+}
+
 // The file a path names once symbolic links are followed; a dangling link names its target.
-std::string ResolveLinks(const std::string& path) {
+// Returns 0 or the error (ELOOP for a loop of links).
+int ResolveLinks(const std::string& path, std::string& resolved) {
     std::string current = path;
     for (int depth = 0; depth < 40; ++depth) {
         struct stat info;
-        if (::lstat(current.c_str(), &info) != 0 || !S_ISLNK(info.st_mode)) return current;
+        if (::lstat(current.c_str(), &info) != 0 || !S_ISLNK(info.st_mode)) {
+            resolved = current;
+            return 0;
+        }
         std::vector<char> target(static_cast<size_t>(info.st_size > 0 ? info.st_size : PATH_MAX) +
                                  1);
         const ssize_t n = ::readlink(current.c_str(), target.data(), target.size() - 1);
-        if (n < 0) return current;
+        if (n < 0) return errno;
         std::string next(target.data(), static_cast<size_t>(n));
         current = (!next.empty() && next[0] == '/') ? next : FolderOf(current) + "/" + next;
     }
-    return current;
+    return ELOOP;
+}
+
+// ---- the named temporary file, known to the signal handlers -----------------------------------
+
+// Where no unnamed file can be made, the temporary file has a name from the moment it is created;
+// while the file is linked under a temporary name before the rename, it has one too. The folder
+// and the name are kept where a signal handler can remove them without allocating.
+int g_pendingFolder = -1;
+char g_pendingName[32];
+volatile sig_atomic_t g_pending = 0;
+
+void SetPending(int folder, const char* name) {
+    g_pendingFolder = folder;
+    std::strncpy(g_pendingName, name, sizeof g_pendingName - 1);
+    g_pendingName[sizeof g_pendingName - 1] = '\0';
+    std::atomic_signal_fence(std::memory_order_seq_cst);
+    g_pending = 1;
+}
+
+void ClearPending() {
+    g_pending = 0;
+    std::atomic_signal_fence(std::memory_order_seq_cst);
+}
+
+// A short hidden name that no other file in the folder has yet: the name of the destination may
+// already be as long as the system allows.
+void TemporaryName(char (&name)[32], unsigned attempt) {
+    struct timespec now;
+    ::clock_gettime(CLOCK_MONOTONIC, &now);
+    const unsigned long mixed = (static_cast<unsigned long>(now.tv_nsec) * 2654435761u) ^
+                                (static_cast<unsigned long>(::getpid()) << 16) ^ attempt;
+    std::snprintf(name, sizeof name, ".mapweld-%08lx", mixed & 0xFFFFFFFFul);
+}
+
+// The file being written, and how it becomes the destination.
+class TemporaryFile {
+  public:
+    explicit TemporaryFile(int folder) : m_folder(folder) {}
+    ~TemporaryFile() { Discard(); }
+    TemporaryFile(const TemporaryFile&) = delete;
+    TemporaryFile& operator=(const TemporaryFile&) = delete;
+
+    // Creates the file; returns 0 or the error.
+    int Create() {
+        // An unnamed file needs /proc to be given a name later (or the privilege to link by
+        // descriptor): without either, a named one.
+        const int fd = ::openat(m_folder, ".", O_TMPFILE | O_WRONLY | O_CLOEXEC, 0600);
+        if (fd >= 0) {
+            m_file.reset(fd);
+            std::snprintf(m_procPath, sizeof m_procPath, "/proc/self/fd/%d", fd);
+            struct stat info;
+            if (::stat(m_procPath, &info) == 0 || ::geteuid() == 0) return 0;
+            m_file.reset(-1);
+        } else if (errno == EACCES || errno == EPERM || errno == EROFS || errno == ENOENT ||
+                   errno == ENOTDIR || errno == ENOSPC || errno == EDQUOT) {
+            return errno;
+        }
+        for (unsigned attempt = 0; attempt < 100; ++attempt) {
+            char name[32];
+            TemporaryName(name, attempt);
+            SetPending(m_folder, name);
+            const int named =
+                ::openat(m_folder, name, O_CREAT | O_EXCL | O_WRONLY | O_CLOEXEC, 0600);
+            if (named >= 0) {
+                m_file.reset(named);
+                std::memcpy(m_name, name, sizeof m_name);
+                return 0;
+            }
+            ClearPending();
+            if (errno != EEXIST) return errno;
+        }
+        return EEXIST;
+    }
+
+    int fd() const { return m_file.get(); }
+
+    // Gives the complete file the name `base`, replacing what is there or failing with EEXIST.
+    // Returns 0 or the error; the file is closed either way.
+    int Commit(const char* base, IfExists ifExists) {
+        int error = 0;
+        if (m_name[0] == '\0') {
+            if (ifExists == IfExists::Keep) {
+                error = LinkUnnamed(base);
+            } else {
+                // Linked under a temporary name just before the rename: a file cannot be linked
+                // over another.
+                for (unsigned attempt = 0; attempt < 100; ++attempt) {
+                    TemporaryName(m_name, attempt);
+                    SetPending(m_folder, m_name);
+                    error = LinkUnnamed(m_name);
+                    if (error != EEXIST) break;
+                    ClearPending();
+                }
+                if (error != 0) m_name[0] = '\0';
+            }
+        }
+        if (error == 0 && m_name[0] != '\0') {
+            if (ifExists == IfExists::Keep) {
+                if (::renameat2(m_folder, m_name, m_folder, base, RENAME_NOREPLACE) == 0) {
+                    m_name[0] = '\0';
+                } else if (errno == EINVAL || errno == ENOSYS) {
+                    // A file system without the no-replace rename: a link fails on any file
+                    // just as well.
+                    if (::linkat(m_folder, m_name, m_folder, base, 0) != 0) error = errno;
+                } else {
+                    error = errno;
+                }
+            } else if (::renameat(m_folder, m_name, m_folder, base) == 0) {
+                m_name[0] = '\0';
+            } else {
+                error = errno;
+            }
+        }
+        Discard();
+        return error;
+    }
+
+    // Removes what was made, if it has a name.
+    void Discard() {
+        if (m_name[0] != '\0') ::unlinkat(m_folder, m_name, 0);
+        m_name[0] = '\0';
+        ClearPending();
+        m_file.reset(-1);
+    }
+
+  private:
+    int LinkUnnamed(const char* name) {
+        if (::linkat(AT_FDCWD, m_procPath, m_folder, name, AT_SYMLINK_FOLLOW) == 0) return 0;
+        const int error = errno;
+        if (error != ENOENT) return error;
+        // Without /proc, the privilege to link a descriptor does it.
+        return ::linkat(m_file.get(), "", m_folder, name, AT_EMPTY_PATH) == 0 ? 0 : errno;
+    }
+
+    int m_folder;
+    Descriptor m_file;
+    char m_procPath[40] = {};
+    char m_name[32] = {};  // empty: unnamed, or committed
+};
+
+// The mode, owner and group the new file takes over from the file it replaces, or the mode a newly
+// created file would get. A replaced program file does not keep its set-user-ID and set-group-ID
+// bits: the new content is not what was trusted with them.
+int TakeOver(int fd, const struct stat* previous) {
+    mode_t mode = 0;
+    if (previous) {
+        // Only root, or an owner setting a group of its own, may do this; otherwise the file
+        // belongs to whoever writes it, as a newly created one does.
+        if (previous->st_uid != ::geteuid() || previous->st_gid != ::getegid()) {
+            if (::fchown(fd, previous->st_uid, previous->st_gid) != 0)
+                (void)::fchown(fd, static_cast<uid_t>(-1), previous->st_gid);
+        }
+        mode = previous->st_mode & 07777 & ~static_cast<mode_t>(S_ISUID | S_ISGID);
+    } else {
+        const mode_t mask = ::umask(0);
+        ::umask(mask);
+        mode = 0666 & ~mask;
+    }
+    return ::fchmod(fd, mode) == 0 ? 0 : errno;
 }
 
 }  // namespace
 
-bool ReadWholeFile(const std::string& path, std::string& bytes, std::string& reason) {
+bool ReadWholeFile(const std::string& path, std::string& bytes, std::string& reason, size_t limit) {
     bytes.clear();
     Descriptor in(::open(path.c_str(), O_RDONLY | O_CLOEXEC));
     if (in.get() < 0) {
@@ -158,6 +347,10 @@ bool ReadWholeFile(const std::string& path, std::string& bytes, std::string& rea
         reason = SystemReason(EISDIR);
         return false;
     }
+    if (S_ISREG(info.st_mode) && static_cast<unsigned long long>(info.st_size) > limit) {
+        reason = TooLargeReason(limit);
+        return false;
+    }
     if (S_ISREG(info.st_mode) && info.st_size > 0) bytes.reserve(static_cast<size_t>(info.st_size));
     char buffer[65536];
     for (;;) {
@@ -169,64 +362,133 @@ bool ReadWholeFile(const std::string& path, std::string& bytes, std::string& rea
             return false;
         }
         if (n == 0) break;
-        bytes.append(buffer, static_cast<size_t>(n));
+        const size_t got = static_cast<size_t>(n);
+        // A device, or a file that grows while it is read.
+        if (got > limit - bytes.size()) {
+            reason = TooLargeReason(limit);
+            bytes.clear();
+            bytes.shrink_to_fit();
+            return false;
+        }
+        if (bytes.size() + got > bytes.capacity())
+            bytes.reserve(std::min(limit, std::max(bytes.capacity() * 2, bytes.size() + got)));
+        bytes.append(buffer, got);
     }
     return true;
 }
 
-WriteStatus WriteFileReplacing(const std::string& path, const ContentProducer& produce,
-                               std::string& reason) {
-    const std::string target = ResolveLinks(path);
+int OwnDescriptorNamed(const std::string& path) {
+    int fd = -1;
+    if (path == "/dev/stdin") {
+        fd = 0;
+    } else if (path == "/dev/stdout") {
+        fd = 1;
+    } else if (path == "/dev/stderr") {
+        fd = 2;
+    } else {
+        const std::string pid = std::to_string(::getpid());
+        std::string number;
+        for (const std::string& prefix :
+             {std::string("/dev/fd/"), std::string("/proc/self/fd/"),
+              std::string("/proc/thread-self/fd/"), "/proc/" + pid + "/fd/"}) {
+            if (path.compare(0, prefix.size(), prefix) == 0) {
+                number = path.substr(prefix.size());
+                break;
+            }
+        }
+        if (number.empty() || number.size() > 9) return -1;
+        fd = 0;
+        for (char c : number) {
+            if (c < '0' || c > '9') return -1;
+            fd = fd * 10 + (c - '0');
+        }
+    }
+    return ::fcntl(fd, F_GETFD) == -1 ? -1 : fd;
+}
+
+WriteStatus WriteFile(const std::string& path, const ContentProducer& produce, std::string& reason,
+                      IfExists ifExists) {
+    const int own = OwnDescriptorNamed(path);
+    if (own >= 0 && ifExists == IfExists::Replace) return WriteDescriptor(own, produce, reason);
+
     struct stat info;
-    const bool exists = ::stat(target.c_str(), &info) == 0;
+    bool exists = ::stat(path.c_str(), &info) == 0;
+    if (!exists && errno != ENOENT) {
+        reason = SystemReason(errno);  // a loop of links, a path too long, no access
+        return WriteStatus::OpenFailed;
+    }
     if (exists && S_ISDIR(info.st_mode)) {
         reason = SystemReason(EISDIR);
         return WriteStatus::OpenFailed;
     }
-    if (exists && !S_ISREG(info.st_mode)) return WriteInPlace(target, produce, reason);
-
-    // A temporary file beside the destination, renamed over it once every byte is on disk.
-    const std::string folder = FolderOf(target);
-    const size_t slash = target.rfind('/');
-    const std::string base = slash == std::string::npos ? target : target.substr(slash + 1);
-    std::string temp = folder + "/." + base + ".XXXXXX";
-    Descriptor out(::mkstemp(temp.data()));
-    if (out.get() < 0) {
-        const int error = errno;
-        // A writable file in a folder where nothing can be created is still written, in place.
-        if (exists && (error == EACCES || error == EPERM || error == EROFS) &&
-            ::access(target.c_str(), W_OK) == 0) {
-            return WriteInPlace(target, produce, reason);
+    // A new file is created at the path itself, even where a dangling link stands: creating the
+    // link's target would not be the one step that sees the link.
+    std::string target = path;
+    if (ifExists == IfExists::Keep) {
+        struct stat link;
+        if (exists || ::lstat(path.c_str(), &link) == 0) {
+            reason = SystemReason(EEXIST);
+            return WriteStatus::OpenFailed;
         }
-        reason = SystemReason(error);
+    } else {
+        if (exists && !S_ISREG(info.st_mode)) return WriteDevice(path, produce, reason);
+        const int error = ResolveLinks(path, target);
+        if (error != 0) {
+            reason = SystemReason(error);
+            return WriteStatus::OpenFailed;
+        }
+    }
+
+    // Read access to the folder lets it be synced after the rename; without it the file is
+    // still written.
+    const std::string folderPath = FolderOf(target);
+    const std::string base = BaseOf(target);
+    bool syncFolder = true;
+    Descriptor folder(::open(folderPath.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC));
+    if (folder.get() < 0 && errno == EACCES) {
+        syncFolder = false;
+        folder.reset(::open(folderPath.c_str(), O_PATH | O_DIRECTORY | O_CLOEXEC));
+    }
+    if (folder.get() < 0) {
+        reason = SystemReason(errno);
         return WriteStatus::OpenFailed;
     }
-    // The new file gets the old file's permissions, or those a newly created file would get.
-    mode_t mode = 0;
-    if (exists) {
-        mode = info.st_mode & 07777;
-    } else {
-        const mode_t mask = ::umask(0);
-        ::umask(mask);
-        mode = 0666 & ~mask;
+
+    TemporaryFile temp(folder.get());
+    if (const int error = temp.Create()) {
+        // The previous file is never written in place: a failure half-way would lose it.
+        if (error == EACCES || error == EPERM || error == EROFS) {
+            reason = "the folder cannot be written (" + SystemReason(error) + ")";
+        } else {
+            reason = SystemReason(error);
+        }
+        return WriteStatus::OpenFailed;
     }
-    const WriteStatus produced = Produce(out.get(), produce, reason);
-    if (produced != WriteStatus::Written) {
-        ::unlink(temp.c_str());
-        return produced;
-    }
-    int error = 0;
-    if (::fchmod(out.get(), mode) != 0) error = errno;
-    if (error == 0 && ::fsync(out.get()) != 0) error = errno;
-    const int closeError = out.Close();
-    if (error == 0) error = closeError;
-    if (error == 0 && ::rename(temp.c_str(), target.c_str()) != 0) error = errno;
+    const WriteStatus produced = Produce(temp.fd(), produce, reason);
+    if (produced != WriteStatus::Written) return produced;
+
+    int error = TakeOver(temp.fd(), exists ? &info : nullptr);
+    if (error == 0 && ::fsync(temp.fd()) != 0) error = errno;
     if (error != 0) {
-        ::unlink(temp.c_str());
         reason = SystemReason(error);
         return WriteStatus::WriteFailed;
     }
+    error = temp.Commit(base.c_str(), ifExists);
+    if (error != 0) {
+        reason = SystemReason(error);
+        return error == EEXIST ? WriteStatus::OpenFailed : WriteStatus::WriteFailed;
+    }
+    // The rename itself reaches the disk only with the folder.
+    if (syncFolder) ::fsync(folder.get());
     return WriteStatus::Written;
+}
+
+WriteStatus WriteStandardOutput(const ContentProducer& produce, std::string& reason) {
+    return WriteDescriptor(STDOUT_FILENO, produce, reason);
+}
+
+void RemovePendingTemporaryFile() {
+    if (g_pending) ::unlinkat(g_pendingFolder, g_pendingName, 0);
 }
 
 std::string ExecutableFolder() {

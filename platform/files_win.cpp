@@ -2,6 +2,7 @@
 // own words (FormatMessageW), converted to UTF-8.
 #include <windows.h>
 
+#include <algorithm>
 #include <vector>
 
 #include "platform/files.h"
@@ -55,7 +56,7 @@ DWORD WriteAll(HANDLE handle, std::string_view bytes) {
     while (left > 0) {
         const DWORD chunk = left > (1u << 30) ? (1u << 30) : static_cast<DWORD>(left);
         DWORD written = 0;
-        if (!WriteFile(handle, p, chunk, &written, nullptr)) return GetLastError();
+        if (!::WriteFile(handle, p, chunk, &written, nullptr)) return GetLastError();
         if (written == 0) return ERROR_DISK_FULL;
         p += written;
         left -= written;
@@ -180,13 +181,21 @@ HANDLE CreateTempBeside(const std::wstring& target, std::wstring& temp) {
         swprintf(name, 64, L"~mapweld-%lx-%x.tmp", static_cast<unsigned long>(process),
                  GetTickCount() + attempt);
         temp = folder + name;
-        const HANDLE handle = CreateFileW(temp.c_str(), GENERIC_WRITE, 0, nullptr, CREATE_NEW,
-                                          FILE_ATTRIBUTE_NORMAL, nullptr);
+        const HANDLE handle = CreateFileW(temp.c_str(), GENERIC_WRITE | DELETE, 0, nullptr,
+                                          CREATE_NEW, FILE_ATTRIBUTE_NORMAL, nullptr);
         if (handle != INVALID_HANDLE_VALUE || GetLastError() != ERROR_FILE_EXISTS ||
             attempt == 100) {
             return handle;
         }
     }
+}
+
+// Marks an open file to be deleted when its last handle closes, or takes the mark back.
+bool SetDeleteOnClose(HANDLE handle, bool remove) {
+    FILE_DISPOSITION_INFO disposition{};
+    disposition.DeleteFile = remove ? TRUE : FALSE;
+    return SetFileInformationByHandle(handle, FileDispositionInfo, &disposition,
+                                      sizeof disposition) != 0;
 }
 
 bool IsInUse(DWORD error) {
@@ -196,7 +205,7 @@ bool IsInUse(DWORD error) {
 
 }  // namespace
 
-bool ReadWholeFile(const std::string& path, std::string& bytes, std::string& reason) {
+bool ReadWholeFile(const std::string& path, std::string& bytes, std::string& reason, size_t limit) {
     bytes.clear();
     // Without backup semantics a folder does not open: the system says access is denied.
     const std::wstring wide = Utf8ToWide(path);
@@ -208,8 +217,11 @@ bool ReadWholeFile(const std::string& path, std::string& bytes, std::string& rea
         return false;
     }
     LARGE_INTEGER size;
-    if (GetFileType(in.get()) == FILE_TYPE_DISK && GetFileSizeEx(in.get(), &size) &&
-        static_cast<unsigned long long>(size.QuadPart) < bytes.max_size()) {
+    if (GetFileType(in.get()) == FILE_TYPE_DISK && GetFileSizeEx(in.get(), &size)) {
+        if (static_cast<unsigned long long>(size.QuadPart) > limit) {
+            reason = TooLargeReason(limit);
+            return false;
+        }
         bytes.reserve(static_cast<size_t>(size.QuadPart));
     }
     char buffer[65536];
@@ -223,14 +235,29 @@ bool ReadWholeFile(const std::string& path, std::string& bytes, std::string& rea
             return false;
         }
         if (n == 0) break;
+        // A device, or a file that grows while it is read.
+        if (n > limit - bytes.size()) {
+            reason = TooLargeReason(limit);
+            bytes.clear();
+            bytes.shrink_to_fit();
+            return false;
+        }
+        if (bytes.size() + n > bytes.capacity())
+            bytes.reserve((std::min)(limit, (std::max)(bytes.capacity() * 2, bytes.size() + n)));
         bytes.append(buffer, n);
     }
     return true;
 }
 
-WriteStatus WriteFileReplacing(const std::string& path, const ContentProducer& produce,
-                               std::string& reason) {
-    const std::wstring target = FollowLink(Utf8ToWide(path));
+WriteStatus WriteFile(const std::string& path, const ContentProducer& produce, std::string& reason,
+                      IfExists ifExists) {
+    const std::wstring given = Utf8ToWide(path);
+    if (ifExists == IfExists::Keep &&
+        GetFileAttributesW(given.c_str()) != INVALID_FILE_ATTRIBUTES) {
+        reason = SystemReason(ERROR_FILE_EXISTS);
+        return WriteStatus::OpenFailed;
+    }
+    const std::wstring target = ifExists == IfExists::Keep ? given : FollowLink(given);
     const Kind kind = KindOf(target);
     if (kind == Kind::Folder) {
         reason = SystemReason(ERROR_ACCESS_DENIED);  // what opening a folder as a file gives
@@ -255,27 +282,48 @@ WriteStatus WriteFileReplacing(const std::string& path, const ContentProducer& p
     Handle out(CreateTempBeside(target, temp));
     if (!out.Valid()) {
         const DWORD error = GetLastError();
-        // A writable file in a folder where nothing can be created is still written, in place.
-        if (kind == Kind::Regular && error == ERROR_ACCESS_DENIED) {
-            return WriteInPlace(target, TRUNCATE_EXISTING, produce, reason);
-        }
-        reason = SystemReason(error);
+        // The previous file is never written in place: a failure half-way would lose it.
+        reason = error == ERROR_ACCESS_DENIED || error == ERROR_WRITE_PROTECT
+                     ? "the folder cannot be written (" + SystemReason(error) + ")"
+                     : SystemReason(error);
         return WriteStatus::OpenFailed;
     }
+    // Until it is complete the file is deleted when its handle closes, also when the program is
+    // stopped.
+    const bool marked = SetDeleteOnClose(out.get(), true);
     const WriteStatus produced = Produce(out.get(), produce, reason);
     if (produced != WriteStatus::Written) {
         out.Close();
-        DeleteFileW(temp.c_str());
+        if (!marked) DeleteFileW(temp.c_str());
         return produced;
     }
     DWORD error = 0;
     if (!FlushFileBuffers(out.get())) error = GetLastError();
-    const DWORD closeError = out.Close();
-    if (error == 0) error = closeError;
+    if (error == 0 && marked && !SetDeleteOnClose(out.get(), false)) error = GetLastError();
+    if (error != 0) {
+        out.Close();
+        if (!marked) DeleteFileW(temp.c_str());
+        reason = SystemReason(error);
+        return WriteStatus::WriteFailed;
+    }
+    error = out.Close();
     if (error != 0) {
         DeleteFileW(temp.c_str());
         reason = SystemReason(error);
         return WriteStatus::WriteFailed;
+    }
+
+    if (ifExists == IfExists::Keep) {
+        // The move fails on any file that appeared meanwhile: the test and the creation are one
+        // step.
+        if (MoveFileExW(temp.c_str(), target.c_str(), MOVEFILE_WRITE_THROUGH))
+            return WriteStatus::Written;
+        error = GetLastError();
+        DeleteFileW(temp.c_str());
+        reason = SystemReason(error == ERROR_ALREADY_EXISTS ? ERROR_FILE_EXISTS : error);
+        return error == ERROR_ALREADY_EXISTS || error == ERROR_FILE_EXISTS || IsInUse(error)
+                   ? WriteStatus::OpenFailed
+                   : WriteStatus::WriteFailed;
     }
 
     // ReplaceFileW keeps what the old file had of its own (attributes, security, creation time);
@@ -304,6 +352,20 @@ WriteStatus WriteFileReplacing(const std::string& path, const ContentProducer& p
     }
     return WriteStatus::Written;
 }
+
+WriteStatus WriteStandardOutput(const ContentProducer& produce, std::string& reason) {
+    const HANDLE handle = GetStdHandle(STD_OUTPUT_HANDLE);
+    if (handle == nullptr || handle == INVALID_HANDLE_VALUE) {
+        reason = SystemReason(ERROR_INVALID_HANDLE);
+        return WriteStatus::OpenFailed;
+    }
+    return Produce(handle, produce, reason);
+}
+
+int OwnDescriptorNamed(const std::string&) { return -1; }
+
+// Nothing to remove: the temporary file is deleted with its handle.
+void RemovePendingTemporaryFile() {}
 
 std::string ExecutableFolder() {
     // The path may be longer than MAX_PATH: grow the buffer until the whole path fits.
