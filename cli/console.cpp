@@ -3,9 +3,56 @@
 #include <cstdio>
 #include <cstring>
 
+#include <new>
+#include <stdexcept>
+
 #include "cli/console.h"
 
 namespace cli {
+
+namespace {
+int g_outputError = 0;  // the first error writing standard output
+}  // namespace
+
+void NoteOutputFailed(int error) {
+    if (g_outputError == 0) g_outputError = error != 0 ? error : EIO;
+}
+
+bool OutputFailed(std::string& reason) {
+    errno = 0;
+    if (std::fflush(stdout) != 0) NoteOutputFailed(errno);
+    if (g_outputError == 0) return false;
+    reason = std::strerror(g_outputError);
+    return true;
+}
+
+int RunGuarded(int (*work)(void* context), void* context) {
+    int status = 1;
+    try {
+        status = work(context);
+    } catch (const std::bad_alloc&) {
+        // Nothing here may need memory.
+        std::fputs(
+            "mapweld: out of memory: the conversion needs more memory than the system "
+            "gives it\n",
+            stderr);
+        return 1;
+    } catch (const std::exception& e) {
+        std::fputs("mapweld: internal error: ", stderr);
+        std::fputs(e.what(), stderr);
+        std::fputs("\n", stderr);
+        return 1;
+    } catch (...) {
+        std::fputs("mapweld: internal error: an unknown exception\n", stderr);
+        return 1;
+    }
+    std::string reason;
+    if (OutputFailed(reason)) {
+        WriteError("mapweld: standard output: " + reason + "\n");
+        if (status == 0) status = 1;
+    }
+    return status;
+}
 
 bool StandardOutputSink::Write(std::string_view bytes) {
     if (m_error != 0) return false;

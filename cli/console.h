@@ -25,9 +25,25 @@ std::string Utf8ToSystem(const std::string& text);
 
 // Writes UTF-8 text, whole lines, to standard error or standard output in the terminal's
 // encoding. On a Windows console through the wide-character API; redirected on Windows as UTF-8
-// with CR LF line ends.
+// with CR LF line ends. A failure to write standard output is remembered for OutputFailed.
 void WriteError(const std::string& utf8);
 void WriteOutput(const std::string& utf8);
+
+// Whether some text could not be written to standard output (full, closed, a pipe whose reader
+// is gone); `reason` is the system's explanation of the first failure.
+bool OutputFailed(std::string& reason);
+void NoteOutputFailed(int error);
+
+// Prepares the process before anything runs: the standard descriptors that are closed are held
+// by a descriptor that cannot be written (so that no file the program opens takes their place
+// and a closed standard output is seen as one), a reader that goes away is a write error rather
+// than a signal, and a stop by SIGINT, SIGTERM or SIGHUP removes any named temporary file and
+// ends with status 1 and a message. On Windows the same for Ctrl+C and Ctrl+Break.
+void PrepareProcess();
+
+// Runs the command's work, turning any exception that escapes it into status 1 and a message,
+// and a failure to write standard output into status 1 and a message.
+int RunGuarded(int (*work)(void* context), void* context);
 
 // Standard output as the sink a module is produced into: bytes go out unchanged as they come.
 // After the first failure nothing more is written.

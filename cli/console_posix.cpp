@@ -1,9 +1,13 @@
 // The terminal on POSIX systems: the locale's charset, converted with iconv.
 #include <errno.h>
+#include <fcntl.h>
 #include <iconv.h>
 #include <langinfo.h>
+#include <signal.h>
+#include <unistd.h>
 
 #include <clocale>
+#include <csignal>
 #include <cstdio>
 #include <cstring>
 #include <string>
@@ -11,6 +15,7 @@
 
 #include "cli/console.h"
 #include "cli/run.h"
+#include "platform/files.h"
 
 namespace cli {
 
@@ -61,8 +66,21 @@ std::string Convert(const std::string& text, const char* from, const char* to) {
 
 void Write(FILE* stream, const std::string& utf8) {
     const std::string text = g_charset.empty() ? utf8 : Convert(utf8, "UTF-8", g_charset.c_str());
-    std::fwrite(text.data(), 1, text.size(), stream);
-    std::fflush(stream);
+    errno = 0;
+    const size_t written = std::fwrite(text.data(), 1, text.size(), stream);
+    if ((std::fflush(stream) != 0 || written != text.size()) && stream == stdout)
+        NoteOutputFailed(errno);
+}
+
+// Only what is safe in a signal handler: the named temporary file goes, a fixed line is written.
+void OnStopSignal(int signal) {
+    mapweld::RemovePendingTemporaryFile();
+    const char* text = signal == SIGINT    ? "\nmapweld: interrupted (SIGINT)\n"
+                       : signal == SIGTERM ? "mapweld: terminated (SIGTERM)\n"
+                                           : "mapweld: hung up (SIGHUP)\n";
+    ssize_t ignored = ::write(STDERR_FILENO, text, std::strlen(text));
+    (void)ignored;
+    _exit(1);
 }
 
 }  // namespace
@@ -86,11 +104,50 @@ std::string Utf8ToSystem(const std::string& text) {
     return g_charset.empty() ? text : Convert(text, "UTF-8", g_charset.c_str());
 }
 
+void PrepareProcess() {
+    for (int fd = 0; fd <= 2; ++fd) {
+        // open() takes the lowest free descriptor: the closed one. Read-only, so that writing to
+        // it fails as writing to a closed descriptor does.
+        if (::fcntl(fd, F_GETFD) == -1) (void)::open("/dev/null", O_RDONLY);
+    }
+    std::signal(SIGPIPE, SIG_IGN);
+    struct sigaction action {};
+    action.sa_handler = OnStopSignal;
+    sigemptyset(&action.sa_mask);
+    for (int signal : {SIGINT, SIGTERM, SIGHUP}) {
+        sigaddset(&action.sa_mask, signal);
+    }
+    for (int signal : {SIGINT, SIGTERM, SIGHUP}) {
+        // A signal the caller ignores (nohup, a background job) stays ignored.
+        struct sigaction previous {};
+        if (::sigaction(signal, nullptr, &previous) == 0 && previous.sa_handler == SIG_IGN)
+            continue;
+        ::sigaction(signal, &action, nullptr);
+    }
+}
+
 void WriteError(const std::string& utf8) { Write(stderr, utf8); }
 void WriteOutput(const std::string& utf8) { Write(stdout, utf8); }
 
 }  // namespace cli
 
+namespace {
+
+struct Arguments {
+    int argc;
+    char** argv;
+};
+
+int Work(void* context) {
+    const Arguments& arguments = *static_cast<const Arguments*>(context);
+    return cli::Run(std::vector<std::string>(arguments.argv + (arguments.argc > 0 ? 1 : 0),
+                                             arguments.argv + arguments.argc));
+}
+
+}  // namespace
+
 int main(int argc, char** argv) {
-    return cli::Run(std::vector<std::string>(argv + (argc > 0 ? 1 : 0), argv + argc));
+    cli::PrepareProcess();
+    Arguments arguments{argc, argv};
+    return cli::RunGuarded(Work, &arguments);
 }

@@ -26,7 +26,10 @@ void Write(DWORD handleId, FILE* stream, const std::string& utf8) {
         std::fflush(stream);
         const std::wstring wide = mapweld::Utf8ToWide(utf8);
         DWORD written = 0;
-        WriteConsoleW(handle, wide.data(), static_cast<DWORD>(wide.size()), &written, nullptr);
+        if (!WriteConsoleW(handle, wide.data(), static_cast<DWORD>(wide.size()), &written,
+                           nullptr) &&
+            stream == stdout)
+            NoteOutputFailed(EIO);
         return;
     }
     std::string text;
@@ -35,8 +38,21 @@ void Write(DWORD handleId, FILE* stream, const std::string& utf8) {
         if (c == '\n') text += '\r';
         text += c;
     }
-    std::fwrite(text.data(), 1, text.size(), stream);
-    std::fflush(stream);
+    errno = 0;
+    const size_t written = std::fwrite(text.data(), 1, text.size(), stream);
+    if ((std::fflush(stream) != 0 || written != text.size()) && stream == stdout)
+        NoteOutputFailed(errno);
+}
+
+// Runs on a thread of its own: the temporary file is deleted with its handle as the process
+// ends.
+BOOL WINAPI OnConsoleStop(DWORD event) {
+    const char* text = event == CTRL_C_EVENT ? "\r\nmapweld: interrupted (Ctrl+C)\r\n"
+                                             : "\r\nmapweld: stopped\r\n";
+    DWORD written = 0;
+    ::WriteFile(GetStdHandle(STD_ERROR_HANDLE), text, static_cast<DWORD>(std::strlen(text)),
+                &written, nullptr);
+    ExitProcess(1);
 }
 
 }  // namespace
@@ -46,6 +62,8 @@ void InitConsole() {
     _setmode(_fileno(stdout), _O_BINARY);
     _setmode(_fileno(stderr), _O_BINARY);
 }
+
+void PrepareProcess() { SetConsoleCtrlHandler(OnConsoleStop, TRUE); }
 
 // Arguments and paths are UTF-8 already, and so are the reasons the core gives.
 std::string SystemToUtf8(const std::string& text) { return text; }
@@ -57,8 +75,24 @@ void WriteOutput(const std::string& utf8) { Write(STD_OUTPUT_HANDLE, stdout, utf
 }  // namespace cli
 
 // Built with -municode: the arguments arrive as UTF-16, whatever the ANSI code page.
-int wmain(int argc, wchar_t** argv) {
+namespace {
+
+struct Arguments {
+    int argc;
+    wchar_t** argv;
+};
+
+int Work(void* context) {
+    const Arguments& arguments = *static_cast<const Arguments*>(context);
     std::vector<std::string> args;
-    for (int i = 1; i < argc; ++i) args.push_back(mapweld::WideToUtf8(argv[i]));
+    for (int i = 1; i < arguments.argc; ++i) args.push_back(mapweld::WideToUtf8(arguments.argv[i]));
     return cli::Run(args);
+}
+
+}  // namespace
+
+int wmain(int argc, wchar_t** argv) {
+    cli::PrepareProcess();
+    Arguments arguments{argc, argv};
+    return cli::RunGuarded(Work, &arguments);
 }
