@@ -179,6 +179,8 @@ std::string DefaultOutputName(const std::string& moduleName, int codePage) {
             out += static_cast<char>(c);
         }
     }
+    // "." and ".." name folders: "..xml" and "...xml" would be hidden files.
+    if (out == "." || out == "..") out.assign(out.size(), '_');
     // Windows opens the device for a reserved name whatever follows its first dot ("NUL.xml",
     // "CON.v2.xml"), also with blanks before the dot.
     size_t stemEnd = out.find('.');

@@ -40,8 +40,8 @@ std::string UsageText();
 // "<module name>.xml" with every byte that cannot stand in a file name on Windows or POSIX (the
 // path separators, : * ? " < > | and control characters) replaced by '_'. Double-byte characters
 // of the code page are kept whole, so a trail byte 0x5C or 0x7C is not taken for \ or |. A
-// name that Windows reserves for a device (CON, NUL, COM1, ...) gets a '_' appended. The name is
-// in the code page; so is the result.
+// name that Windows reserves for a device (CON, NUL, COM1, ...) gets a '_' appended, and the
+// names "." and ".." become "_" and "__". The name is in the code page; so is the result.
 std::string DefaultOutputName(const std::string& moduleName, int codePage);
 
 }  // namespace cli

@@ -2,6 +2,7 @@
 
 #include <cstdio>
 #include <filesystem>
+#include <map>
 #include <memory>
 #include <string>
 #include <system_error>
@@ -33,8 +34,104 @@ constexpr int kExitUsage = 2;
 void Error(const std::string& utf8) { WriteError("mapweld: " + utf8 + "\n"); }
 void Warning(const std::string& utf8) { Error("warning: " + utf8); }
 
-// A path or system text, shown in the terminal's encoding.
-std::string Shown(const std::string& systemText) { return SystemToUtf8(systemText); }
+// A path or system text, shown in the terminal's encoding, with control characters (C0, DEL and
+// C1) written as \xNN so that a file name cannot act on the terminal or forge a line.
+std::string Shown(const std::string& systemText) {
+    const std::string utf8 = SystemToUtf8(systemText);
+    std::string shown;
+    shown.reserve(utf8.size());
+    for (size_t i = 0; i < utf8.size(); ++i) {
+        const auto byte = static_cast<unsigned char>(utf8[i]);
+        const bool c1 = byte == 0xC2 && i + 1 < utf8.size() &&
+                        static_cast<unsigned char>(utf8[i + 1]) >= 0x80 &&
+                        static_cast<unsigned char>(utf8[i + 1]) <= 0x9F;
+        if (byte < 0x20 || byte == 0x7F || c1) {
+            const unsigned code = c1 ? static_cast<unsigned char>(utf8[++i]) : byte;
+            const char digits[] = "0123456789ABCDEF";
+            shown += "\\x";
+            shown += digits[code >> 4];
+            shown += digits[code & 15];
+        } else {
+            shown += utf8[i];
+        }
+    }
+    return shown;
+}
+
+// The longest file name the system takes: 255 bytes on POSIX systems, 255 UTF-16 units on
+// Windows.
+constexpr size_t kMaxFileName = 255;
+
+size_t FileNameLength(const std::string& systemName) {
+#ifdef _WIN32
+    size_t units = 0;
+    for (char c : systemName) {
+        const auto byte = static_cast<unsigned char>(c);
+        if ((byte & 0xC0) != 0x80) units += byte >= 0xF0 ? 2 : 1;  // 4 bytes: a surrogate pair
+    }
+    return units;
+#else
+    return systemName.size();
+#endif
+}
+
+// A default file name (UTF-8, ending in ".xml") in the system's encoding, shortened by whole
+// characters before the extension until the system takes it.
+std::string FitFileName(const std::string& utf8) {
+    std::string stem = utf8.substr(0, utf8.size() - 4);
+    const auto characterStart = [&stem](size_t at) {
+        while (at > 0 && (static_cast<unsigned char>(stem[at]) & 0xC0) == 0x80) --at;
+        return at;
+    };
+    // Every character takes a byte or a unit at least: a start that always fits.
+    size_t characters = 0, cut = 0;
+    while (cut < stem.size() && characters < kMaxFileName) {
+        ++cut;
+        while (cut < stem.size() && (static_cast<unsigned char>(stem[cut]) & 0xC0) == 0x80) ++cut;
+        ++characters;
+    }
+    stem.resize(cut);
+    std::string name = Utf8ToSystem(stem + ".xml");
+    while (!stem.empty() && FileNameLength(name) > kMaxFileName) {
+        stem.resize(characterStart(stem.size() - 1));
+        name = Utf8ToSystem(stem + ".xml");
+    }
+    return name;
+}
+
+// The warnings of a name that holds a list placeholder: the export fills it with the whole list,
+// wherever it stands, and the module no longer reads as XML.
+void WarnAboutPlaceholders(const char* what, const std::string& name, int codePage) {
+    for (const char* placeholder : {"%INSTRUMENTLIST%", "%DRUMSETLIST%"}) {
+        if (name.find(placeholder) == std::string::npos) continue;
+        Warning(std::string(what) + " \"" + ShownName(name, codePage) + "\" holds " + placeholder +
+                ", which the export fills with the whole list: Velmar cannot read such a module");
+    }
+}
+
+// A file given more than once is read and merged each time, as the wizard does with a list that
+// holds it twice; the user hears of it.
+void WarnAboutRepeatedFiles(const std::vector<std::string>& paths) {
+    std::map<std::string, std::pair<std::string, int>> seen;  // one spelling of a file, times
+    std::vector<std::string> order;
+    for (const std::string& path : paths) {
+        std::error_code ec;
+        std::string key =
+            std::filesystem::weakly_canonical(std::filesystem::u8path(path), ec).u8string();
+        if (ec) key = path;
+        auto [at, added] = seen.try_emplace(key, path, 0);
+        if (added) order.push_back(key);
+        ++at->second.second;
+    }
+    for (const std::string& key : order) {
+        const auto& [path, times] = seen[key];
+        if (times > 1) {
+            Warning(Shown(path) + ": given " + std::to_string(times) +
+                    " times, so its entries are read and merged " + std::to_string(times) +
+                    " times");
+        }
+    }
+}
 
 std::string HelpText() {
     return UsageText() +
@@ -62,6 +159,12 @@ std::string HelpText() {
            "  --version          show the version\n"
            "\n"
            "Exit status: 0 written, 1 conversion failed, 2 bad usage.\n";
+}
+
+// Whether the module goes to standard output: "-", or a path that names it (/dev/stdout).
+bool ToStandardOutput(const Options& options) {
+    return options.hasOutput &&
+           (options.output == "-" || mapweld::OwnDescriptorNamed(options.output) == 1);
 }
 
 int BadUsage(const std::string& utf8) {
@@ -238,13 +341,27 @@ int WriteToStandardOutput(const CModuleDef& module, const std::string& templateP
     return kExitWritten;
 }
 
+std::string AlreadyExists(const std::string& path) {
+    return Shown(path) + " already exists; --force replaces it, -o writes another file";
+}
+
+// `keep`: a file already at the path is not replaced. When the output is our own standard
+// output, the report goes to standard error.
 int WriteToFile(const CModuleDef& module, const std::string& templatePath,
-                const std::string& outputPath, int codePage) {
-    const ExportResult result = Export(module, templatePath, outputPath);
+                const std::string& outputPath, int codePage, bool keep, bool reportToError) {
+    const ExportResult result = Export(module, templatePath, outputPath, kMaxModuleBytes,
+                                       keep ? mapweld::IfExists::Keep : mapweld::IfExists::Replace);
+    if (keep && result.outcome == ExportOutcome::DestinationNotOpened && PathTaken(outputPath)) {
+        // Another program made the file after the first look.
+        Error(AlreadyExists(outputPath));
+        return kExitFailed;
+    }
     if (result.outcome != ExportOutcome::Written)
         return ReportFailure(result, templatePath, outputPath);
     WarnUnconvertible(result, codePage);
-    WriteOutput("wrote " + Shown(outputPath) + ": " + DescribeModule(module, codePage) + "\n");
+    const std::string line =
+        "wrote " + Shown(outputPath) + ": " + DescribeModule(module, codePage) + "\n";
+    reportToError ? WriteError(line) : WriteOutput(line);
     return kExitWritten;
 }
 
@@ -286,6 +403,7 @@ int Run(const std::vector<std::string>& args) {
         options.hasName ? ArgumentToAnsi(options.name, "--name", codePage) : std::string();
     const std::string folder = ArgumentToAnsi(options.folder, "--folder", codePage);
 
+    WarnAboutRepeatedFiles(options.files);
     std::vector<Input> inputs = ReadInputs(options.files);
     std::vector<const CIniFile*> files;
     for (const Input& input : inputs) files.push_back(input.reader.get());
@@ -318,7 +436,7 @@ int Run(const std::vector<std::string>& args) {
         int filesRead = 0;
         for (const Input& input : inputs) filesRead += input.readable ? 1 : 0;
         // Standard output may hold the module: then the list goes with the other reports.
-        const bool toError = options.hasOutput && options.output == "-";
+        const bool toError = ToStandardOutput(options);
         std::string text;
         for (const Input& input : inputs) {
             if (input.readAsUtf8) text += ReadAsUtf8Line(input.path) + "\n";
@@ -338,6 +456,8 @@ int Run(const std::vector<std::string>& args) {
     if (options.hasName) module->m_strName = name;
     module->m_strFolder = folder;
     for (const std::string& warning : NameWarnings(*module, codePage)) Warning(warning);
+    WarnAboutPlaceholders("module name", module->m_strName, codePage);
+    WarnAboutPlaceholders("folder", module->m_strFolder, codePage);
 
     const std::string templatePath =
         options.templatePath.empty() ? DefaultTemplatePath() : options.templatePath;
@@ -346,12 +466,11 @@ int Run(const std::vector<std::string>& args) {
     }
     std::string outputPath = options.output;
     if (!options.hasOutput) {
-        const std::string fileName = Utf8ToSystem(
+        const std::string fileName = FitFileName(
             mapweld::AnsiToUtf8(DefaultOutputName(module->m_strName, codePage), codePage));
         outputPath = mapweld::JoinPath(".", fileName);
         if (!options.force && PathTaken(outputPath)) {
-            Error(Shown(outputPath) +
-                  " already exists; --force replaces it, -o writes another file");
+            Error(AlreadyExists(outputPath));
             return kExitFailed;
         }
     }
@@ -365,7 +484,8 @@ int Run(const std::vector<std::string>& args) {
         Error(WithReason(outputPath, readHere));
         return kExitFailed;
     }
-    return WriteToFile(*module, templatePath, outputPath, codePage);
+    return WriteToFile(*module, templatePath, outputPath, codePage,
+                       !options.hasOutput && !options.force, ToStandardOutput(options));
 }
 
 }  // namespace cli
