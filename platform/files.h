@@ -12,7 +12,7 @@ namespace mapweld {
 // The largest file ReadWholeFile reads unless told otherwise. Real imd files and templates take
 // a few hundred KB; the limit keeps a huge or endless input (a sparse file, /dev/zero, a file that
 // never stops growing) from taking the machine's memory.
-constexpr size_t kMaxReadBytes = size_t(256) << 20;
+constexpr size_t kMaxReadBytes = size_t(64) << 20;
 
 // Reads a whole file. On failure returns false and sets `reason` to the system's explanation.
 // A folder given as a file fails; so does a file of more than `limit` bytes ("too large (limit

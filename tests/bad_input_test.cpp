@@ -7,11 +7,18 @@
 #include <signal.h>
 #include <sys/resource.h>
 #include <sys/wait.h>
+#include <grp.h>
 #include <unistd.h>
 
+#include <fcntl.h>
+#include <sys/mount.h>
+#include <sys/stat.h>
+
 #include <chrono>
+#include <cstring>
 #include <cstdlib>
 #include <filesystem>
+#include <functional>
 #include <map>
 #include <random>
 #include <set>
@@ -19,6 +26,7 @@
 #include <thread>
 #include <vector>
 
+#include "platform/files.h"
 #include "res/messages.h"
 #include "test_util.h"
 
@@ -43,8 +51,21 @@ constexpr int kTimeLimitSeconds = 60;
 
 // ---- running the program --------------------------------------------------------------------
 
+// Where the program's standard output goes.
+enum class StdoutTo {
+    File,    // a file of its own, read afterwards
+    Append,  // a log that already holds kLogLine, opened to append (`>> log`)
+    Pipe,    // a pipe, read by the test (the output must fit the pipe's buffer)
+    Full,    // /dev/full
+    Closed,  // no standard output at all (`>&-`)
+};
+
+const std::string kLogLine = "an earlier line of the log\n";
+
 struct Limits {
     long fileSizeLimit = -1;  // bytes a written file may reach (a full disk); -1: none
+    long memoryLimit = -1;    // bytes of address space the program may take; -1: none
+    StdoutTo stdoutTo = StdoutTo::File;
 };
 
 struct Ran {
@@ -78,13 +99,42 @@ Ran RunProgram(const fs::path& folder, const std::vector<std::string>& args,
     // written twice.
     malloc_trim(0);
     std::fflush(nullptr);
+    if (limits.stdoutTo == StdoutTo::Append) WriteBytes(outFile.string(), kLogLine);
+    int pipeEnds[2] = {-1, -1};
+    if (limits.stdoutTo == StdoutTo::Pipe && pipe(pipeEnds) != 0) {
+        ADD_FAILURE() << "pipe failed";
+        return ran;
+    }
     const auto start = std::chrono::steady_clock::now();
     const pid_t pid = fork();
     if (pid == 0) {
-        if (!freopen(outFile.c_str(), "wb", stdout) || !freopen(errFile.c_str(), "wb", stderr) ||
-            chdir(folder.c_str()) != 0)
-            _exit(126);
+        bool ready = freopen(errFile.c_str(), "wb", stderr) && chdir(folder.c_str()) == 0;
+        switch (limits.stdoutTo) {
+            case StdoutTo::File:
+                ready = ready && freopen(outFile.c_str(), "wb", stdout);
+                break;
+            case StdoutTo::Append:
+                ready = ready && freopen(outFile.c_str(), "ab", stdout);
+                break;
+            case StdoutTo::Pipe:
+                ready = ready && dup2(pipeEnds[1], 1) == 1;
+                close(pipeEnds[0]);
+                close(pipeEnds[1]);
+                break;
+            case StdoutTo::Full:
+                ready = ready && freopen("/dev/full", "wb", stdout);
+                break;
+            case StdoutTo::Closed:
+                close(1);
+                break;
+        }
+        if (!ready) _exit(126);
         setenv("LC_ALL", "C.UTF-8", 1);
+        if (limits.memoryLimit >= 0) {
+            const rlimit memory = {static_cast<rlim_t>(limits.memoryLimit),
+                                   static_cast<rlim_t>(limits.memoryLimit)};
+            setrlimit(RLIMIT_AS, &memory);
+        }
         if (limits.fileSizeLimit >= 0) {
             // Past the limit a write fails with EFBIG, as on a full disk, instead of a signal.
             signal(SIGXFSZ, SIG_IGN);
@@ -95,6 +145,7 @@ Ran RunProgram(const fs::path& folder, const std::vector<std::string>& args,
         execv(pointers[0], pointers.data());
         _exit(127);
     }
+    if (pipeEnds[1] >= 0) close(pipeEnds[1]);
     if (pid < 0) {
         ADD_FAILURE() << "fork failed";
         return ran;
@@ -116,7 +167,14 @@ Ran RunProgram(const fs::path& folder, const std::vector<std::string>& args,
     ran.peakKb = usage.ru_maxrss;
     if (WIFEXITED(wstatus)) ran.status = WEXITSTATUS(wstatus);
     if (WIFSIGNALED(wstatus)) ran.signal = WTERMSIG(wstatus);
-    ran.out = ReadBytes(outFile.string());
+    if (pipeEnds[0] >= 0) {
+        char buffer[65536];
+        for (ssize_t n; (n = read(pipeEnds[0], buffer, sizeof buffer)) > 0;)
+            ran.out.append(buffer, static_cast<size_t>(n));
+        close(pipeEnds[0]);
+    } else {
+        ran.out = ReadBytes(outFile.string());
+    }
     ran.err = ReadBytes(errFile.string());
     fs::remove(outFile);
     fs::remove(errFile);
@@ -190,6 +248,15 @@ const char kNoPlaceholders[] =
 
 std::string Failed(const char* message) { return std::string("mapweld: ") + message + "\n"; }
 
+const std::string kTooLarge = mapweld::TooLargeReason(mapweld::kMaxReadBytes);
+
+// The module the sample file makes, for rows that see it on standard output.
+const std::string kSampleStart = "<?xml version=\"1.0\" encoding=\"Shift_JIS\"?>\r\n";
+
+void Link(const fs::path& folder, const char* name, const char* target) {
+    fs::create_symlink(target, folder / name);
+}
+
 struct Row {
     const char* what;
     std::vector<std::string> args;
@@ -202,6 +269,11 @@ struct Row {
     Limits limits = {};
     // When set, the peak memory may pass 2 x (input + output) by at most this many MB.
     double memoryAboveMb = 0;
+    // Made in the working folder before the run (links, files in the way).
+    std::function<void(const fs::path&)> prepare = {};
+    // What standard output begins with when the program succeeds.
+    std::string out = "wrote ";
+    uintmax_t unsizedInput = 0;  // bytes read from inputs that have no size (/dev/zero)
 };
 
 // The program ends by itself within the time limit, without a sanitizer report, with the
@@ -215,10 +287,14 @@ void CheckRun(const Row& row, const Ran& ran) {
     EXPECT_EQ(ran.status, row.status) << ran.err.substr(0, 2000);
     // Standard output reports a written file and holds nothing else.
     if (row.status == 0) {
-        EXPECT_EQ(ran.out.rfind("wrote ", 0), 0u) << ran.out.substr(0, 2000);
+        EXPECT_EQ(ran.out.rfind(row.out, 0), 0u) << ran.out.substr(0, 2000);
+    } else if (row.limits.stdoutTo == StdoutTo::Append) {
+        EXPECT_EQ(ran.out, kLogLine);
     } else {
         EXPECT_EQ(ran.out, "");
     }
+    // Names and paths reach the terminal with their control characters escaped.
+    EXPECT_EQ(ran.err.find('\x1B'), std::string::npos) << ran.err.substr(0, 2000);
     size_t from = 0;
     for (const std::string& part : row.errorParts) {
         const size_t at = ran.err.find(part, from);
@@ -274,6 +350,9 @@ class BadInput : public ::testing::Test {
         put("listed-10000.imd", ListedMap(10000));
         put("listed-1000.imd", ListedMap(1000));
         put("shared-kit.imd", SharedKit(200000));
+        // 100 GiB that take no room on disk.
+        put("sparse.imd", "");
+        fs::resize_file(s_inputs->File("sparse.imd"), uintmax_t(100) << 30);
     }
     static void TearDownTestSuite() {
         delete s_inputs;
@@ -299,15 +378,11 @@ class Workspace {
     }
     const fs::path& path() const { return m_dir.path(); }
 
-    // Every entry below the folder (the link in is not followed) with the bytes of its files.
+    // Every entry below the folder with the bytes, owner and mode of its files, and the targets
+    // of its links (not followed: a loop of links is an entry like any other).
     std::map<std::string, std::string> Snapshot() const {
         std::map<std::string, std::string> entries;
-        for (const auto& entry : fs::recursive_directory_iterator(m_dir.path())) {
-            const std::string name = fs::relative(entry.path(), m_dir.path()).string();
-            entries[name] = entry.is_regular_file() && !entry.is_symlink()
-                                ? ReadBytes(entry.path().string())
-                                : std::string("(not a file)");
-        }
+        AddEntries(m_dir.path(), entries);
         return entries;
     }
 
@@ -323,6 +398,26 @@ class Workspace {
     }
 
   private:
+    void AddEntries(const fs::path& folder, std::map<std::string, std::string>& entries) const {
+        for (const auto& entry : fs::directory_iterator(folder)) {
+            const std::string name = entry.path().lexically_relative(m_dir.path()).string();
+            struct stat info;
+            if (lstat(entry.path().c_str(), &info) != 0) {
+                entries[name] = "(gone)";
+            } else if (S_ISLNK(info.st_mode)) {
+                entries[name] = "(link to " + fs::read_symlink(entry.path()).string() + ")";
+            } else if (S_ISDIR(info.st_mode)) {
+                entries[name] = "(folder)";
+                AddEntries(entry.path(), entries);
+            } else {
+                entries[name] = ReadBytes(entry.path().string());
+                entries[name + " (owner, mode)"] = std::to_string(info.st_uid) + ":" +
+                                                   std::to_string(info.st_gid) + " " +
+                                                   std::to_string(info.st_mode & 07777);
+            }
+        }
+    }
+
     TempDir m_dir;
 };
 
@@ -330,6 +425,7 @@ void BadInput::RunTable(const std::vector<Row>& rows) {
     for (const Row& row : rows) {
         SCOPED_TRACE(row.what);
         Workspace work(s_inputs->path());
+        if (row.prepare) row.prepare(work.path());
         auto expected = work.Snapshot();
         const Ran ran = RunProgram(work.path(), row.args, row.limits);
         CheckRun(row, ran);
@@ -350,6 +446,10 @@ void BadInput::RunTable(const std::vector<Row>& rows) {
                 EXPECT_TRUE(testutil::WellFormedXml((work.path() / row.writes).string()));
             }
             expected[row.writes] = bytes;
+            // A new file gets the mode a new file gets; a replaced one keeps its own.
+            const auto mode = after.find(row.writes + " (owner, mode)");
+            if (mode != after.end() && expected.count(mode->first) == 0)
+                expected[mode->first] = mode->second;
         }
         for (const auto& [name, bytes] : after) {
             const auto before = expected.find(name);
@@ -362,7 +462,7 @@ void BadInput::RunTable(const std::vector<Row>& rows) {
         for (const auto& entry : expected) {
             if (after.count(entry.first) == 0) ADD_FAILURE() << "removed: " << entry.first;
         }
-        CheckMemory(ran, work.InputBytes(row.args), outputBytes);
+        CheckMemory(ran, work.InputBytes(row.args) + row.unsizedInput, outputBytes);
 #ifndef MAPWELD_SANITIZED
         if (row.memoryAboveMb > 0) {
             const double boundKb =
@@ -403,6 +503,22 @@ TEST_F(BadInput, ImdFiles) {
          {"-o", "out.xml", "in/one-line.imd"},
          1,
          {Failed(msg::kLoadFailed), noName}},
+        // Size limits, found at once from the size, or after reading up to the limit.
+        {"a sparse file of 100 GiB",
+         {"-o", "out.xml", "in/sparse.imd"},
+         1,
+         {Failed(msg::kLoadFailed), "mapweld: in/sparse.imd: " + kTooLarge}},
+        {"/dev/zero",
+         {"-o", "out.xml", "/dev/zero"},
+         1,
+         {Failed(msg::kLoadFailed), "mapweld: /dev/zero: " + kTooLarge},
+         "",
+         {},
+         true,
+         {},
+         {},
+         "",
+         mapweld::kMaxReadBytes},
         {"1,000,000 sections",
          {"-o", "out.xml", "in/sections.imd"},
          0,
@@ -430,6 +546,13 @@ TEST_F(BadInput, ImdFiles) {
          {},
          "out.xml",
          {"<Bank Name=\"Piano?"}},
+        // The same file several times: merged as often, with a warning.
+        {"one file given three times, in two spellings",
+         {"-o", "out.xml", "s.imd", "./s.imd", "s.imd"},
+         0,
+         {"mapweld: warning: s.imd: given 3 times"},
+         "out.xml",
+         {"<Map Name=\"Presets\">"}},
         // Sections that point back at [IMD].
         {"[IMD] read as a map section",
          {"-o", "out.xml", "in/self.imd"},
@@ -487,6 +610,21 @@ TEST_F(BadInput, Templates) {
          {"--template", "sub", "-o", "out.xml", "s.imd"},
          1,
          {Failed(msg::kTemplateUnreadable), "mapweld: sub: Is a directory"}},
+        {"a sparse file of 100 GiB",
+         {"--template", "in/sparse.imd", "-o", "out.xml", "s.imd"},
+         1,
+         {Failed(msg::kTemplateUnreadable), "mapweld: in/sparse.imd: " + kTooLarge}},
+        {"/dev/zero",
+         {"--template", "/dev/zero", "-o", "out.xml", "s.imd"},
+         1,
+         {Failed(msg::kTemplateUnreadable), "mapweld: /dev/zero: " + kTooLarge},
+         "",
+         {},
+         true,
+         {},
+         {},
+         "",
+         mapweld::kMaxReadBytes},
         {"no placeholders",
          {"--template", "in/plain.xml", "-o", "out.xml", "s.imd"},
          0,
@@ -529,6 +667,105 @@ TEST_F(BadInput, Outputs) {
          {},
          true,
          Limits{100}},
+        // Links: followed to the file they lead to; a loop is refused and left as it is.
+        {"a link to the previous file",
+         {"-o", "link.xml", "s.imd"},
+         0,
+         {},
+         "out.xml",
+         {"<Map Name=\"Presets\">"},
+         true,
+         {},
+         [](const fs::path& folder) { Link(folder, "link.xml", "out.xml"); }},
+        {"a loop of links",
+         {"-o", "a", "s.imd"},
+         1,
+         {Failed(msg::kDestinationNotOpened), "mapweld: a: Too many levels of symbolic links"},
+         "",
+         {},
+         true,
+         {},
+         [](const fs::path& folder) {
+             Link(folder, "a", "b");
+             Link(folder, "b", "a");
+         }},
+        // Our own descriptors are written through: a pipe gets the module, a log opened to
+        // append keeps its lines. The report goes to standard error.
+        {"/dev/stdout, a pipe",
+         {"-o", "/dev/stdout", "s.imd"},
+         0,
+         {"wrote /dev/stdout: module \"Sample Synth\""},
+         "",
+         {},
+         true,
+         {-1, -1, StdoutTo::Pipe},
+         {},
+         kSampleStart},
+        {"/proc/self/fd/1, a pipe",
+         {"-o", "/proc/self/fd/1", "s.imd"},
+         0,
+         {"wrote /proc/self/fd/1: "},
+         "",
+         {},
+         true,
+         {-1, -1, StdoutTo::Pipe},
+         {},
+         kSampleStart},
+        {"/dev/stdout, appending to a log",
+         {"-o", "/dev/stdout", "--explain", "s.imd"},
+         0,
+         {"s.imd: [PresetSection] 4=N,0,0,200,Never Read: ", "wrote /dev/stdout: "},
+         "",
+         {},
+         true,
+         {-1, -1, StdoutTo::Append},
+         {},
+         kLogLine + kSampleStart},
+        {"/dev/fd/1, appending to a log",
+         {"-o", "/dev/fd/1", "s.imd"},
+         0,
+         {"wrote /dev/fd/1: "},
+         "",
+         {},
+         true,
+         {-1, -1, StdoutTo::Append},
+         {},
+         kLogLine + kSampleStart},
+        {"/dev/stdout, closed",
+         {"-o", "/dev/stdout", "s.imd"},
+         1,
+         {Failed(msg::kDestinationNotOpened), "mapweld: /dev/stdout: Bad file descriptor"},
+         "",
+         {},
+         true,
+         {-1, -1, StdoutTo::Closed}},
+        // Names as long as the system takes: the temporary file has a short name (or none).
+        {"a file name of 255 bytes, new",
+         {"-o", std::string(251, 'n') + ".xml", "s.imd"},
+         0,
+         {},
+         std::string(251, 'n') + ".xml"},
+        {"a file name of 255 bytes, replaced",
+         {"-o", std::string(251, 'n') + ".xml", "s.imd"},
+         0,
+         {},
+         std::string(251, 'n') + ".xml",
+         {"<Map Name=\"Presets\">"},
+         true,
+         {},
+         [](const fs::path& folder) {
+             WriteBytes((folder / (std::string(251, 'n') + ".xml")).string(), kPrevious);
+         }},
+        // Messages show control characters in paths escaped: no line can be forged.
+        {"a path holding a line end and a terminal escape",
+         {"-o", "no\nmapweld: forged/\x1B[2Jx.xml", "s.imd"},
+         1,
+         {Failed(msg::kDestinationNotOpened),
+          "mapweld: no\\x0Amapweld: forged/\\x1B[2Jx.xml: No such file or directory"}},
+        {"an imd file whose name holds C0 and C1 controls",
+         {"-o", "out.xml", "\x1B[31m\xC2\x9B\t.imd"},
+         1,
+         {Failed(msg::kLoadFailed), "mapweld: \\x1B[31m\\x9B\\x09.imd: No such file or directory"}},
         {"one of the inputs",
          {"-o", "s.imd", "s.imd"},
          1,
@@ -538,6 +775,341 @@ TEST_F(BadInput, Outputs) {
          1,
          {Failed(msg::kDestinationNotOpened), "mapweld: s.imd: "}},
     });
+}
+
+// Where the module goes without -o: "<module name>.xml", fitted to what a file name may be, and
+// never over a file that is there.
+TEST_F(BadInput, DefaultNames) {
+    std::string utf8, sjis;
+    for (int i = 0; i < 100; ++i) utf8 += "\xE9\x9F\xB3", sjis += "\x89\xB9";
+    std::string fitted;  // as many whole characters as fit 255 bytes with ".xml"
+    for (int i = 0; i < 83; ++i) fitted += "\xE9\x9F\xB3";
+    RunTable({
+        {"a module name of 251 bytes",
+         {"--name", std::string(251, 'n'), "s.imd"},
+         0,
+         {},
+         std::string(251, 'n') + ".xml"},
+        {"a module name of 252 bytes",
+         {"--name", std::string(252, 'n'), "s.imd"},
+         0,
+         {},
+         std::string(251, 'n') + ".xml",
+         {"Name=\"" + std::string(252, 'n') + "\""}},
+        {"a module name of 3,000 bytes",
+         {"--name", std::string(3000, 'n'), "s.imd"},
+         0,
+         {},
+         std::string(251, 'n') + ".xml"},
+        {"a long Japanese module name, cut between characters",
+         {"--name", utf8, "s.imd"},
+         0,
+         {},
+         fitted + ".xml",
+         {"Name=\"" + sjis + "\""}},
+        {"module name .", {"--name", ".", "s.imd"}, 0, {}, "_.xml", {"Name=\".\""}},
+        {"module name ..", {"--name", "..", "s.imd"}, 0, {}, "__.xml", {"Name=\"..\""}},
+        {"the name is taken",
+         {"s.imd"},
+         1,
+         {"mapweld: ./Sample Synth.xml already exists; --force replaces it"},
+         "",
+         {},
+         true,
+         {},
+         [](const fs::path& folder) { WriteBytes((folder / "Sample Synth.xml").string(), "x"); }},
+        {"the name is taken by a link to nowhere",
+         {"s.imd"},
+         1,
+         {"mapweld: ./Sample Synth.xml already exists; --force replaces it"},
+         "",
+         {},
+         true,
+         {},
+         [](const fs::path& folder) { Link(folder, "Sample Synth.xml", "nowhere"); }},
+    });
+}
+
+// Names that hold a list placeholder are filled with the list: the module is written, as large
+// as the limit allows, with a warning naming the cause.
+TEST_F(BadInput, ListPlaceholdersInNames) {
+    RunTable({
+        {"module name",
+         {"--name", "A%INSTRUMENTLIST%", "-o", "out.xml", "s.imd"},
+         0,
+         {"mapweld: warning: module name \"A%INSTRUMENTLIST%\" holds %INSTRUMENTLIST%"},
+         "out.xml",
+         {"Name=\"A\t\t<Map Name=\"Presets\">"},
+         false},
+        {"folder",
+         {"--folder", "%DRUMSETLIST%", "-o", "out.xml", "s.imd"},
+         0,
+         {"mapweld: warning: folder \"%DRUMSETLIST%\" holds %DRUMSETLIST%"},
+         "out.xml",
+         {"Folder=\"\t\t<Map Name=\"Drums\">"},
+         false},
+    });
+}
+
+// A standard output that cannot be written is an error, whatever went there.
+TEST_F(BadInput, StandardOutputThatCannotBeWritten) {
+    const std::string full = "mapweld: standard output: No space left on device";
+    const std::string closed = "mapweld: standard output: Bad file descriptor";
+    RunTable({
+        {"--help, full", {"--help"}, 1, {full}, "", {}, true, {-1, -1, StdoutTo::Full}},
+        {"--version, closed", {"--version"}, 1, {closed}, "", {}, true, {-1, -1, StdoutTo::Closed}},
+        // The module is written; the list that went with it is lost.
+        {"--explain, full",
+         {"--explain", "-o", "out.xml", "s.imd"},
+         1,
+         {full},
+         "out.xml",
+         {},
+         true,
+         {-1, -1, StdoutTo::Full}},
+        {"the report of a written module, closed",
+         {"-o", "out.xml", "s.imd"},
+         1,
+         {closed},
+         "out.xml",
+         {},
+         true,
+         {-1, -1, StdoutTo::Closed}},
+        {"the module, full",
+         {"-o", "-", "s.imd"},
+         1,
+         {Failed(msg::kWriteFailed), "mapweld: standard output: No space left on device"},
+         "",
+         {},
+         true,
+         {-1, -1, StdoutTo::Full}},
+    });
+}
+
+// Out of memory is a message and status 1, not an abort.
+TEST_F(BadInput, OutOfMemory) {
+#ifdef MAPWELD_SANITIZED
+    GTEST_SKIP() << "the sanitizers need more address space than the limit leaves";
+#endif
+    RunTable({
+        {"a 50 MB file with 40 MB of address space",
+         {"-o", "out.xml", "in/one-line.imd"},
+         1,
+         {"mapweld: out of memory"},
+         "",
+         {},
+         true,
+         {-1, 40l << 20}},
+    });
+}
+
+// ---- runs that overlap, are stopped, or run as another user -----------------------------------
+
+// Starts the program in `folder` with its standard output and standard error in `log` (or
+// nowhere), as `uid` when it is not -1.
+pid_t Start(const fs::path& folder, const std::vector<std::string>& args,
+            const std::string& log = "/dev/null", int uid = -1) {
+    std::vector<std::string> argv = {Program()};
+    argv.insert(argv.end(), args.begin(), args.end());
+    std::vector<char*> pointers;
+    for (std::string& arg : argv) pointers.push_back(arg.data());
+    pointers.push_back(nullptr);
+    std::fflush(nullptr);
+    const pid_t pid = fork();
+    if (pid == 0) {
+        const int out = open(log.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0644);
+        if (out < 0 || dup2(out, 1) != 1 || dup2(out, 2) != 2 || chdir(folder.c_str()) != 0)
+            _exit(126);
+        setenv("LC_ALL", "C.UTF-8", 1);
+        if (uid >= 0 && (setgroups(0, nullptr) != 0 || setgid(static_cast<gid_t>(uid)) != 0 ||
+                         setuid(static_cast<uid_t>(uid)) != 0))
+            _exit(126);
+        execv(pointers[0], pointers.data());
+        _exit(127);
+    }
+    return pid;
+}
+
+// Waits for a started program: its exit status, or 1000 + the signal that ended it.
+int Finish(pid_t pid) {
+    int wstatus = 0;
+    while (waitpid(pid, &wstatus, 0) < 0 && errno == EINTR) {
+    }
+    return WIFEXITED(wstatus) ? WEXITSTATUS(wstatus) : 1000 + WTERMSIG(wstatus);
+}
+
+std::set<std::string> Names(const fs::path& folder) {
+    std::set<std::string> names;
+    for (const auto& entry : fs::directory_iterator(folder))
+        names.insert(entry.path().filename().string());
+    return names;
+}
+
+// Two runs without --force that write the same default name at once: exactly one writes it, the
+// other says that the file exists, and the file is whole.
+TEST_F(BadInput, TwoRunsCreatingOneFile) {
+    for (int attempt = 0; attempt < 10; ++attempt) {
+        TempDir dir;
+        WriteBytes(dir.File("s.imd"), ReadBytes(SourceFile("examples/sample-synth.imd")));
+        const std::string logA = dir.File("../" + dir.path().filename().string() + ".a");
+        const std::string logB = dir.File("../" + dir.path().filename().string() + ".b");
+        const pid_t a = Start(dir.path(), {"--folder", "A", "s.imd"}, logA);
+        const pid_t b = Start(dir.path(), {"--folder", "B", "s.imd"}, logB);
+        const int statusA = Finish(a), statusB = Finish(b);
+        const std::string errA = ReadBytes(logA), errB = ReadBytes(logB);
+        fs::remove(logA);
+        fs::remove(logB);
+        SCOPED_TRACE("attempt " + std::to_string(attempt) + "\n" + errA + errB);
+        ASSERT_EQ(statusA + statusB, 1) << statusA << " and " << statusB;
+        const std::string& loser = statusA == 1 ? errA : errB;
+        EXPECT_NE(loser.find("Sample Synth.xml already exists"), std::string::npos);
+        const std::string written = ReadBytes(dir.File("Sample Synth.xml"));
+        EXPECT_NE(written.find(statusA == 0 ? "Folder=\"A\"" : "Folder=\"B\""), std::string::npos);
+        EXPECT_NE(written.find("</ModuleData>"), std::string::npos);
+        EXPECT_EQ(Names(dir.path()), (std::set<std::string>{"s.imd", "Sample Synth.xml"}));
+    }
+}
+
+// Stopped at random moments of a large write, by SIGTERM or by SIGKILL: the destination holds the
+// previous file or the whole new one, and nothing else is left in the folder.
+TEST_F(BadInput, StoppedWhileWriting) {
+    const std::vector<std::string> args = {
+        "--template", "in/thousand.xml",       "-o",
+        "out.xml",    "in/ja-instruments.imd", "in/ja-drums.imd"};
+    Workspace reference(s_inputs->path());
+    const auto begun = std::chrono::steady_clock::now();
+    ASSERT_EQ(Finish(Start(reference.path(), args)), 0);
+    const double seconds =
+        std::chrono::duration<double>(std::chrono::steady_clock::now() - begun).count();
+    const std::string complete = ReadBytes((reference.path() / "out.xml").string());
+    ASSERT_GT(complete.size(), 1000000u);
+
+    std::mt19937 random(10);
+    // Most stops fall around the end, where the file is committed.
+    std::uniform_real_distribution<double> when(seconds * 0.3, seconds * 1.3);
+    std::map<std::string, int> outcomes;
+    for (int signal : {SIGTERM, SIGKILL}) {
+        for (int attempt = 0; attempt < 8; ++attempt) {
+            Workspace work(s_inputs->path());
+            const auto before = Names(work.path());
+            const fs::path log =
+                work.path().parent_path() / (work.path().filename().string() + ".log");
+            const pid_t pid = Start(work.path(), args, log.string());
+            std::this_thread::sleep_for(std::chrono::duration<double>(when(random)));
+            kill(pid, signal);
+            const int status = Finish(pid);
+            const std::string messages = ReadBytes(log.string());
+            fs::remove(log);
+            SCOPED_TRACE(std::string(strsignal(signal)) + ", attempt " + std::to_string(attempt) +
+                         ", status " + std::to_string(status) + "\n" + messages);
+            const std::string out = ReadBytes((work.path() / "out.xml").string());
+            EXPECT_TRUE(out == kPrevious || out == complete) << out.size() << " bytes";
+            EXPECT_EQ(Names(work.path()), before);
+            if (signal == SIGTERM) {
+                // Stopped before the program began to run (status 1015), by its handler (1, with
+                // a message), or too late (0).
+                EXPECT_TRUE(
+                    status == 0 || status == 1000 + SIGTERM ||
+                    (status == 1 && messages.find("mapweld: terminated") != std::string::npos));
+            }
+            ++outcomes[std::string(strsignal(signal)) + (out == complete ? ": new" : ": previous") +
+                       ", status " + std::to_string(status)];
+        }
+    }
+    std::printf("  a whole run takes %.2f s\n", seconds);
+    for (const auto& [what, count] : outcomes) std::printf("  %-40s %d\n", what.c_str(), count);
+}
+
+// Replacing another user's program file as root: the file keeps its owner and group, and loses
+// its set-user-ID and set-group-ID bits.
+TEST_F(BadInput, ReplacedFileKeepsItsOwnerButNotItsSetIdBits) {
+    if (geteuid() != 0) GTEST_SKIP() << "needs root, to give the file to another user";
+    Workspace work(s_inputs->path());
+    const fs::path out = work.path() / "out.xml";
+    ASSERT_EQ(chown(out.c_str(), 65534, 65534), 0);
+    ASSERT_EQ(chmod(out.c_str(), 06755), 0);
+    ASSERT_EQ(Finish(Start(work.path(), {"-o", "out.xml", "s.imd"})), 0);
+    struct stat info;
+    ASSERT_EQ(stat(out.c_str(), &info), 0);
+    EXPECT_EQ(info.st_uid, 65534u);
+    EXPECT_EQ(info.st_gid, 65534u);
+    EXPECT_EQ(info.st_mode & 07777, 0755u);
+    EXPECT_NE(ReadBytes(out.string()).find("<Map Name=\"Presets\">"), std::string::npos);
+}
+
+// A small file system of its own, mounted for the test (root only).
+class SmallDisk {
+  public:
+    explicit SmallDisk(const char* size) : m_mount(m_dir.path() / "disk") {
+        fs::create_directory(m_mount);
+        const std::string options = std::string("size=") + size + ",mode=755";
+        m_mounted = mount("tmpfs", m_mount.c_str(), "tmpfs", 0, options.c_str()) == 0;
+        m_error = m_mounted ? "" : std::strerror(errno);
+    }
+    ~SmallDisk() {
+        if (m_mounted) umount2(m_mount.c_str(), MNT_DETACH);
+    }
+    bool mounted() const { return m_mounted; }
+    const std::string& error() const { return m_error; }
+    const fs::path& path() const { return m_mount; }
+
+  private:
+    TempDir m_dir;
+    fs::path m_mount;
+    bool m_mounted = false;
+    std::string m_error;
+};
+
+// The previous file is never written in place: a folder where no temporary file can be made is
+// refused, and a disk that fills keeps the previous file whole.
+TEST_F(BadInput, FolderThatCannotBeWrittenAndFullDisk) {
+    if (geteuid() != 0)
+        GTEST_SKIP() << "needs root, to mount a small disk and to run as another user";
+    {
+        SmallDisk disk("1m");
+        if (!disk.mounted()) GTEST_SKIP() << "cannot mount a tmpfs: " << disk.error();
+        // The folder belongs to root; the previous file and the imd file to the user who runs.
+        const fs::path out = disk.path() / "out.xml";
+        WriteBytes(out.string(), kPrevious);
+        WriteBytes((disk.path() / "s.imd").string(),
+                   ReadBytes(SourceFile("examples/sample-synth.imd")));
+        ASSERT_EQ(chown(out.c_str(), 65534, 65534), 0);
+        const fs::path log = disk.path().parent_path() / "log";
+        const int status = Finish(Start(
+            disk.path(), {"--template", SourceFile("res/template.xml"), "-o", "out.xml", "s.imd"},
+            log.string(), 65534));
+        const std::string messages = ReadBytes(log.string());
+        EXPECT_EQ(status, 1) << messages;
+        EXPECT_NE(messages.find(Failed(msg::kDestinationNotOpened) +
+                                "mapweld: out.xml: the folder cannot be written (Permission "
+                                "denied)"),
+                  std::string::npos)
+            << messages;
+        EXPECT_EQ(ReadBytes(out.string()), kPrevious);
+        EXPECT_EQ(Names(disk.path()), (std::set<std::string>{"out.xml", "s.imd"}));
+    }
+    {
+        SmallDisk disk("256k");
+        ASSERT_TRUE(disk.mounted()) << disk.error();
+        const fs::path out = disk.path() / "out.xml";
+        WriteBytes(out.string(), kPrevious);
+        const fs::path log = disk.path().parent_path() / "log";
+        // The module takes megabytes: the disk fills half-way.
+        const int status =
+            Finish(Start(disk.path(),
+                         {"--template", (s_inputs->path() / "thousand.xml").string(), "-o",
+                          "out.xml", (s_inputs->path() / "ja-instruments.imd").string(),
+                          (s_inputs->path() / "ja-drums.imd").string()},
+                         log.string()));
+        const std::string messages = ReadBytes(log.string());
+        EXPECT_EQ(status, 1) << messages;
+        EXPECT_NE(
+            messages.find(Failed(msg::kWriteFailed) + "mapweld: out.xml: No space left on device"),
+            std::string::npos)
+            << messages;
+        EXPECT_EQ(ReadBytes(out.string()), kPrevious);
+        EXPECT_EQ(Names(disk.path()), std::set<std::string>{"out.xml"});
+    }
 }
 
 }  // namespace
