@@ -410,6 +410,10 @@ TEST(DefaultOutputName, Table) {
          932, "a_b_c_.xml"},
         {"NUL byte", std::string("a\0b", 3), 932, "a_b.xml"},
         {"path climbing", "../../etc/x", 932, ".._.._etc_x.xml"},
+        // Names of folders would make hidden files "..xml" and "...xml".
+        {"dot", ".", 932, "_.xml"},
+        {"two dots", "..", 932, "__.xml"},
+        {"three dots, a name like any other", "...", 932, "....xml"},
         // Shift-JIS characters whose trail byte is \ or | stay whole: ソ 表 能 ポ.
         {"trail byte 0x5C", "\x83\x5C\x95\x5C\x94\x5C", 932, "\x83\x5C\x95\x5C\x94\x5C.xml"},
         {"trail byte 0x7C", "\x83\x7C\x83\x76", 932, "\x83\x7C\x83\x76.xml"},

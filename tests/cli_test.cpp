@@ -132,6 +132,36 @@ TEST_F(Cli, ExistingDefaultFileIsReplacedOnlyWithForce) {
     EXPECT_EQ(ReadBytes(File("named.xml")), ReadBytes(File("Sample Synth.xml")));
 }
 
+// Default names fit what the system takes (255 bytes on POSIX systems, 255 UTF-16 units on
+// Windows), cut between whole characters, and never name a folder.
+TEST_F(Cli, DefaultNamesFitTheSystem) {
+    std::string sounds;  // 音 128 times: 384 bytes of UTF-8, 128 UTF-16 units
+    for (int i = 0; i < 128; ++i) sounds += "\xE9\x9F\xB3";
+#ifdef _WIN32
+    const std::string fitted = sounds;
+#else
+    const std::string fitted = sounds.substr(0, 83 * 3);
+#endif
+    const struct {
+        std::string name;
+        std::string file;
+    } rows[] = {
+        {".", "_.xml"},
+        {"..", "__.xml"},
+        {std::string(251, 'n'), std::string(251, 'n') + ".xml"},
+        {std::string(300, 'm'), std::string(251, 'm') + ".xml"},
+        {sounds, fitted + ".xml"},
+    };
+    for (const auto& row : rows) {
+        SCOPED_TRACE(row.name.size());
+        const Spawned run = Run({"--name", row.name, "sample-synth.imd"});
+        EXPECT_EQ(run.status, 0) << run.err;
+        EXPECT_TRUE(Exists(row.file)) << run.out;
+        ExpectWellFormed(row.file);
+    }
+    EXPECT_EQ(Listing().size(), 3u + std::size(rows));
+}
+
 TEST_F(Cli, StandardOutputGetsTheModuleAndStandardErrorTheReport) {
     const auto before = Listing();
     const Spawned run = Run({"-o", "-", "sample-synth.imd"});
@@ -273,6 +303,12 @@ TEST_F(Cli, Failures) {
          2,
          {"mapweld: unknown option --nmae\n", "usage: mapweld ", "mapweld --help"}},
         {"missing value", {"sample-synth.imd", "-o"}, 2, {"mapweld: -o needs a value\n"}},
+        // Control characters in paths are shown escaped: no line can be forged.
+        {"a path holding a line end",
+         {"-o", "no\nmapweld: such/x.xml", "sample-synth.imd"},
+         1,
+         {std::string("mapweld: ") + msg::kDestinationNotOpened + "\n",
+          "mapweld: no\\x0Amapweld: such/x.xml: "}},
     };
     for (const auto& row : rows) {
         SCOPED_TRACE(row.what);

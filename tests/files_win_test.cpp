@@ -8,6 +8,7 @@
 #include <cstdio>
 #include <iostream>
 #include <memory>
+#include <stdexcept>
 #include <string>
 #include <vector>
 
@@ -154,6 +155,106 @@ TEST(FilesWin, DeviceIsWrittenDirectly) {
     EXPECT_TRUE(left.empty());
 }
 
+// Files over the limit are refused by their size, before anything is read.
+TEST(FilesWin, ReadingStopsAtTheLimit) {
+    testutil::TempDir dir;
+    const std::string path = dir.File("big.imd");
+    testutil::WriteBytes(path, std::string(1001, 'x'));
+    std::string bytes, reason;
+    EXPECT_FALSE(mapweld::ReadWholeFile(path, bytes, reason, 1000));
+    EXPECT_EQ(reason, mapweld::TooLargeReason(1000));
+    EXPECT_TRUE(bytes.empty());
+    EXPECT_TRUE(mapweld::ReadWholeFile(path, bytes, reason, 1001)) << reason;
+    EXPECT_EQ(bytes.size(), 1001u);
+}
+
+// Keep: a file that is there stays as it is; a missing one is created.
+TEST(FilesWin, KeepLeavesAnExistingFile) {
+    testutil::TempDir dir;
+    const std::string path = dir.File("module.xml");
+    const auto produce = [](mapweld::ByteSink& sink) { return sink.Write("new"); };
+    std::string reason;
+    EXPECT_EQ(mapweld::WriteFile(path, produce, reason, mapweld::IfExists::Keep),
+              WriteStatus::Written)
+        << reason;
+    EXPECT_EQ(testutil::ReadBytes(path), "new");
+    testutil::WriteBytes(path, "previous");
+    EXPECT_EQ(mapweld::WriteFile(path, produce, reason, mapweld::IfExists::Keep),
+              WriteStatus::OpenFailed);
+    EXPECT_FALSE(reason.empty());
+    EXPECT_EQ(testutil::ReadBytes(path), "previous");
+    EXPECT_EQ(Names(dir.path()), std::vector<std::string>{"module.xml"});
+}
+
+// A name as long as a name may be (255 UTF-16 units) is written and replaced: the temporary name
+// is short.
+TEST(FilesWin, LongestFileName) {
+    testutil::TempDir dir;
+    const std::string name = std::string(251, 'n') + ".xml";
+    const std::string path = dir.File(name);
+    std::string reason;
+    for (const char* content : {"first", "second"}) {
+        ASSERT_EQ(mapweld::WriteFileReplacing(path, content, reason), WriteStatus::Written)
+            << reason;
+        EXPECT_EQ(testutil::ReadBytes(path), content);
+    }
+    EXPECT_EQ(Names(dir.path()), std::vector<std::string>{name});
+}
+
+// A producer that gives up or throws leaves the previous file and no temporary file.
+TEST(FilesWin, ProducerThatStopsLeavesNothing) {
+    testutil::TempDir dir;
+    const std::string path = dir.File("module.xml");
+    testutil::WriteBytes(path, "previous");
+    std::string reason;
+    EXPECT_EQ(mapweld::WriteFileReplacing(
+                  path,
+                  [](mapweld::ByteSink& sink) {
+                      sink.Write(std::string(200000, 'x'));
+                      return false;
+                  },
+                  reason),
+              WriteStatus::Abandoned);
+    EXPECT_THROW(mapweld::WriteFileReplacing(
+                     path,
+                     [](mapweld::ByteSink& sink) -> bool {
+                         sink.Write(std::string(200000, 'x'));
+                         throw std::runtime_error("stop");
+                     },
+                     reason),
+                 std::runtime_error);
+    EXPECT_EQ(testutil::ReadBytes(path), "previous");
+    EXPECT_EQ(Names(dir.path()), std::vector<std::string>{"module.xml"});
+}
+
+// A program that ends half-way through a write (as Ctrl+C ends it) leaves no temporary file: it
+// is deleted with its handle.
+constexpr char kEndWhileWriting[] = "--end-while-writing";
+
+TEST(FilesWin, ProgramEndedWhileWritingLeavesNothing) {
+    testutil::TempDir dir;
+    const std::string path = dir.File("module.xml");
+    testutil::WriteBytes(path, "previous");
+    std::vector<wchar_t> self(32768);
+    GetModuleFileNameW(nullptr, self.data(), static_cast<DWORD>(self.size()));
+    std::wstring command = L"\"" + std::wstring(self.data()) + L"\" " +
+                           mapweld::Utf8ToWide(kEndWhileWriting) + L" \"" +
+                           mapweld::Utf8ToWide(path) + L"\"";
+    STARTUPINFOW startup{};
+    startup.cb = sizeof startup;
+    PROCESS_INFORMATION process{};
+    ASSERT_TRUE(CreateProcessW(nullptr, command.data(), nullptr, nullptr, FALSE, 0, nullptr,
+                               nullptr, &startup, &process));
+    WaitForSingleObject(process.hProcess, INFINITE);
+    DWORD code = 0;
+    GetExitCodeProcess(process.hProcess, &code);
+    CloseHandle(process.hProcess);
+    CloseHandle(process.hThread);
+    EXPECT_EQ(code, 3u);
+    EXPECT_EQ(testutil::ReadBytes(path), "previous");
+    EXPECT_EQ(Names(dir.path()), std::vector<std::string>{"module.xml"});
+}
+
 // The executable's folder, from a copy of this test program in a folder with a long path.
 constexpr char kPrintFolder[] = "--print-executable-folder";
 
@@ -253,6 +354,17 @@ TEST(FilesWin, ExecutableFolderHasNoLengthLimit) {
 
 // The test program doubles as the program that reports its own folder (see above).
 int main(int argc, char** argv) {
+    if (argc == 3 && std::string(argv[1]) == kEndWhileWriting) {
+        std::string reason;
+        mapweld::WriteFileReplacing(
+            argv[2],
+            [](mapweld::ByteSink& sink) -> bool {
+                sink.Write(std::string(200000, 'x'));
+                ExitProcess(3);
+            },
+            reason);
+        return 1;
+    }
     if (argc == 2 && std::string(argv[1]) == kPrintFolder) {
         const std::string folder = mapweld::ExecutableFolder();
         std::fwrite(folder.data(), 1, folder.size(), stdout);
