@@ -45,16 +45,4 @@ void PrepareProcess();
 // and a failure to write standard output into status 1 and a message.
 int RunGuarded(int (*work)(void* context), void* context);
 
-// Standard output as the sink a module is produced into: bytes go out unchanged as they come.
-// After the first failure nothing more is written.
-class StandardOutputSink final : public mapweld::ByteSink {
-  public:
-    bool Write(std::string_view bytes) override;
-    // Flushes standard output. False, with the system's explanation, when some write failed.
-    bool Finish(std::string& reason);
-
-  private:
-    int m_error = 0;  // the first error
-};
-
 }  // namespace cli

@@ -328,11 +328,22 @@ int ReportFailure(const ExportResult& result, const std::string& templatePath,
 }
 
 int WriteToStandardOutput(const CModuleDef& module, const std::string& templatePath, int codePage) {
-    StandardOutputSink sink;
-    ExportResult result = ExportTo(module, templatePath, sink);
-    if (result.outcome != ExportOutcome::TemplateUnreadable &&
-        result.outcome != ExportOutcome::TooLarge && !sink.Finish(result.reason))
-        result.outcome = ExportOutcome::WriteFailed;
+    ExportResult result;
+    const auto produce = [&](mapweld::ByteSink& sink) {
+        result = ExportTo(module, templatePath, sink);
+        return result.outcome == ExportOutcome::Written;
+    };
+    std::string reason;
+    switch (mapweld::WriteStandardOutput(produce, reason)) {
+        case mapweld::WriteStatus::Written:
+        case mapweld::WriteStatus::Abandoned:  // the template or the size stopped it: nothing written
+            break;
+        case mapweld::WriteStatus::OpenFailed:
+        case mapweld::WriteStatus::WriteFailed:
+            result.outcome = ExportOutcome::WriteFailed;
+            result.reason = reason;
+            break;
+    }
     if (result.outcome != ExportOutcome::Written)
         return ReportFailure(result, templatePath, "standard output");
     WarnUnconvertible(result, codePage);

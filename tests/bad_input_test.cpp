@@ -905,11 +905,12 @@ TEST_F(BadInput, OutOfMemory) {
 
 // ---- runs that overlap, are stopped, or run as another user -----------------------------------
 
-// Starts the program in `folder` with its standard output and standard error in `log` (or
-// nowhere), as `uid` when it is not -1.
+// Starts the program (or a copy of it) in `folder` with its standard output and standard error in
+// `log` (or nowhere), as `uid` when it is not -1.
 pid_t Start(const fs::path& folder, const std::vector<std::string>& args,
-            const std::string& log = "/dev/null", int uid = -1) {
-    std::vector<std::string> argv = {Program()};
+            const std::string& log = "/dev/null", int uid = -1,
+            const std::string& program = Program()) {
+    std::vector<std::string> argv = {program};
     argv.insert(argv.end(), args.begin(), args.end());
     std::vector<char*> pointers;
     for (std::string& arg : argv) pointers.push_back(arg.data());
@@ -1068,16 +1069,21 @@ TEST_F(BadInput, FolderThatCannotBeWrittenAndFullDisk) {
     {
         SmallDisk disk("1m");
         if (!disk.mounted()) GTEST_SKIP() << "cannot mount a tmpfs: " << disk.error();
-        // The folder belongs to root; the previous file and the imd file to the user who runs.
+        // The folder belongs to root; the previous file to the user who runs. The program and
+        // its template are copied where that user may run and read them.
         const fs::path out = disk.path() / "out.xml";
         WriteBytes(out.string(), kPrevious);
         WriteBytes((disk.path() / "s.imd").string(),
                    ReadBytes(SourceFile("examples/sample-synth.imd")));
         ASSERT_EQ(chown(out.c_str(), 65534, 65534), 0);
+        TempDir bin;
+        fs::permissions(bin.path(), fs::perms(0755));
+        fs::copy_file(Program(), bin.path() / "mapweld");
+        WriteBytes((bin.path() / "template.xml").string(),
+                   ReadBytes(SourceFile("res/template.xml")));
         const fs::path log = disk.path().parent_path() / "log";
-        const int status = Finish(Start(
-            disk.path(), {"--template", SourceFile("res/template.xml"), "-o", "out.xml", "s.imd"},
-            log.string(), 65534));
+        const int status = Finish(Start(disk.path(), {"-o", "out.xml", "s.imd"}, log.string(),
+                                        65534, (bin.path() / "mapweld").string()));
         const std::string messages = ReadBytes(log.string());
         EXPECT_EQ(status, 1) << messages;
         EXPECT_NE(messages.find(Failed(msg::kDestinationNotOpened) +
