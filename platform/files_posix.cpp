@@ -192,6 +192,24 @@ void ClearPending() {
     std::atomic_signal_fence(std::memory_order_seq_cst);
 }
 
+// Holds back the stop signals while a name is made and recorded, so that a handler never sees a
+// name that is not yet ours (it could be another program's file) nor misses one that is.
+class StopSignalsHeld {
+  public:
+    StopSignalsHeld() {
+        sigset_t stops;
+        sigemptyset(&stops);
+        for (int stop : {SIGINT, SIGTERM, SIGHUP}) sigaddset(&stops, stop);
+        sigprocmask(SIG_BLOCK, &stops, &m_previous);
+    }
+    ~StopSignalsHeld() { sigprocmask(SIG_SETMASK, &m_previous, nullptr); }
+    StopSignalsHeld(const StopSignalsHeld&) = delete;
+    StopSignalsHeld& operator=(const StopSignalsHeld&) = delete;
+
+  private:
+    sigset_t m_previous;
+};
+
 // A short hidden name that no other file in the folder has yet: the name of the destination may
 // already be as long as the system allows.
 void TemporaryName(char (&name)[32], unsigned attempt) {
@@ -228,15 +246,15 @@ class TemporaryFile {
         for (unsigned attempt = 0; attempt < 100; ++attempt) {
             char name[32];
             TemporaryName(name, attempt);
-            SetPending(m_folder, name);
+            const StopSignalsHeld held;
             const int named =
                 ::openat(m_folder, name, O_CREAT | O_EXCL | O_WRONLY | O_CLOEXEC, 0600);
             if (named >= 0) {
                 m_file.reset(named);
                 std::memcpy(m_name, name, sizeof m_name);
+                SetPending(m_folder, m_name);
                 return 0;
             }
-            ClearPending();
             if (errno != EEXIST) return errno;
         }
         return EEXIST;
@@ -247,6 +265,9 @@ class TemporaryFile {
     // Gives the complete file the name `base`, replacing what is there or failing with EEXIST.
     // Returns 0 or the error; the file is closed either way.
     int Commit(const char* base, IfExists ifExists) {
+        // A stop waits for the few calls of the commit: a handler then finds no temporary name,
+        // or one that is still ours.
+        const StopSignalsHeld held;
         int error = 0;
         if (m_name[0] == '\0') {
             if (ifExists == IfExists::Keep) {
@@ -256,10 +277,9 @@ class TemporaryFile {
                 // over another.
                 for (unsigned attempt = 0; attempt < 100; ++attempt) {
                     TemporaryName(m_name, attempt);
-                    SetPending(m_folder, m_name);
                     error = LinkUnnamed(m_name);
+                    if (error == 0) SetPending(m_folder, m_name);
                     if (error != EEXIST) break;
-                    ClearPending();
                 }
                 if (error != 0) m_name[0] = '\0';
             }
@@ -288,8 +308,8 @@ class TemporaryFile {
     // Removes what was made, if it has a name.
     void Discard() {
         if (m_name[0] != '\0') ::unlinkat(m_folder, m_name, 0);
-        m_name[0] = '\0';
         ClearPending();
+        m_name[0] = '\0';
         m_file.reset(-1);
     }
 
