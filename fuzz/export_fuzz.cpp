@@ -24,18 +24,29 @@ using fuzzing::Fail;
 using fuzzing::Shown;
 
 std::string g_template;
+// Whether the code page reads ASCII as UTF-8 reads it (found at start-up).
+bool g_asciiKept = false;
 
 void Silent(void*, const char*, ...) {}
 
+bool IsAscii(std::string_view text) {
+    for (const unsigned char c : text) {
+        if (c >= 0x80) return false;
+    }
+    return true;
+}
+
 // Names reach the output byte for byte; the XML can only be checked when each is text that XML
-// may hold.
+// may hold. Most names (and every empty key name) are ASCII, which is always valid text: the
+// conversion, which sets up a converter on each call, is left for the others.
 bool Writable(std::string_view name) {
     for (const unsigned char c : name) {
         if (c < 0x20 && c != '\t') return false;
     }
     if (name.find("%INSTRUMENTLIST%") != std::string::npos) return false;
     if (name.find("%DRUMSETLIST%") != std::string::npos) return false;
-    return mapweld::AnsiToUtf8(name, 932).find("\xEF\xBF\xBD") == std::string::npos;
+    return IsAscii(name) ||
+           mapweld::AnsiToUtf8(name, 932).find("\xEF\xBF\xBD") == std::string::npos;
 }
 
 bool AllWritable(const CModuleDef& module) {
@@ -60,7 +71,8 @@ bool AllWritable(const CModuleDef& module) {
 
 // A name as an XML reader gives it back from an attribute: in UTF-8, tabs read as spaces.
 std::string ReadBack(std::string_view name) {
-    std::string text = mapweld::AnsiToUtf8(name, 932);
+    std::string text =
+        g_asciiKept && IsAscii(name) ? std::string(name) : mapweld::AnsiToUtf8(name, 932);
     for (char& c : text) {
         if (c == '\t') c = ' ';
     }
@@ -160,6 +172,9 @@ extern "C" int LLVMFuzzerInitialize(int*, char***) {
     fuzzing::KeepConvertersLoaded();
     xmlInitParser();
     xmlSetGenericErrorFunc(nullptr, Silent);
+    std::string ascii;
+    for (int c = 1; c < 0x80; ++c) ascii += static_cast<char>(c);
+    g_asciiKept = mapweld::AnsiToUtf8(ascii, 932) == ascii;
     std::string reason;
     if (!mapweld::ReadWholeFile(MAPWELD_TEMPLATE, g_template, reason) || g_template.empty())
         Fail("cannot read the template " MAPWELD_TEMPLATE ": " + reason);

@@ -31,6 +31,18 @@ std::vector<std::string> Spellings(const std::string& name) {
     return {name, Upper(name), " \t" + name + "\x1A "};
 }
 
+void CompareValue(const mapweld::ProfileData& ours, const fuzzing::WalkedProfile& walked,
+                  const std::string& section, const std::string& key, const std::string& where) {
+    bool found = false;
+    const std::string value = ours.GetValue(section, key, &found);
+    const std::optional<std::string> expected = walked.Value(section, key);
+    if (found != expected.has_value() || (found && value != *expected)) {
+        Fail("GetValue [" + Shown(section) + "] " + Shown(key) + ": ours " +
+             (found ? "\"" + Shown(value) + "\"" : "missing") + ", walked " +
+             (expected ? "\"" + Shown(*expected) + "\"" : "missing") + where);
+    }
+}
+
 void Compare(const mapweld::ProfileData& ours, const fuzzing::WalkedProfile& walked, int codePage) {
     std::set<std::string> sections = {"IMD", "", "Name"};
     for (const std::string& name : walked.SectionNames()) {
@@ -39,26 +51,21 @@ void Compare(const mapweld::ProfileData& ours, const fuzzing::WalkedProfile& wal
     }
     const std::string where = " (code page " + std::to_string(codePage) + ")";
     for (const std::string& section : sections) {
+        std::vector<std::string> keys = walked.EntryNames(section);
+        if (keys.size() > kMaxKeys) keys.resize(kMaxKeys);
+        keys.push_back("Name");
+        // A section is found, or missed, the same way whatever key is asked, and a key whatever
+        // the spelling of its section: each spelling of one is asked with the other as written.
         for (const std::string& asked : Spellings(section)) {
             if (ours.HasSection(asked) != walked.HasSection(asked))
                 Fail("HasSection [" + Shown(asked) + "]" + where);
             if (ours.GetKeyNames(asked) != walked.KeyNames(asked))
                 Fail("GetKeyNames [" + Shown(asked) + "]" + where);
+            CompareValue(ours, walked, asked, keys.front(), where);
         }
-        std::vector<std::string> keys = walked.EntryNames(section);
-        if (keys.size() > kMaxKeys) keys.resize(kMaxKeys);
-        keys.push_back("Name");
         for (const std::string& key : keys) {
-            for (const std::string& asked : Spellings(key)) {
-                bool found = false;
-                const std::string value = ours.GetValue(section, asked, &found);
-                const std::optional<std::string> expected = walked.Value(section, asked);
-                if (found != expected.has_value() || (found && value != *expected)) {
-                    Fail("GetValue [" + Shown(section) + "] " + Shown(asked) + ": ours " +
-                         (found ? "\"" + Shown(value) + "\"" : "missing") + ", walked " +
-                         (expected ? "\"" + Shown(*expected) + "\"" : "missing") + where);
-                }
-            }
+            for (const std::string& asked : Spellings(key))
+                CompareValue(ours, walked, section, asked, where);
         }
     }
 }

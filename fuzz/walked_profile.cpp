@@ -68,6 +68,7 @@ WalkedProfile::WalkedProfile(std::string_view bytes, int codePage) : m_codePage(
             if (lastClose != std::string_view::npos) {
                 parsed.header = true;
                 parsed.name = UpToNul(Trim(line.substr(1, lastClose - 1)));
+                parsed.folded = Folded(parsed.name);
                 m_sectionNames.push_back(parsed.name);
                 m_lines.push_back(std::move(parsed));
                 continue;
@@ -88,6 +89,7 @@ WalkedProfile::WalkedProfile(std::string_view bytes, int codePage) : m_codePage(
             parsed.value = UpToNul(TrimStart(line.substr(equals + 1)));
             parsed.hasValue = true;
         }
+        parsed.folded = Folded(parsed.name);
         m_lines.push_back(std::move(parsed));
     }
 }
@@ -106,30 +108,35 @@ std::string WalkedProfile::Folded(std::string_view name) const {
     return folded;
 }
 
-std::vector<const WalkedProfile::Line*> WalkedProfile::FirstSection(std::string_view section,
-                                                                    bool* found) const {
+WalkedProfile::Range WalkedProfile::FirstSection(std::string_view section, bool* found) const {
     const std::string wanted = Folded(Trim(section));
-    std::vector<const Line*> entries;
+    Range range;
     *found = false;
-    for (const Line& line : m_lines) {
-        if (line.header) {
-            if (*found) break;
-            *found = Folded(line.name) == wanted;
-        } else if (*found) {
-            entries.push_back(&line);
+    for (size_t i = 0; i < m_lines.size(); ++i) {
+        if (!m_lines[i].header) continue;
+        if (*found) {
+            range.end = i;
+            return range;
+        }
+        if (m_lines[i].folded == wanted) {
+            *found = true;
+            range.begin = i + 1;
         }
     }
-    return entries;
+    range.end = *found ? m_lines.size() : 0;
+    return range;
 }
 
 std::optional<std::string> WalkedProfile::Value(std::string_view section,
                                                 std::string_view key) const {
     bool found = false;
     const std::string wanted = Folded(Trim(key));
-    for (const Line* line : FirstSection(section, &found)) {
-        if (Folded(line->name) != wanted) continue;
-        if (!line->hasValue) return std::nullopt;
-        const std::string& v = line->value;
+    const Range range = FirstSection(section, &found);
+    for (size_t i = range.begin; i < range.end; ++i) {
+        const Line& line = m_lines[i];
+        if (line.folded != wanted) continue;
+        if (!line.hasValue) return std::nullopt;
+        const std::string& v = line.value;
         if (v.size() >= 2 && (v.front() == '"' || v.front() == '\'') && v.back() == v.front())
             return v.substr(1, v.size() - 2);
         return v;
@@ -140,8 +147,10 @@ std::optional<std::string> WalkedProfile::Value(std::string_view section,
 std::vector<std::string> WalkedProfile::KeyNames(std::string_view section) const {
     bool found = false;
     std::vector<std::string> names;
-    for (const Line* line : FirstSection(section, &found)) {
-        if (line->hasValue && !Starts(line->name, ";")) names.push_back(line->name);
+    const Range range = FirstSection(section, &found);
+    for (size_t i = range.begin; i < range.end; ++i) {
+        const Line& line = m_lines[i];
+        if (line.hasValue && !Starts(line.name, ";")) names.push_back(line.name);
     }
     return names;
 }
@@ -155,7 +164,8 @@ bool WalkedProfile::HasSection(std::string_view section) const {
 std::vector<std::string> WalkedProfile::EntryNames(std::string_view section) const {
     bool found = false;
     std::vector<std::string> names;
-    for (const Line* line : FirstSection(section, &found)) names.push_back(line->name);
+    const Range range = FirstSection(section, &found);
+    for (size_t i = range.begin; i < range.end; ++i) names.push_back(m_lines[i].name);
     return names;
 }
 

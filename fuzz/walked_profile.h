@@ -29,14 +29,19 @@ class WalkedProfile {
   private:
     struct Line {
         bool header = false;
-        std::string name;   // header name or entry name
-        std::string value;  // entry value, quotes still on
+        std::string name;    // header name or entry name
+        std::string folded;  // the name as compared: ASCII letters in lower case
+        std::string value;   // entry value, quotes still on
         bool hasValue = false;
+    };
+    struct Range {
+        size_t begin = 0, end = 0;  // indexes into m_lines
     };
 
     std::string Folded(std::string_view name) const;
-    // The lines of the first section of that name (header excluded); empty when there is none.
-    std::vector<const Line*> FirstSection(std::string_view section, bool* found) const;
+    // The lines of the first section of that name (header excluded), walked from the top of the
+    // file; empty when there is none.
+    Range FirstSection(std::string_view section, bool* found) const;
 
     int m_codePage;
     std::vector<Line> m_lines;
