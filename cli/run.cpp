@@ -336,7 +336,8 @@ int WriteToStandardOutput(const CModuleDef& module, const std::string& templateP
     std::string reason;
     switch (mapweld::WriteStandardOutput(produce, reason)) {
         case mapweld::WriteStatus::Written:
-        case mapweld::WriteStatus::Abandoned:  // the template or the size stopped it: nothing written
+            break;
+        case mapweld::WriteStatus::Abandoned:  // stopped by the template or the size: no byte out
             break;
         case mapweld::WriteStatus::OpenFailed:
         case mapweld::WriteStatus::WriteFailed:

@@ -76,8 +76,8 @@ ExportResult ExportTo(const CModuleDef& module, const std::string& templatePath,
                       mapweld::ByteSink& sink, size_t limit = kMaxModuleBytes);
 
 // Reads the template at `templatePath`, expands it and writes it to `outputPath`, produced
-// straight into the file as it is expanded. With IfExists::Keep a file that is already there (or appears meanwhile) is left as it is and the
-// outcome is DestinationNotOpened.
+// straight into the file as it is expanded. With IfExists::Keep a file that is already there (or
+// appears meanwhile) is left as it is and the outcome is DestinationNotOpened.
 ExportResult Export(const CModuleDef& module, const std::string& templatePath,
                     const std::string& outputPath, size_t limit = kMaxModuleBytes,
                     mapweld::IfExists ifExists = mapweld::IfExists::Replace);

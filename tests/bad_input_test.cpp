@@ -267,13 +267,13 @@ struct Row {
     std::vector<std::string> contains = {};  // byte strings the written file holds
     bool wellFormed = true;                  // the written file must be well-formed XML
     Limits limits = {};
-    // When set, the peak memory may pass 2 x (input + output) by at most this many MB.
-    double memoryAboveMb = 0;
     // Made in the working folder before the run (links, files in the way).
     std::function<void(const fs::path&)> prepare = {};
     // What standard output begins with when the program succeeds.
     std::string out = "wrote ";
     uintmax_t unsizedInput = 0;  // bytes read from inputs that have no size (/dev/zero)
+    // When set, the peak memory may pass 2 x (input + output) by at most this many MB.
+    double memoryAboveMb = 0;
 };
 
 // The program ends by itself within the time limit, without a sanitizer report, with the
