@@ -14,7 +14,6 @@
 #include <vector>
 
 #include "cli/console.h"
-#include "cli/run.h"
 #include "platform/files.h"
 
 namespace cli {
@@ -130,24 +129,3 @@ void WriteError(const std::string& utf8) { Write(stderr, utf8); }
 void WriteOutput(const std::string& utf8) { Write(stdout, utf8); }
 
 }  // namespace cli
-
-namespace {
-
-struct Arguments {
-    int argc;
-    char** argv;
-};
-
-int Work(void* context) {
-    const Arguments& arguments = *static_cast<const Arguments*>(context);
-    return cli::Run(std::vector<std::string>(arguments.argv + (arguments.argc > 0 ? 1 : 0),
-                                             arguments.argv + arguments.argc));
-}
-
-}  // namespace
-
-int main(int argc, char** argv) {
-    cli::PrepareProcess();
-    Arguments arguments{argc, argv};
-    return cli::RunGuarded(Work, &arguments);
-}

@@ -1,5 +1,5 @@
-// The console on Windows: arguments come as UTF-16 and become UTF-8 paths; lines go to a console
-// through the wide-character API and to a redirected stream as UTF-8 with CR LF line ends.
+// The console on Windows: lines go to a console through the wide-character API and to a
+// redirected stream as UTF-8 with CR LF line ends; paths are UTF-8 already (main_win.cpp).
 #include <windows.h>
 
 #include <fcntl.h>
@@ -9,10 +9,8 @@
 #include <cstdio>
 #include <cstring>
 #include <string>
-#include <vector>
 
 #include "cli/console.h"
-#include "cli/run.h"
 #include "platform/wide_win.h"
 
 namespace cli {
@@ -73,26 +71,3 @@ void WriteError(const std::string& utf8) { Write(STD_ERROR_HANDLE, stderr, utf8)
 void WriteOutput(const std::string& utf8) { Write(STD_OUTPUT_HANDLE, stdout, utf8); }
 
 }  // namespace cli
-
-// Built with -municode: the arguments arrive as UTF-16, whatever the ANSI code page.
-namespace {
-
-struct Arguments {
-    int argc;
-    wchar_t** argv;
-};
-
-int Work(void* context) {
-    const Arguments& arguments = *static_cast<const Arguments*>(context);
-    std::vector<std::string> args;
-    for (int i = 1; i < arguments.argc; ++i) args.push_back(mapweld::WideToUtf8(arguments.argv[i]));
-    return cli::Run(args);
-}
-
-}  // namespace
-
-int wmain(int argc, wchar_t** argv) {
-    cli::PrepareProcess();
-    Arguments arguments{argc, argv};
-    return cli::RunGuarded(Work, &arguments);
-}
