@@ -377,13 +377,11 @@ int WriteToFile(const CModuleDef& module, const std::string& templatePath,
     return kExitWritten;
 }
 
-}  // namespace
+// ---- the steps of a run ----
 
-int Run(const std::vector<std::string>& args) {
-    InitConsole();
-    Options options;
-    std::string error;
-    switch (ParseArgs(args, options, error)) {
+// What the arguments ask for instead of a conversion: the help, the version, or a correction.
+int AnswerInstead(ParseStatus status, const std::string& error) {
+    switch (status) {
         case ParseStatus::Help:
             WriteOutput(HelpText());
             return kExitWritten;
@@ -396,108 +394,171 @@ int Run(const std::vector<std::string>& args) {
             return BadUsage(msg::kNoImdFiles);
         case ParseStatus::EmptyName:
             return BadUsage(msg::kEnterModuleName);
-        case ParseStatus::Run:
+        case ParseStatus::Run:  // a conversion: not answered here
             break;
     }
+    return kExitUsage;
+}
 
-    if (options.codePage != 0) {
-        if (!mapweld::CodePageUsable(options.codePage)) {
-            return BadUsage("--codepage " + std::to_string(options.codePage) +
-                            ": imd files cannot be read in this code page (it is not one this "
-                            "program and system convert, or not a superset of ASCII); code pages "
-                            "that work: " +
-                            mapweld::CodePageList());
-        }
-        mapweld::SetAnsiCodePage(options.codePage);
+// Reads the imd files in the code page that --codepage names (0: none named). False, the usage
+// refused, for a code page they cannot be read in.
+bool UseCodePage(int codePage) {
+    if (codePage == 0) return true;
+    if (!mapweld::CodePageUsable(codePage)) {
+        BadUsage("--codepage " + std::to_string(codePage) +
+                 ": imd files cannot be read in this code page (it is not one this program and "
+                 "system convert, or not a superset of ASCII); code pages that work: " +
+                 mapweld::CodePageList());
+        return false;
     }
-    const int codePage = mapweld::AnsiCodePage();
-    const std::string name =
-        options.hasName ? ArgumentToAnsi(options.name, "--name", codePage) : std::string();
-    const std::string folder = ArgumentToAnsi(options.folder, "--folder", codePage);
+    mapweld::SetAnsiCodePage(codePage);
+    return true;
+}
 
-    WarnAboutRepeatedFiles(options.files);
-    std::vector<Input> inputs = ReadInputs(options.files);
-    std::vector<const CIniFile*> files;
-    for (const Input& input : inputs) files.push_back(input.reader.get());
-    CLoadLog log(options.explain);
+// The imd files as read and merged, with what the loader said of their entries.
+struct Loaded {
+    explicit Loaded(bool explain) : log(explain) {}
+    std::vector<Input> inputs;
+    CLoadLog log;
     std::unique_ptr<CModuleDef> module;
+    bool loaded = false;  // some file gave a module name
+};
+
+// Reads and merges the imd files. False, said why, when input that multiplies stopped the load
+// before it ate the machine.
+bool Load(const std::vector<std::string>& paths, Loaded& load) {
+    WarnAboutRepeatedFiles(paths);
+    load.inputs = ReadInputs(paths);
+    std::vector<const CIniFile*> files;
+    for (const Input& input : load.inputs) files.push_back(input.reader.get());
     std::string tooLarge;
-    const bool loaded = LoadImdFiles(files, module, &log, &tooLarge);
-    if (!tooLarge.empty()) {
-        // Input that multiplies: the load stopped before it ate the machine.
-        Error(msg::kTooLarge);
-        Error(Shown(tooLarge));
-        return kExitFailed;
+    load.loaded = LoadImdFiles(files, load.module, &load.log, &tooLarge);
+    if (tooLarge.empty()) return true;
+    Error(msg::kTooLarge);
+    Error(Shown(tooLarge));
+    return false;
+}
+
+// The --explain list: the files read as UTF-8, every entry passed over and why, and a summary.
+// When standard output holds the module, the list goes with the other reports.
+void Explain(const Loaded& load, int codePage, bool toError) {
+    int filesRead = 0;
+    for (const Input& input : load.inputs) filesRead += input.readable ? 1 : 0;
+    std::string text;
+    for (const Input& input : load.inputs) {
+        if (input.readAsUtf8) text += ReadAsUtf8Line(input.path) + "\n";
     }
-    if (!loaded) Error(msg::kLoadFailed);
+    for (const Reported& entry : load.log.Explained()) {
+        text += ExplainLine(entry, Shown(entry.file), codePage) + "\n";
+    }
+    text += SummaryLine(filesRead, static_cast<int>(load.inputs.size()), *load.module,
+                        load.log.PassedOver()) +
+            "\n";
+    toError ? WriteError(text) : WriteOutput(text);
+}
+
+// Tells what the load could not use and warns of, then the --explain list if asked. False,
+// said why, when no file gave a module.
+bool Report(const Options& options, const Loaded& load, int codePage) {
+    if (!load.loaded) Error(msg::kLoadFailed);
     bool anyUnreadable = false;
-    for (const Input& input : inputs) {
+    for (const Input& input : load.inputs) {
         if (input.readable) {
-            WarnAboutFile(input, loaded, codePage);
+            WarnAboutFile(input, load.loaded, codePage);
             continue;
         }
         anyUnreadable = true;
         // A file that cannot be read contributes nothing, as in the wizard; the conversion goes
         // on without it, but the user hears of it.
-        Error((loaded ? "warning: skipped " : "") + WithReason(input.path, input.error));
+        Error((load.loaded ? "warning: skipped " : "") + WithReason(input.path, input.error));
     }
-    for (const Reported& entry : log.Unsendable()) {
+    for (const Reported& entry : load.log.Unsendable()) {
         Warning(UnsendableWarning(entry, Shown(entry.file), codePage));
     }
-    if (options.explain) {
-        int filesRead = 0;
-        for (const Input& input : inputs) filesRead += input.readable ? 1 : 0;
-        // Standard output may hold the module: then the list goes with the other reports.
-        const bool toError = ToStandardOutput(options);
-        std::string text;
-        for (const Input& input : inputs) {
-            if (input.readAsUtf8) text += ReadAsUtf8Line(input.path) + "\n";
-        }
-        for (const Reported& entry : log.Explained()) {
-            text += ExplainLine(entry, Shown(entry.file), codePage) + "\n";
-        }
-        text += SummaryLine(filesRead, static_cast<int>(inputs.size()), *module, log.PassedOver()) +
-                "\n";
-        toError ? WriteError(text) : WriteOutput(text);
-    }
-    if (!loaded) {
-        if (!anyUnreadable) Error("no file gives a module name (Name in the [IMD] section)");
-        return kExitFailed;
-    }
+    if (options.explain) Explain(load, codePage, ToStandardOutput(options));
+    if (load.loaded) return true;
+    if (!anyUnreadable) Error("no file gives a module name (Name in the [IMD] section)");
+    return false;
+}
 
-    if (options.hasName) module->m_strName = name;
-    module->m_strFolder = folder;
-    for (const std::string& warning : NameWarnings(*module, codePage)) Warning(warning);
-    WarnAboutPlaceholders("module name", module->m_strName, codePage);
-    WarnAboutPlaceholders("folder", module->m_strFolder, codePage);
+// The warnings of the names the module will carry.
+void WarnAboutNames(const CModuleDef& module, int codePage) {
+    for (const std::string& warning : NameWarnings(module, codePage)) Warning(warning);
+    WarnAboutPlaceholders("module name", module.m_strName, codePage);
+    WarnAboutPlaceholders("folder", module.m_strFolder, codePage);
+}
 
-    const std::string templatePath =
-        options.templatePath.empty() ? DefaultTemplatePath() : options.templatePath;
-    if (options.hasOutput && options.output == "-") {
-        return WriteToStandardOutput(*module, templatePath, codePage);
-    }
-    std::string outputPath = options.output;
+// Where the module goes.
+struct Output {
+    bool standardOutput = false;  // -o -
+    std::string path;             // otherwise the file
+    bool keep = false;            // a file already at the path is not replaced
+    bool reportToError = false;   // the path is our own standard output: reports go elsewhere
+};
+
+// The output: -o, or "<module name>.xml" in the current folder, which only --force replaces.
+// False, said why, when the module may not be written there.
+bool ChooseOutput(const Options& options, const CModuleDef& module, const std::string& templatePath,
+                  int codePage, Output& output) {
+    output.standardOutput = options.hasOutput && options.output == "-";
+    if (output.standardOutput) return true;
+    output.path = options.output;
+    output.keep = !options.hasOutput && !options.force;
+    output.reportToError = ToStandardOutput(options);
     if (!options.hasOutput) {
         const std::string fileName = FitFileName(
-            mapweld::AnsiToUtf8(DefaultOutputName(module->m_strName, codePage), codePage));
-        outputPath = mapweld::JoinPath(".", fileName);
-        if (!options.force && PathTaken(outputPath)) {
-            Error(AlreadyExists(outputPath));
-            return kExitFailed;
+            mapweld::AnsiToUtf8(DefaultOutputName(module.m_strName, codePage), codePage));
+        output.path = mapweld::JoinPath(".", fileName);
+        if (output.keep && PathTaken(output.path)) {
+            Error(AlreadyExists(output.path));
+            return false;
         }
     }
     // Replacing a file that the conversion reads would lose it: an imd file or the template.
-    const char* readHere = SameFile(outputPath, templatePath) ? "it is the template" : nullptr;
+    const char* readHere = SameFile(output.path, templatePath) ? "it is the template" : nullptr;
     for (const std::string& input : options.files) {
-        if (SameFile(outputPath, input)) readHere = "it is one of the imd files";
+        if (SameFile(output.path, input)) readHere = "it is one of the imd files";
     }
-    if (readHere) {
-        Error(msg::kDestinationNotOpened);
-        Error(WithReason(outputPath, readHere));
-        return kExitFailed;
-    }
-    return WriteToFile(*module, templatePath, outputPath, codePage,
-                       !options.hasOutput && !options.force, ToStandardOutput(options));
+    if (!readHere) return true;
+    Error(msg::kDestinationNotOpened);
+    Error(WithReason(output.path, readHere));
+    return false;
+}
+
+int Write(const CModuleDef& module, const std::string& templatePath, const Output& output,
+          int codePage) {
+    if (output.standardOutput) return WriteToStandardOutput(module, templatePath, codePage);
+    return WriteToFile(module, templatePath, output.path, codePage, output.keep,
+                       output.reportToError);
+}
+
+}  // namespace
+
+int Run(const std::vector<std::string>& args) {
+    InitConsole();
+    Options options;
+    std::string error;
+    const ParseStatus status = ParseArgs(args, options, error);
+    if (status != ParseStatus::Run) return AnswerInstead(status, error);
+    if (!UseCodePage(options.codePage)) return kExitUsage;
+    const int codePage = mapweld::AnsiCodePage();
+    // The names as the module will carry them, said before the load when they lose characters.
+    const std::string name =
+        options.hasName ? ArgumentToAnsi(options.name, "--name", codePage) : std::string();
+    const std::string folder = ArgumentToAnsi(options.folder, "--folder", codePage);
+
+    Loaded load(options.explain);
+    if (!Load(options.files, load) || !Report(options, load, codePage)) return kExitFailed;
+    CModuleDef& module = *load.module;
+    if (options.hasName) module.m_strName = name;
+    module.m_strFolder = folder;
+    WarnAboutNames(module, codePage);
+
+    const std::string templatePath =
+        options.templatePath.empty() ? DefaultTemplatePath() : options.templatePath;
+    Output output;
+    if (!ChooseOutput(options, module, templatePath, codePage, output)) return kExitFailed;
+    return Write(module, templatePath, output, codePage);
 }
 
 }  // namespace cli
