@@ -10,16 +10,25 @@ namespace {
 
 enum class Takes { Nothing, Value };
 
+enum class OptionId { Name, Folder, Template, Output, Force, CodePage, Help, Version, Explain };
+
 struct OptionInfo {
+    OptionId id;
     const char* longName;  // without the leading "--"
     char shortName;        // 0: none
     Takes takes;
 };
 
 constexpr OptionInfo kOptions[] = {
-    {"name", 0, Takes::Value},     {"folder", 0, Takes::Value},    {"template", 0, Takes::Value},
-    {"output", 'o', Takes::Value}, {"force", 0, Takes::Nothing},   {"codepage", 0, Takes::Value},
-    {"help", 'h', Takes::Nothing}, {"version", 0, Takes::Nothing}, {"explain", 0, Takes::Nothing},
+    {OptionId::Name, "name", 0, Takes::Value},
+    {OptionId::Folder, "folder", 0, Takes::Value},
+    {OptionId::Template, "template", 0, Takes::Value},
+    {OptionId::Output, "output", 'o', Takes::Value},
+    {OptionId::Force, "force", 0, Takes::Nothing},
+    {OptionId::CodePage, "codepage", 0, Takes::Value},
+    {OptionId::Help, "help", 'h', Takes::Nothing},
+    {OptionId::Version, "version", 0, Takes::Nothing},
+    {OptionId::Explain, "explain", 0, Takes::Nothing},
 };
 
 const OptionInfo* FindLong(const std::string& name) {
@@ -61,101 +70,137 @@ bool IsReservedDeviceName(const std::string& stem) {
            upper[3] >= '1' && upper[3] <= '9';
 }
 
-}  // namespace
+// Reads the arguments one at a time, an option's value possibly from the argument after it.
+class ArgumentReader {
+  public:
+    ArgumentReader(Options& options, std::string& error) : m_options(options), m_error(error) {
+        m_error.clear();
+    }
 
-ParseStatus ParseArgs(const std::vector<std::string>& args, Options& options, std::string& error) {
-    bool help = false;
-    bool version = false;
-    bool optionsEnded = false;
-    error.clear();
-    auto fail = [&error](const std::string& text) {
-        if (error.empty()) error = text;  // the first mistake is the one reported
-    };
-
-    for (size_t i = 0; i < args.size(); ++i) {
-        const std::string& arg = args[i];
-        if (optionsEnded || arg.size() < 2 || arg[0] != '-') {
-            options.files.push_back(arg);  // "-" alone is a file name too
-            continue;
+    // Takes one argument; true when the option it names wants the next argument as its value.
+    bool TakesNextAsValue(const std::string& arg) {
+        m_pending = nullptr;
+        if (m_optionsEnded || arg.size() < 2 || arg[0] != '-') {
+            m_options.files.push_back(arg);  // "-" alone is a file name too
+            return false;
         }
         if (arg == "--") {
-            optionsEnded = true;
-            continue;
+            m_optionsEnded = true;
+            return false;
         }
-
-        const OptionInfo* option = nullptr;
-        std::string shown;  // the option as the user wrote it, for messages
         bool hasInlineValue = false;
         std::string value;
-        if (arg[1] == '-') {
-            const size_t equals = arg.find('=');
-            const std::string name =
-                arg.substr(2, equals == std::string::npos ? std::string::npos : equals - 2);
-            shown = "--" + name;
-            option = FindLong(name);
-            if (equals != std::string::npos) {
-                hasInlineValue = true;
-                value = arg.substr(equals + 1);
-            }
-        } else {
-            shown = arg.substr(0, 2);
-            option = FindShort(arg[1]);
-            if (arg.size() > 2) {
-                hasInlineValue = true;
-                value = arg.substr(2);
-            }
-        }
+        const OptionInfo* option = Split(arg, hasInlineValue, value);
         if (!option) {
-            fail("unknown option " + shown);
-            continue;
+            Fail("unknown option " + m_shown);
+        } else if (option->takes == Takes::Nothing && hasInlineValue) {
+            Fail(m_shown + " takes no value");
+        } else if (option->takes == Takes::Value && !hasInlineValue) {
+            m_pending = option;
+            return true;
+        } else {
+            Apply(option->id, value);
         }
-        if (option->takes == Takes::Nothing) {
-            if (hasInlineValue) {
-                fail(shown + " takes no value");
-                continue;
-            }
-        } else if (!hasInlineValue) {
-            if (i + 1 == args.size()) {
-                fail(shown + " needs a value");
-                continue;
-            }
-            value = args[++i];
-        }
+        return false;
+    }
 
-        const std::string longName = option->longName;
-        if (longName == "name") {
-            options.hasName = true;
-            options.name = value;
-        } else if (longName == "folder") {
-            options.folder = value;
-        } else if (longName == "template") {
-            if (value.empty()) fail("--template needs a file name");
-            options.templatePath = value;
-        } else if (longName == "output") {
-            if (value.empty()) fail(shown + " needs a file name (or - for standard output)");
-            options.hasOutput = true;
-            options.output = value;
-        } else if (longName == "force") {
-            options.force = true;
-        } else if (longName == "codepage") {
-            if (!ParseCodePage(value, options.codePage)) {
-                fail("--codepage needs a code page number (1 to 65535), not \"" + value + "\"");
-            }
-        } else if (longName == "explain") {
-            options.explain = true;
-        } else if (longName == "help") {
-            help = true;
-        } else if (longName == "version") {
-            version = true;
+    // The value of the option that TakesNextAsValue asked for, or its absence at the end.
+    void TakeValue(const std::string& value) { Apply(m_pending->id, value); }
+    void MissValue() { Fail(m_shown + " needs a value"); }
+
+    ParseStatus Status() const {
+        if (m_help) return ParseStatus::Help;
+        if (m_version) return ParseStatus::Version;
+        if (!m_error.empty()) return ParseStatus::BadUsage;
+        if (m_options.files.empty()) return ParseStatus::NoFiles;
+        if (m_options.hasName && m_options.name.empty()) return ParseStatus::EmptyName;
+        return ParseStatus::Run;
+    }
+
+  private:
+    // The option an argument names ("--name=X", "-oX" with the value given in it), and the
+    // option as the user wrote it, for messages.
+    const OptionInfo* Split(const std::string& arg, bool& hasInlineValue, std::string& value) {
+        if (arg[1] != '-') {
+            m_shown = arg.substr(0, 2);
+            hasInlineValue = arg.size() > 2;
+            if (hasInlineValue) value = arg.substr(2);
+            return FindShort(arg[1]);
+        }
+        const size_t equals = arg.find('=');
+        const std::string name =
+            arg.substr(2, equals == std::string::npos ? std::string::npos : equals - 2);
+        m_shown = "--" + name;
+        hasInlineValue = equals != std::string::npos;
+        if (hasInlineValue) value = arg.substr(equals + 1);
+        return FindLong(name);
+    }
+
+    void Apply(OptionId id, const std::string& value) {
+        switch (id) {
+            case OptionId::Name:
+                m_options.hasName = true;
+                m_options.name = value;
+                break;
+            case OptionId::Folder:
+                m_options.folder = value;
+                break;
+            case OptionId::Template:
+                if (value.empty()) Fail("--template needs a file name");
+                m_options.templatePath = value;
+                break;
+            case OptionId::Output:
+                if (value.empty()) Fail(m_shown + " needs a file name (or - for standard output)");
+                m_options.hasOutput = true;
+                m_options.output = value;
+                break;
+            case OptionId::Force:
+                m_options.force = true;
+                break;
+            case OptionId::CodePage:
+                if (!ParseCodePage(value, m_options.codePage))
+                    Fail("--codepage needs a code page number (1 to 65535), not \"" + value + "\"");
+                break;
+            case OptionId::Help:
+                m_help = true;
+                break;
+            case OptionId::Version:
+                m_version = true;
+                break;
+            case OptionId::Explain:
+                m_options.explain = true;
+                break;
         }
     }
 
-    if (help) return ParseStatus::Help;
-    if (version) return ParseStatus::Version;
-    if (!error.empty()) return ParseStatus::BadUsage;
-    if (options.files.empty()) return ParseStatus::NoFiles;
-    if (options.hasName && options.name.empty()) return ParseStatus::EmptyName;
-    return ParseStatus::Run;
+    // The first mistake is the one reported.
+    void Fail(const std::string& text) {
+        if (m_error.empty()) m_error = text;
+    }
+
+    Options& m_options;
+    std::string& m_error;
+    bool m_optionsEnded = false;
+    bool m_help = false;
+    bool m_version = false;
+    std::string m_shown;                    // the last option read, as the user wrote it
+    const OptionInfo* m_pending = nullptr;  // the option whose value is the next argument
+};
+
+}  // namespace
+
+ParseStatus ParseArgs(const std::vector<std::string>& args, Options& options, std::string& error) {
+    ArgumentReader reader(options, error);
+    for (size_t i = 0; i < args.size(); ++i) {
+        if (reader.TakesNextAsValue(args[i])) {
+            if (i + 1 < args.size()) {
+                reader.TakeValue(args[++i]);
+            } else {
+                reader.MissValue();
+            }
+        }
+    }
+    return reader.Status();
 }
 
 std::string UsageText() {
