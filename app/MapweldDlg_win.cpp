@@ -9,6 +9,7 @@
 #include "wingui/msgbox_win.h"
 #include "platform/wide_win.h"
 #include "res/messages.h"
+#include "res/outcome_messages.h"
 
 namespace {
 
@@ -224,25 +225,10 @@ void CMapweldDlg::Export(const std::wstring& strPath) {
     CWaitCursor wait;
     const ExportResult result =
         ::Export(*m_pModule, DefaultTemplatePath(), mapweld::WideToUtf8(strPath));
-    switch (result.outcome) {
-        case ExportOutcome::Written:
-            AfxMessageBox(mapweld::Utf8ToWide(msg::kWritten), MB_ICONINFORMATION);
-            break;
-        case ExportOutcome::TemplateUnreadable:
-            AfxMessageBox(mapweld::Utf8ToWide(msg::kTemplateUnreadable));
-            break;
-        case ExportOutcome::DestinationNotOpened:
-            AfxMessageBox(mapweld::Utf8ToWide(msg::kDestinationNotOpened));
-            break;
-        case ExportOutcome::TooLarge:
-            AfxMessageBox(mapweld::Utf8ToWide(msg::kTooLarge));
-            break;
-        case ExportOutcome::WriteFailed: {
-            // The failed write's own report: what happened, then why.
-            std::string text = msg::kWriteFailed;
-            if (!result.reason.empty()) text += "\n" + result.reason;
-            AfxMessageBox(mapweld::Utf8ToWide(text));
-            break;
-        }
-    }
+    std::string text = msg::ForOutcome(result.outcome);
+    // A failed write's own report: what happened, then why.
+    if (result.outcome == ExportOutcome::WriteFailed && !result.reason.empty())
+        text += "\n" + result.reason;
+    AfxMessageBox(mapweld::Utf8ToWide(text),
+                  result.outcome == ExportOutcome::Written ? MB_ICONINFORMATION : MB_OK);
 }

@@ -18,6 +18,7 @@
 #include "platform/codepage.h"
 #include "platform/files.h"
 #include "res/messages.h"
+#include "res/outcome_messages.h"
 
 #ifndef MAPWELD_VERSION
 #define MAPWELD_VERSION "unknown"
@@ -301,29 +302,14 @@ void WarnUnconvertible(const ExportResult& result, int codePage) {
     }
 }
 
-// The fixed message of a failed export, then what failed and why.
+// The fixed message of a failed export, then what failed (the template, or the destination) and
+// why.
 int ReportFailure(const ExportResult& result, const std::string& templatePath,
                   const std::string& destination) {
-    switch (result.outcome) {
-        case ExportOutcome::Written:
-            return kExitWritten;
-        case ExportOutcome::TemplateUnreadable:
-            Error(msg::kTemplateUnreadable);
-            Error(WithReason(templatePath, result.reason));
-            break;
-        case ExportOutcome::DestinationNotOpened:
-            Error(msg::kDestinationNotOpened);
-            Error(WithReason(destination, result.reason));
-            break;
-        case ExportOutcome::WriteFailed:
-            Error(msg::kWriteFailed);
-            Error(WithReason(destination, result.reason));
-            break;
-        case ExportOutcome::TooLarge:
-            Error(msg::kTooLarge);
-            Error(WithReason(destination, result.reason));
-            break;
-    }
+    if (result.outcome == ExportOutcome::Written) return kExitWritten;
+    Error(msg::ForOutcome(result.outcome));
+    const bool templateFailed = result.outcome == ExportOutcome::TemplateUnreadable;
+    Error(WithReason(templateFailed ? templatePath : destination, result.reason));
     return kExitFailed;
 }
 
