@@ -1,6 +1,59 @@
 #include "platform/files.h"
 
+#include "platform/files_system.h"
+
 namespace mapweld {
+
+namespace {
+
+// Collects small writes into large ones; remembers the first error and writes nothing after it.
+class BufferedSink final : public ByteSink {
+  public:
+    explicit BufferedSink(SystemFile file) : m_file(file) { m_buffer.reserve(kBufferSize); }
+    bool Write(std::string_view bytes) override {
+        if (m_error != 0) return false;
+        if (m_buffer.size() + bytes.size() <= kBufferSize) {
+            m_buffer.append(bytes);
+            return true;
+        }
+        if (!Flush()) return false;
+        if (bytes.size() >= kBufferSize) {
+            m_error = WriteAll(m_file, bytes);
+        } else {
+            m_buffer.append(bytes);
+        }
+        return m_error == 0;
+    }
+    // Writes what is buffered; returns 0 or the first error.
+    SystemError Finish() {
+        Flush();
+        return m_error;
+    }
+
+  private:
+    static constexpr size_t kBufferSize = size_t(1) << 16;
+    bool Flush() {
+        if (m_error == 0 && !m_buffer.empty()) m_error = WriteAll(m_file, m_buffer);
+        m_buffer.clear();
+        return m_error == 0;
+    }
+    SystemFile m_file;
+    std::string m_buffer;
+    SystemError m_error = 0;
+};
+
+}  // namespace
+
+WriteStatus Produce(SystemFile file, const ContentProducer& produce, std::string& reason) {
+    BufferedSink sink(file);
+    const bool produced = produce(sink);
+    const SystemError error = sink.Finish();
+    if (error != 0) {
+        reason = SystemReason(error);
+        return WriteStatus::WriteFailed;
+    }
+    return produced ? WriteStatus::Written : WriteStatus::Abandoned;
+}
 
 WriteStatus WriteFileReplacing(const std::string& path, const ContentProducer& produce,
                                std::string& reason) {

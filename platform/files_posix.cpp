@@ -14,11 +14,30 @@
 #include <vector>
 
 #include "platform/files.h"
+#include "platform/files_system.h"
 
 namespace mapweld {
-namespace {
 
 std::string SystemReason(int error) { return std::strerror(error); }
+
+// Writes every byte; returns 0 or the error.
+int WriteAll(int fd, std::string_view bytes) {
+    const char* p = bytes.data();
+    size_t left = bytes.size();
+    while (left > 0) {
+        const ssize_t n = ::write(fd, p, left);
+        if (n < 0) {
+            if (errno == EINTR) continue;
+            return errno;
+        }
+        if (n == 0) return ENOSPC;
+        p += n;
+        left -= static_cast<size_t>(n);
+    }
+    return 0;
+}
+
+namespace {
 
 // Closes a descriptor on every way out.
 class Descriptor {
@@ -44,71 +63,6 @@ class Descriptor {
   private:
     int m_fd;
 };
-
-// Writes every byte; returns 0 or the error.
-int WriteAll(int fd, std::string_view bytes) {
-    const char* p = bytes.data();
-    size_t left = bytes.size();
-    while (left > 0) {
-        const ssize_t n = ::write(fd, p, left);
-        if (n < 0) {
-            if (errno == EINTR) continue;
-            return errno;
-        }
-        if (n == 0) return ENOSPC;
-        p += n;
-        left -= static_cast<size_t>(n);
-    }
-    return 0;
-}
-
-// Collects small writes into large ones; remembers the first error and writes nothing after it.
-class DescriptorSink final : public ByteSink {
-  public:
-    explicit DescriptorSink(int fd) : m_fd(fd) { m_buffer.reserve(kBufferSize); }
-    bool Write(std::string_view bytes) override {
-        if (m_error != 0) return false;
-        if (m_buffer.size() + bytes.size() <= kBufferSize) {
-            m_buffer.append(bytes);
-            return true;
-        }
-        if (!Flush()) return false;
-        if (bytes.size() >= kBufferSize) {
-            m_error = WriteAll(m_fd, bytes);
-        } else {
-            m_buffer.append(bytes);
-        }
-        return m_error == 0;
-    }
-    // Writes what is buffered; returns 0 or the first error.
-    int Finish() {
-        Flush();
-        return m_error;
-    }
-
-  private:
-    static constexpr size_t kBufferSize = size_t(1) << 16;
-    bool Flush() {
-        if (m_error == 0 && !m_buffer.empty()) m_error = WriteAll(m_fd, m_buffer);
-        m_buffer.clear();
-        return m_error == 0;
-    }
-    int m_fd;
-    std::string m_buffer;
-    int m_error = 0;
-};
-
-// Produces the content into `fd`. Returns the status and sets `reason` on failure.
-WriteStatus Produce(int fd, const ContentProducer& produce, std::string& reason) {
-    DescriptorSink sink(fd);
-    const bool produced = produce(sink);
-    const int error = sink.Finish();
-    if (error != 0) {
-        reason = SystemReason(error);
-        return WriteStatus::WriteFailed;
-    }
-    return produced ? WriteStatus::Written : WriteStatus::Abandoned;
-}
 
 // A device or a pipe: written as it is, never replaced.
 WriteStatus WriteDevice(const std::string& path, const ContentProducer& produce,

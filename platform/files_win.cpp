@@ -3,13 +3,17 @@
 #include <windows.h>
 
 #include <algorithm>
+#include <type_traits>
 #include <vector>
 
 #include "platform/files.h"
+#include "platform/files_system.h"
 #include "platform/wide_win.h"
 
 namespace mapweld {
-namespace {
+
+static_assert(std::is_same_v<SystemFile, HANDLE> && std::is_same_v<SystemError, DWORD>,
+              "the file layer's system types are the Windows ones");
 
 std::string SystemReason(DWORD error) {
     wchar_t* text = nullptr;
@@ -26,6 +30,23 @@ std::string SystemReason(DWORD error) {
     if (reason.empty()) return "error " + std::to_string(error);
     return WideToUtf8(reason);
 }
+
+// Writes every byte; returns 0 or the error.
+DWORD WriteAll(HANDLE handle, std::string_view bytes) {
+    const char* p = bytes.data();
+    size_t left = bytes.size();
+    while (left > 0) {
+        const DWORD chunk = left > (1u << 30) ? (1u << 30) : static_cast<DWORD>(left);
+        DWORD written = 0;
+        if (!::WriteFile(handle, p, chunk, &written, nullptr)) return GetLastError();
+        if (written == 0) return ERROR_DISK_FULL;
+        p += written;
+        left -= written;
+    }
+    return 0;
+}
+
+namespace {
 
 // Closes a handle on every way out.
 class Handle {
@@ -49,21 +70,6 @@ class Handle {
     HANDLE m_handle;
 };
 
-// Writes every byte; returns 0 or the error.
-DWORD WriteAll(HANDLE handle, std::string_view bytes) {
-    const char* p = bytes.data();
-    size_t left = bytes.size();
-    while (left > 0) {
-        const DWORD chunk = left > (1u << 30) ? (1u << 30) : static_cast<DWORD>(left);
-        DWORD written = 0;
-        if (!::WriteFile(handle, p, chunk, &written, nullptr)) return GetLastError();
-        if (written == 0) return ERROR_DISK_FULL;
-        p += written;
-        left -= written;
-    }
-    return 0;
-}
-
 enum class Kind { Missing, Regular, Folder, Device };
 
 // What a path names now. A path that cannot be looked at counts as missing: creating or
@@ -79,54 +85,6 @@ Kind KindOf(const std::wstring& path) {
         return Kind::Folder;
     }
     return Kind::Regular;
-}
-
-// Collects small writes into large ones; remembers the first error and writes nothing after it.
-class HandleSink final : public ByteSink {
-  public:
-    explicit HandleSink(HANDLE handle) : m_handle(handle) { m_buffer.reserve(kBufferSize); }
-    bool Write(std::string_view bytes) override {
-        if (m_error != 0) return false;
-        if (m_buffer.size() + bytes.size() <= kBufferSize) {
-            m_buffer.append(bytes);
-            return true;
-        }
-        if (!Flush()) return false;
-        if (bytes.size() >= kBufferSize) {
-            m_error = WriteAll(m_handle, bytes);
-        } else {
-            m_buffer.append(bytes);
-        }
-        return m_error == 0;
-    }
-    // Writes what is buffered; returns 0 or the first error.
-    DWORD Finish() {
-        Flush();
-        return m_error;
-    }
-
-  private:
-    static constexpr size_t kBufferSize = size_t(1) << 16;
-    bool Flush() {
-        if (m_error == 0 && !m_buffer.empty()) m_error = WriteAll(m_handle, m_buffer);
-        m_buffer.clear();
-        return m_error == 0;
-    }
-    HANDLE m_handle;
-    std::string m_buffer;
-    DWORD m_error = 0;
-};
-
-// Produces the content into `handle`. Returns the status and sets `reason` on failure.
-WriteStatus Produce(HANDLE handle, const ContentProducer& produce, std::string& reason) {
-    HandleSink sink(handle);
-    const bool produced = produce(sink);
-    const DWORD error = sink.Finish();
-    if (error != 0) {
-        reason = SystemReason(error);
-        return WriteStatus::WriteFailed;
-    }
-    return produced ? WriteStatus::Written : WriteStatus::Abandoned;
 }
 
 WriteStatus WriteInPlace(const std::wstring& path, DWORD disposition,
