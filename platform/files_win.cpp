@@ -161,6 +161,100 @@ bool IsInUse(DWORD error) {
            error == ERROR_ACCESS_DENIED || error == ERROR_UNABLE_TO_REMOVE_REPLACED;
 }
 
+// An existing file must be open to writing and to being replaced now: a file that another
+// program holds open without sharing it for writing and deleting, or a read-only one, is left as
+// it is, before anything is created beside it.
+bool CanBeReplaced(const std::wstring& target, std::string& reason) {
+    Handle probe(CreateFileW(target.c_str(), GENERIC_WRITE | DELETE,
+                             FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE, nullptr,
+                             OPEN_EXISTING, FILE_ATTRIBUTE_NORMAL, nullptr));
+    if (probe.Valid()) return true;
+    reason = SystemReason(GetLastError());
+    return false;
+}
+
+// Makes a temporary file that holds all its content lasting: on the disk, no longer deleted with
+// its handle, closed. Returns 0 or the error; the file is then gone.
+DWORD Complete(Handle& out, bool marked, const std::wstring& temp) {
+    DWORD error = 0;
+    if (!FlushFileBuffers(out.get())) error = GetLastError();
+    if (error == 0 && marked && !SetDeleteOnClose(out.get(), false)) error = GetLastError();
+    if (error != 0) {
+        out.Close();
+        if (!marked) DeleteFileW(temp.c_str());
+        return error;
+    }
+    error = out.Close();
+    if (error != 0) DeleteFileW(temp.c_str());
+    return error;
+}
+
+// Writes the whole content into a new file beside `target`, whose path is set in `temp`. Until it
+// is complete the file is deleted when its handle closes, also when the program is stopped; when
+// anything fails it is gone.
+WriteStatus WriteTemporaryBeside(const std::wstring& target, const ContentProducer& produce,
+                                 std::wstring& temp, std::string& reason) {
+    Handle out(CreateTempBeside(target, temp));
+    if (!out.Valid()) {
+        const DWORD error = GetLastError();
+        // The previous file is never written in place: a failure half-way would lose it.
+        reason = error == ERROR_ACCESS_DENIED || error == ERROR_WRITE_PROTECT
+                     ? "the folder cannot be written (" + SystemReason(error) + ")"
+                     : SystemReason(error);
+        return WriteStatus::OpenFailed;
+    }
+    const bool marked = SetDeleteOnClose(out.get(), true);
+    const WriteStatus produced = Produce(out.get(), produce, reason);
+    if (produced != WriteStatus::Written) {
+        out.Close();
+        if (!marked) DeleteFileW(temp.c_str());
+        return produced;
+    }
+    const DWORD error = Complete(out, marked, temp);
+    if (error == 0) return WriteStatus::Written;
+    reason = SystemReason(error);
+    return WriteStatus::WriteFailed;
+}
+
+// Gives the complete temporary file the target's name, which nothing may hold: the move fails on
+// any file that appeared meanwhile, so the test and the creation are one step.
+WriteStatus MoveToFreeName(const std::wstring& temp, const std::wstring& target,
+                           std::string& reason) {
+    if (MoveFileExW(temp.c_str(), target.c_str(), MOVEFILE_WRITE_THROUGH))
+        return WriteStatus::Written;
+    const DWORD error = GetLastError();
+    DeleteFileW(temp.c_str());
+    reason = SystemReason(error == ERROR_ALREADY_EXISTS ? ERROR_FILE_EXISTS : error);
+    return error == ERROR_ALREADY_EXISTS || error == ERROR_FILE_EXISTS || IsInUse(error)
+               ? WriteStatus::OpenFailed
+               : WriteStatus::WriteFailed;
+}
+
+// Puts the complete temporary file in the place of the target. ReplaceFileW keeps what an
+// existing file had of its own (attributes, security, creation time); where it cannot do its job
+// (another volume, a file system without it) a plain move replaces the file.
+WriteStatus ReplaceWith(const std::wstring& temp, const std::wstring& target, bool existed,
+                        std::string& reason) {
+    if (existed) {
+        if (ReplaceFileW(target.c_str(), temp.c_str(), nullptr, REPLACEFILE_IGNORE_MERGE_ERRORS,
+                         nullptr, nullptr))
+            return WriteStatus::Written;
+        const DWORD error = GetLastError();
+        if (IsInUse(error)) {
+            DeleteFileW(temp.c_str());
+            reason = SystemReason(error);
+            return WriteStatus::OpenFailed;
+        }
+    }
+    if (MoveFileExW(temp.c_str(), target.c_str(),
+                    MOVEFILE_REPLACE_EXISTING | MOVEFILE_WRITE_THROUGH))
+        return WriteStatus::Written;
+    const DWORD error = GetLastError();
+    DeleteFileW(temp.c_str());
+    reason = SystemReason(error);
+    return IsInUse(error) ? WriteStatus::OpenFailed : WriteStatus::WriteFailed;
+}
+
 }  // namespace
 
 bool ReadWholeFile(const std::string& path, std::string& bytes, std::string& reason, size_t limit) {
@@ -222,93 +316,13 @@ WriteStatus WriteFile(const std::string& path, const ContentProducer& produce, s
         return WriteStatus::OpenFailed;
     }
     if (kind == Kind::Device) return WriteInPlace(target, OPEN_EXISTING, produce, reason);
-
-    // An existing file must be open to writing and to being replaced now: a file that another
-    // program holds open without sharing it for writing and deleting, or a read-only one, is
-    // left as it is, before anything is created beside it.
-    if (kind == Kind::Regular) {
-        Handle probe(CreateFileW(target.c_str(), GENERIC_WRITE | DELETE,
-                                 FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE, nullptr,
-                                 OPEN_EXISTING, FILE_ATTRIBUTE_NORMAL, nullptr));
-        if (!probe.Valid()) {
-            reason = SystemReason(GetLastError());
-            return WriteStatus::OpenFailed;
-        }
-    }
+    if (kind == Kind::Regular && !CanBeReplaced(target, reason)) return WriteStatus::OpenFailed;
 
     std::wstring temp;
-    Handle out(CreateTempBeside(target, temp));
-    if (!out.Valid()) {
-        const DWORD error = GetLastError();
-        // The previous file is never written in place: a failure half-way would lose it.
-        reason = error == ERROR_ACCESS_DENIED || error == ERROR_WRITE_PROTECT
-                     ? "the folder cannot be written (" + SystemReason(error) + ")"
-                     : SystemReason(error);
-        return WriteStatus::OpenFailed;
-    }
-    // Until it is complete the file is deleted when its handle closes, also when the program is
-    // stopped.
-    const bool marked = SetDeleteOnClose(out.get(), true);
-    const WriteStatus produced = Produce(out.get(), produce, reason);
-    if (produced != WriteStatus::Written) {
-        out.Close();
-        if (!marked) DeleteFileW(temp.c_str());
-        return produced;
-    }
-    DWORD error = 0;
-    if (!FlushFileBuffers(out.get())) error = GetLastError();
-    if (error == 0 && marked && !SetDeleteOnClose(out.get(), false)) error = GetLastError();
-    if (error != 0) {
-        out.Close();
-        if (!marked) DeleteFileW(temp.c_str());
-        reason = SystemReason(error);
-        return WriteStatus::WriteFailed;
-    }
-    error = out.Close();
-    if (error != 0) {
-        DeleteFileW(temp.c_str());
-        reason = SystemReason(error);
-        return WriteStatus::WriteFailed;
-    }
-
-    if (ifExists == IfExists::Keep) {
-        // The move fails on any file that appeared meanwhile: the test and the creation are one
-        // step.
-        if (MoveFileExW(temp.c_str(), target.c_str(), MOVEFILE_WRITE_THROUGH))
-            return WriteStatus::Written;
-        error = GetLastError();
-        DeleteFileW(temp.c_str());
-        reason = SystemReason(error == ERROR_ALREADY_EXISTS ? ERROR_FILE_EXISTS : error);
-        return error == ERROR_ALREADY_EXISTS || error == ERROR_FILE_EXISTS || IsInUse(error)
-                   ? WriteStatus::OpenFailed
-                   : WriteStatus::WriteFailed;
-    }
-
-    // ReplaceFileW keeps what the old file had of its own (attributes, security, creation time);
-    // where it cannot do its job (another volume, a file system without it) a plain move
-    // replaces the file.
-    bool replaced = false;
-    if (kind == Kind::Regular) {
-        replaced = ReplaceFileW(target.c_str(), temp.c_str(), nullptr,
-                                REPLACEFILE_IGNORE_MERGE_ERRORS, nullptr, nullptr);
-        error = replaced ? 0 : GetLastError();
-        if (!replaced && IsInUse(error)) {
-            DeleteFileW(temp.c_str());
-            reason = SystemReason(error);
-            return WriteStatus::OpenFailed;
-        }
-    }
-    if (!replaced) {
-        if (MoveFileExW(temp.c_str(), target.c_str(),
-                        MOVEFILE_REPLACE_EXISTING | MOVEFILE_WRITE_THROUGH)) {
-            return WriteStatus::Written;
-        }
-        error = GetLastError();
-        DeleteFileW(temp.c_str());
-        reason = SystemReason(error);
-        return IsInUse(error) ? WriteStatus::OpenFailed : WriteStatus::WriteFailed;
-    }
-    return WriteStatus::Written;
+    const WriteStatus written = WriteTemporaryBeside(target, produce, temp, reason);
+    if (written != WriteStatus::Written) return written;
+    if (ifExists == IfExists::Keep) return MoveToFreeName(temp, target, reason);
+    return ReplaceWith(temp, target, kind == Kind::Regular, reason);
 }
 
 WriteStatus WriteStandardOutput(const ContentProducer& produce, std::string& reason) {
