@@ -229,16 +229,17 @@ class CImdLoader {
     // Files the entries of a map section; `filed`, if given, receives them to be filed again.
     void ReadMapSection(const CIniFile& ini, const std::string& section, const std::string& mapName,
                         std::vector<Filed>* filed) {
-        std::vector<std::string> keys;
-        ini.GetKeys(section.c_str(), keys);
+        // A map section may have hundreds of thousands of keys: they are visited, not copied.
         std::vector<std::string> fields;
-        for (const std::string& key : keys) {
-            if (EqualsNoCase(key, "Name")) continue;
+        std::string key;
+        ini.ForEachKey(section.c_str(), [&](std::string_view name) {
+            key.assign(name);
+            if (EqualsNoCase(key, "Name")) return true;
             fields.clear();
             SplitString(fields, ini.GetString(section.c_str(), key.c_str(), ""), ",");
             if (fields.size() < 5) {
                 if (m_observer) ReportEntry(ini, section, key, LoadReason::TooFewFields);
-                continue;
+                return true;
             }
             for (std::string& field : fields) TrimField(field);
             const uint8_t msb = ReadBankSelect(fields[1]);
@@ -247,12 +248,12 @@ class CImdLoader {
                 static_cast<uint8_t>(static_cast<unsigned>(ReadInt(fields[3])) & 0xFF);
             if (program > 127) {
                 if (m_observer) ReportEntry(ini, section, key, LoadReason::ProgramOutOfRange);
-                continue;
+                return true;
             }
             const bool instrument = EqualsNoCase(fields[0], "N");
             if (!instrument && !EqualsNoCase(fields[0], "D")) {
                 if (m_observer) ReportEntry(ini, section, key, LoadReason::TypeUnknown);
-                continue;
+                return true;
             }
             if (m_observer && (Unsendable(msb) || Unsendable(lsb)))
                 ReportEntry(ini, section, key, LoadReason::BankSelectUnsendable, {}, msb, lsb);
@@ -272,8 +273,8 @@ class CImdLoader {
                         {bank, &m_module.m_drumMaps.GetMap(mapName)->m_pc[program], &kit});
                 Grow(kBankLine + bank->m_strName.size() + kit.toneBytes, &kit);
             }
-            if (m_stopped) return;
-        }
+            return !m_stopped;
+        });
     }
 
     // Files copies of banks filed before, in the same order: their names are shared.

@@ -53,17 +53,22 @@ std::string CIniFile::GetString(const char* section, const char* key,
     return defaultValue ? defaultValue : "";
 }
 
-// The key scan stops at an empty name: that is how the platform's key list is read, so the
-// keys after an "=value" line are not seen.
 void CIniFile::GetKeys(const char* section, std::vector<std::string>& keys) const {
     keys.clear();
+    ForEachKey(section, [&keys](std::string_view name) {
+        keys.emplace_back(name);
+        return true;
+    });
+}
+
+// The key scan stops at an empty name: that is how the platform's key list is read, so the
+// keys after an "=value" line are not seen.
+void CIniFile::ForEachKey(const char* section,
+                          const std::function<bool(std::string_view)>& visit) const {
     Load();
     if (!section) return;
-    keys = m_data.GetKeyNames(section);
-    // The key scan stops at an empty name: that is how the platform's key list is read.
-    keys.erase(
-        std::find_if(keys.begin(), keys.end(), [](const std::string& k) { return k.empty(); }),
-        keys.end());
+    m_data.ForEachKeyName(section,
+                          [&visit](std::string_view name) { return !name.empty() && visit(name); });
 }
 
 bool CIniFile::HasSection(const char* section) const {

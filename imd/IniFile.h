@@ -1,8 +1,10 @@
 // Read-only access to one profile file by path.
 #pragma once
 
+#include <functional>
 #include <memory>
 #include <string>
+#include <string_view>
 #include <vector>
 
 #include "platform/profile.h"
@@ -24,6 +26,9 @@ class CIniFile {
     // Fills `keys` with the key names of the section, in file order. The list ends at the first
     // empty name, as the platform's key list is read. A missing file or section gives no keys.
     void GetKeys(const char* section, std::vector<std::string>& keys) const;
+    // The same names handed one by one to `visit` without copying them (valid while the reader
+    // lives); `visit` returns false to stop.
+    void ForEachKey(const char* section, const std::function<bool(std::string_view)>& visit) const;
 
     // Whether the file has a section of that name (found as GetString finds it), even an empty
     // one.

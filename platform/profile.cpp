@@ -4,6 +4,7 @@
 
 #include <algorithm>
 #include <cstring>
+#include <stdexcept>
 
 #include "platform/codepage.h"
 
@@ -133,6 +134,8 @@ ProfileData ProfileData::ParseText(std::string converted, int codePage, TextForm
     data.m_form = form;
     for (int c = 0; c < 256; ++c) data.m_leadBytes[c] = IsLeadByte(codePage, c);
     data.m_text = std::move(converted);
+    // Offsets take 32 bits; reads stop far below this.
+    if (data.m_text.size() >= kNoValue) throw std::length_error("profile text of 4 GB or more");
 
     // The tables grow as entries and sections are found, so they hold what the file has, not
     // what its size might allow: a file of blank lines keeps nothing.
@@ -170,6 +173,8 @@ ProfileData ProfileData::ParseText(std::string converted, int codePage, TextForm
         if (section != npos) data.AddEntry(section, line);
     }
     if (section != npos) data.IndexKeys(data.m_sections[section]);
+    // The table grew by doubling; what is kept is what the file has.
+    data.m_entries.shrink_to_fit();
     return data;
 }
 
@@ -183,7 +188,7 @@ size_t ProfileData::OpenSection(std::string_view name) {
 
     const size_t number = m_sections.size();
     const size_t nameOffset = name.data() - m_text.data();
-    m_sections.push_back({nameOffset, name.size(), m_entries.size(), m_entries.size(), 0, 0});
+    m_sections.push_back({nameOffset, name.size(), m_entries.size(), m_entries.size(), npos});
     m_sectionIndex.Add(hash, number);
     return number;
 }
@@ -203,15 +208,15 @@ void ProfileData::AddEntry(size_t section, std::string_view line) {
     }
     Entry entry;
     const std::string_view name = CutAtNul(equals == npos ? line : TrimEnd(line.substr(0, equals)));
-    entry.name = name.data() - m_text.data();
-    entry.nameLength = name.size();
+    entry.name = static_cast<uint32_t>(name.data() - m_text.data());
+    entry.nameLength = static_cast<uint32_t>(name.size());
     if (equals == npos) {
-        entry.value = npos;
+        entry.value = kNoValue;
         entry.valueLength = 0;
     } else {
         const std::string_view value = CutAtNul(TrimStart(line.substr(equals + 1)));
-        entry.value = value.data() - m_text.data();
-        entry.valueLength = value.size();
+        entry.value = static_cast<uint32_t>(value.data() - m_text.data());
+        entry.valueLength = static_cast<uint32_t>(value.size());
     }
 
     m_entries.push_back(entry);
@@ -227,10 +232,9 @@ void ProfileData::IndexKeys(Section& section) {
     if (count <= kScanned || count > (size_t(1) << 30)) return;
     size_t size = 16;
     while (size < 2 * count) size *= 2;
-    section.keyTable = m_keySlots.size();
-    section.keyTableSize = size;
-    m_keySlots.resize(m_keySlots.size() + size, 0);
-    uint32_t* slots = &m_keySlots[section.keyTable];
+    section.keyTable = m_keyTables.size();
+    m_keyTables.emplace_back(size, 0);
+    uint32_t* slots = m_keyTables.back().data();
     for (size_t i = 0; i < count; ++i) {
         const Entry& entry = m_entries[section.firstEntry + i];
         const std::string_view name = Text(entry.name, entry.nameLength);
@@ -292,13 +296,14 @@ const ProfileData::Entry* ProfileData::FindEntry(const Section& section,
         const Entry& e = m_entries[i];
         return FoldedEqual(Text(e.name, e.nameLength), name);
     };
-    if (section.keyTableSize == 0) {
+    if (section.keyTable == npos) {
         for (size_t i = section.firstEntry; i < section.endEntry; ++i)
             if (same(i)) return &m_entries[i];
         return nullptr;
     }
-    const uint32_t* slots = &m_keySlots[section.keyTable];
-    const size_t mask = section.keyTableSize - 1;
+    const std::vector<uint32_t>& table = m_keyTables[section.keyTable];
+    const uint32_t* slots = table.data();
+    const size_t mask = table.size() - 1;
     for (size_t at = Mix(FoldedHash(name)) & mask; slots[at] != 0; at = (at + 1) & mask) {
         const size_t i = section.firstEntry + slots[at] - 1;
         if (same(i)) return &m_entries[i];
@@ -311,7 +316,7 @@ std::string ProfileData::GetValue(std::string_view section, std::string_view key
     if (found) *found = false;
     const Section* s = FindSection(Trim(section));
     const Entry* e = s ? FindEntry(*s, key) : nullptr;
-    if (!e || e->value == npos) return {};
+    if (!e || e->value == kNoValue) return {};
     if (found) *found = true;
 
     std::string_view value = Text(e->value, e->valueLength);
@@ -324,17 +329,24 @@ std::string ProfileData::GetValue(std::string_view section, std::string_view key
 
 std::vector<std::string> ProfileData::GetKeyNames(std::string_view section) const {
     std::vector<std::string> names;
+    ForEachKeyName(section, [&names](std::string_view name) {
+        names.emplace_back(name);
+        return true;
+    });
+    return names;
+}
+
+void ProfileData::ForEachKeyName(std::string_view section,
+                                 const std::function<bool(std::string_view)>& visit) const {
     const Section* s = FindSection(Trim(section));
-    if (!s) return names;
-    names.reserve(s->endEntry - s->firstEntry);
+    if (!s) return;
     for (size_t i = s->firstEntry; i < s->endEntry; ++i) {
         const Entry& e = m_entries[i];
         const std::string_view name = Text(e.name, e.nameLength);
         // An entry without '=' is no key; a ';' key can be read but is not listed.
-        if (e.value == npos || (!name.empty() && name[0] == ';')) continue;
-        names.emplace_back(name);
+        if (e.value == kNoValue || (!name.empty() && name[0] == ';')) continue;
+        if (!visit(name)) return;
     }
-    return names;
 }
 
 bool ProfileData::HasSection(std::string_view section) const {

@@ -4,6 +4,7 @@
 
 #include <array>
 #include <cstdint>
+#include <functional>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -51,19 +52,24 @@ class ProfileData {
     // The key names of the first section of that name, in file order, as the profile function
     // lists them (empty names included, names starting with ';' and entries without '=' left out).
     std::vector<std::string> GetKeyNames(std::string_view section) const;
+    // The same names handed one by one to `visit`, which returns false to stop; nothing is copied.
+    void ForEachKeyName(std::string_view section,
+                        const std::function<bool(std::string_view)>& visit) const;
 
     bool HasSection(std::string_view section) const;
 
   private:
-    // Names and values are pieces of m_text, kept as offsets so that a copy stays valid.
+    // Names and values are pieces of m_text, kept as offsets so that a copy stays valid. A file
+    // has many entries and its text is far below 4 GB (reads are limited), so they take 32 bits.
     struct Entry {
-        size_t name, nameLength;    // as written, trimmed
-        size_t value, valueLength;  // as written, trimmed, quotes still on; value npos: no '='
+        uint32_t name, nameLength;    // as written, trimmed
+        uint32_t value, valueLength;  // as written, trimmed, quotes still on; kNoValue: no '='
     };
+    static constexpr uint32_t kNoValue = UINT32_MAX;
     struct Section {
         size_t name, nameLength;
-        size_t firstEntry, endEntry;    // its entries in m_entries
-        size_t keyTable, keyTableSize;  // its slots in m_keySlots; size 0: few keys, scanned
+        size_t firstEntry, endEntry;  // its entries in m_entries
+        size_t keyTable;              // its table in m_keyTables; npos: few keys, scanned
     };
     // An open-addressing hash index of item numbers; the caller hashes and compares.
     class Index {
@@ -99,8 +105,9 @@ class ProfileData {
     std::vector<Entry> m_entries;         // entries of those sections, section by section
     Index m_sectionIndex;                 // folded section name -> m_sections
     // One open-addressing table per section of many keys, by folded key name: the first entry of
-    // each name, counted from the section's first entry plus 1 (0: an empty slot).
-    std::vector<uint32_t> m_keySlots;
+    // each name, counted from the section's first entry plus 1 (0: an empty slot). Each has its
+    // own allocation, so that no table is copied as the next one is added.
+    std::vector<std::vector<uint32_t>> m_keyTables;
     static constexpr size_t npos = std::string_view::npos;
 };
 

@@ -592,7 +592,7 @@ TEST_F(BadInput, InputsThatMultiply) {
             1,
             {Failed(msg::kTooLarge), "drum key section [Kit] is named by ",
              " D entries, and each writes its key names again"}};
-    kit.memoryAboveMb = 32;
+    kit.memoryAboveMb = 16;
     RunTable({listed, fits, kit});
 }
 
