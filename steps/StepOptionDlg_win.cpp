@@ -5,6 +5,7 @@
 #include <vector>
 
 #include "model/ModuleDef.h"
+#include "platform/codepage.h"
 #include "steps/DetailsDlg_win.h"
 #include "wingui/msgbox_win.h"
 #include "platform/wide_win.h"
@@ -44,25 +45,26 @@ void CStepOptionDlg::OnStepNext() {
         return;
     }
     const std::wstring strFolder = GetDlgItemText(IDC_EDIT_FOLDER);
-    if (!AcceptLackingCharacters(CharactersNotInNames(strName + strFolder))) return;
+    const std::wstring typed = strName + strFolder;
+    const std::u16string utf16(typed.begin(), typed.end());  // wchar_t is UTF-16 on Windows
+    if (!AcceptLackingCharacters(
+            mapweld::UnconvertibleCharacters(utf16, mapweld::kShiftJisCodePage)))
+        return;
     CModuleDef* pModule = m_host.GetModule();
-    pModule->m_strName = WideToName(strName);
-    pModule->m_strFolder = WideToName(strFolder);
+    pModule->m_strName = mapweld::WideToCodePage(strName, mapweld::kShiftJisCodePage);
+    pModule->m_strFolder = mapweld::WideToCodePage(strFolder, mapweld::kShiftJisCodePage);
     m_host.ShowStep(EStep::Output);
 }
 
-bool CStepOptionDlg::AcceptLackingCharacters(const std::vector<std::wstring>& lacking) {
+bool CStepOptionDlg::AcceptLackingCharacters(const std::u32string& lacking) {
     if (lacking.empty()) return true;
     std::wstring text = mapweld::Utf8ToWide(msg::why::kNotInShiftJis) + L"\n";
-    for (const std::wstring& character : lacking) {
+    for (const char32_t character : lacking) {
         // The code point too: some characters cannot be told apart by their look.
         wchar_t code[16];
-        const unsigned codePoint = character.size() == 2
-                                       ? 0x10000u + ((unsigned(character[0]) - 0xD800u) << 10) +
-                                             (unsigned(character[1]) - 0xDC00u)
-                                       : unsigned(character[0]);
-        swprintf(code, 16, L"U+%04X", codePoint);
-        text += L"  \u300C" + character + L"\u300D (" + code + L")\n";
+        swprintf(code, 16, L"U+%04X", static_cast<unsigned>(character));
+        const std::wstring shown = mapweld::Utf8ToWide(mapweld::CharacterToUtf8(character));
+        text += L"  \u300C" + shown + L"\u300D (" + code + L")\n";
     }
     text += L"\n" + mapweld::Utf8ToWide(msg::why::kNotInShiftJisAsk);
     // No stays: Enter keeps what the user typed.

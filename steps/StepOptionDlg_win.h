@@ -32,6 +32,6 @@ class CStepOptionDlg : public CDialog, public CStepEvent {
 
   private:
     // True when there are none, or the user goes on with them.
-    bool AcceptLackingCharacters(const std::vector<std::wstring>& lacking);
+    bool AcceptLackingCharacters(const std::u32string& lacking);
     CStepHost& m_host;
 };

@@ -39,7 +39,7 @@ size_t LikelyFolderLength() {
 }  // namespace
 
 std::wstring ProposedFileName(const std::string& strModuleName, size_t nFolderLength) {
-    std::wstring name = NameToWide(strModuleName);
+    std::wstring name = mapweld::CodePageToWide(strModuleName, mapweld::kShiftJisCodePage);
     for (wchar_t& c : name) {
         if (c < 0x20 || std::wstring_view(L"\\/:*?\"<>|").find(c) != std::wstring_view::npos)
             c = L'_';

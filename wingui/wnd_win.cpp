@@ -1,11 +1,11 @@
 #include "wingui/wnd_win.h"
 
 #include <algorithm>
-#include <climits>
 #include <unordered_map>
 #include <vector>
 
 #include "platform/codepage.h"
+#include "platform/wide_win.h"
 
 namespace {
 
@@ -92,70 +92,11 @@ std::wstring CWnd::GetDlgItemText(int nID) const {
 }
 
 void CWnd::SetDlgItemAnsiText(int nID, const std::string& text) {
-    SetDlgItemText(nID, NameToWide(text));
+    SetDlgItemText(nID, mapweld::CodePageToWide(text, mapweld::kShiftJisCodePage));
 }
 
-std::string CWnd::GetDlgItemAnsiText(int nID) const { return WideToName(GetDlgItemText(nID)); }
-
-// ---- Names ----
-
-std::wstring NameToWide(std::string_view name) {
-    if (name.empty() || name.size() > INT_MAX) return {};
-    const UINT codePage = static_cast<UINT>(mapweld::AnsiCodePage());
-    const int size = static_cast<int>(name.size());
-    const int count = ::MultiByteToWideChar(codePage, 0, name.data(), size, nullptr, 0);
-    if (count <= 0) return {};
-    std::wstring wide(static_cast<size_t>(count), L'\0');
-    ::MultiByteToWideChar(codePage, 0, name.data(), size, wide.data(), count);
-    return wide;
-}
-
-namespace {
-
-// `text` in the names' code page, '?' for what it lacks (never a look-alike); `bLacking` tells
-// whether some character was lacking.
-std::string ToNameCodePage(std::wstring_view text, bool& bLacking) {
-    bLacking = false;
-    if (text.empty() || text.size() > INT_MAX) return {};
-    const UINT codePage = static_cast<UINT>(mapweld::AnsiCodePage());
-    const int size = static_cast<int>(text.size());
-    BOOL bDefaultUsed = FALSE;
-    // UTF-8 and UTF-7 take neither a default character nor the flag.
-    const bool bUnicode = codePage == CP_UTF8 || codePage == CP_UTF7;
-    const DWORD flags = bUnicode ? 0 : WC_NO_BEST_FIT_CHARS;
-    const int count =
-        ::WideCharToMultiByte(codePage, flags, text.data(), size, nullptr, 0, nullptr, nullptr);
-    if (count <= 0) return std::string(text.size(), '?');
-    std::string bytes(static_cast<size_t>(count), '\0');
-    ::WideCharToMultiByte(codePage, flags, text.data(), size, bytes.data(), count,
-                          bUnicode ? nullptr : "?", bUnicode ? nullptr : &bDefaultUsed);
-    bLacking = bDefaultUsed != FALSE;
-    return bytes;
-}
-
-}  // namespace
-
-std::string WideToName(std::wstring_view text) {
-    bool bLacking = false;
-    return ToNameCodePage(text, bLacking);
-}
-
-std::vector<std::wstring> CharactersNotInNames(std::wstring_view text) {
-    std::vector<std::wstring> lacking;
-    for (size_t i = 0; i < text.size();) {
-        size_t length = 1;
-        if (IS_HIGH_SURROGATE(text[i]) && i + 1 < text.size() && IS_LOW_SURROGATE(text[i + 1]))
-            length = 2;
-        const std::wstring character(text.substr(i, length));
-        i += length;
-        bool bLacking = false;
-        ToNameCodePage(character, bLacking);
-        if (!bLacking) continue;
-        bool bListed = false;
-        for (const std::wstring& listed : lacking) bListed = bListed || listed == character;
-        if (!bListed) lacking.push_back(character);
-    }
-    return lacking;
+std::string CWnd::GetDlgItemAnsiText(int nID) const {
+    return mapweld::WideToCodePage(GetDlgItemText(nID), mapweld::kShiftJisCodePage);
 }
 
 // ---- CDialog ----

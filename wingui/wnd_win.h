@@ -52,8 +52,10 @@ class CWnd {
     // Item texts that users see: UTF-16 through the wide-character API.
     void SetDlgItemText(int nID, const std::wstring& text);
     std::wstring GetDlgItemText(int nID) const;
-    // Names from imd files: bytes of the names' code page (NameToWide), whatever the system's
-    // ANSI code page. A typed character that code page lacks comes back as '?'.
+    // Names from imd files: Shift-JIS bytes (code page 932, the code page the names are kept in),
+    // converted with that code page named, whatever the system's ANSI code page, so that the
+    // wizard shows and takes names alike on every system. A typed character Shift-JIS lacks
+    // comes back as '?'.
     void SetDlgItemAnsiText(int nID, const std::string& text);
     std::string GetDlgItemAnsiText(int nID) const;
 
@@ -63,16 +65,6 @@ class CWnd {
 
     HWND m_hWnd = nullptr;
 };
-
-// Names are bytes of the code page the imd files are read in (mapweld::AnsiCodePage, Shift-JIS),
-// converted for the controls with that code page named explicitly rather than through the ANSI
-// functions, so that the wizard shows and takes them alike on every system.
-std::wstring NameToWide(std::string_view name);
-// A character the code page lacks becomes '?'.
-std::string WideToName(std::wstring_view text);
-// The characters of `text` that the names' code page cannot hold, each once, in the order they
-// first occur (a character beyond U+FFFF as its two UTF-16 halves).
-std::vector<std::wstring> CharactersNotInNames(std::wstring_view text);
 
 class CDialog : public CWnd {
   public:
