@@ -108,8 +108,11 @@ void CLoadNotes::CheckFiles(const std::vector<std::wstring>& paths,
         } else if (file.GetString("IMD", "Name", "").empty()) {
             why = W(msg::why::kNoModuleName);
         }
-        if (why.empty()) continue;
-        (bLoaded ? m_fileWarnings : m_failedFiles).push_back(paths[i] + L": " + why);
+        if (!why.empty())
+            (bLoaded ? m_fileWarnings : m_failedFiles).push_back(paths[i] + L": " + why);
+        // Worth knowing when names look wrong: the file had no mark saying it is UTF-8.
+        if (file.Readable() && file.Form() == mapweld::TextForm::UnmarkedUtf8)
+            m_fileWarnings.push_back(paths[i] + L": " + W(msg::why::kReadAsUtf8));
     }
 }
 

@@ -19,7 +19,8 @@ class CLoadNotes : public CLoadObserver {
     void OnNote(const LoadEntry& entry) override;
 
     // After the load, with the files in list order as the user listed them (`paths`) and as
-    // they were read: why each file could not be used, or what is worth knowing about it.
+    // they were read: why each file could not be used, or what is worth knowing about it (no
+    // module name, read as UTF-8 without a byte-order mark).
     void CheckFiles(const std::vector<std::wstring>& paths,
                     const std::vector<const CIniFile*>& files, bool bLoaded);
 

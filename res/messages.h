@@ -26,6 +26,9 @@ constexpr const char kFileIsFolder[] = "ファイルではなくフォルダで�
 constexpr const char kFileUnreadable[] = "ファイルを読み込めません。";
 constexpr const char kNoImdSection[] = "[IMD] セクションがありません。";
 constexpr const char kNoModuleName[] = "音源名 ([IMD] セクションの Name) がありません。";
+// A file of a load that worked, in the details (after the path and ": ").
+constexpr const char kReadAsUtf8[] =
+    "UTF-8 として読み込みました (バイトオーダーマークはありませんが、全体が正しい UTF-8 です)。";
 // template.xml at start-up (after the path and ": ").
 constexpr const char kTemplateMissing[] = "ファイルが見つかりません。";
 constexpr const char kTemplateEmpty[] = "ファイルが空です。";

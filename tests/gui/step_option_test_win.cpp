@@ -16,6 +16,13 @@ std::string FolderField(HWND hPage) {
         ->GetDlgItemAnsiText(IDC_EDIT_FOLDER);
 }
 
+// Clicks 詳細... and closes what it opens: the dialogs seen.
+std::vector<SeenDialog> OpenDetails(HWND hPage) {
+    DialogCloser closer;
+    Click(hPage, IDC_BUTTON_DETAILS);
+    return closer.seen;
+}
+
 // Types as the user types: UTF-16 through the wide API.
 void Type(HWND hPage, int nID, const std::wstring& text) {
     ::SetWindowTextW(::GetDlgItem(hPage, nID), text.c_str());
@@ -142,12 +149,7 @@ TEST_F(WizardTest, TheDetailsListTheEntriesExplainLists) {
     const std::wstring fixture =
         std::wstring(source) + L"\\tests\\fixtures\\explain\\every-reason.imd";
     LoadToStep2({fixture});
-    std::vector<SeenDialog> seen;
-    {
-        DialogCloser closer;
-        Click(Page(2), IDC_BUTTON_DETAILS);
-        seen = closer.seen;
-    }
+    const std::vector<SeenDialog> seen = OpenDetails(Page(2));
     ASSERT_EQ(seen.size(), 1u);
     EXPECT_EQ(seen[0].caption, Widen("読み込みの詳細"));
     EXPECT_EQ(seen[0].hOwner, MainHwnd());
@@ -192,12 +194,7 @@ TEST_F(WizardTest, TheDetailsTellNamesAndFilesWorthKnowing) {
                                        "1=N,200,0,0,Tab\there\r\n2=N,0,0,1,Half\x83\r\n");
     const std::wstring drums = Fixture(L"drums.imd", kDrumsOnlyImd);
     LoadToStep2({named, drums});
-    std::vector<SeenDialog> seen;
-    {
-        DialogCloser closer;
-        Click(Page(2), IDC_BUTTON_DETAILS);
-        seen = closer.seen;
-    }
+    const std::vector<SeenDialog> seen = OpenDetails(Page(2));
     ASSERT_EQ(seen.size(), 1u);
     const std::vector<std::wstring> expected = {
         drums + L": " + Widen(msg::why::kNoModuleName),
@@ -210,4 +207,29 @@ TEST_F(WizardTest, TheDetailsTellNamesAndFilesWorthKnowing) {
     EXPECT_EQ(seen[0].items[1], expected[1]);
     EXPECT_EQ(seen[0].items[2].rfind(expected[2], 0), 0u) << Narrow(seen[0].items[2]);
     EXPECT_NE(seen[0].items[3].find(L"MSB 200"), std::wstring::npos) << Narrow(seen[0].items[3]);
+}
+
+// A file without a byte-order mark that is UTF-8 throughout is read as UTF-8: its names arrive
+// right, and the details say so of that file and of no other, as --explain does.
+TEST_F(WizardTest, TheDetailsTellWhichFilesWereReadAsUtf8) {
+    const std::wstring utf8 = Fixture(L"utf8.imd",
+                                      "[IMD]\r\nName=\xE9\x9F\xB3\xE6\xBA\x90 UTF-8\r\n1=Map\r\n"
+                                      "[Map]\r\nName=Tones\r\n1=N,0,0,0,Piano\r\n");
+    const std::wstring sjis = Fixture(L"inst.imd", kInstrumentsImd);
+    LoadToStep2({utf8, sjis});
+    EXPECT_EQ(NameField(Page(2)), "\x89\xB9\x8C\xB9 UTF-8");  // 音源 in Shift-JIS
+    const std::vector<SeenDialog> seen = OpenDetails(Page(2));
+    ASSERT_EQ(seen.size(), 1u);
+    EXPECT_EQ(seen[0].items,
+              std::vector<std::wstring>{utf8 + L": " + Widen(msg::why::kReadAsUtf8)});
+
+    const std::wstring explained = JoinPath(m_folder, L"explain.txt");
+    ASSERT_EQ(RunProgramToFile(CommandLineProgram(),
+                               {L"--explain", L"-o", JoinPath(m_folder, L"x.xml"), utf8, sjis},
+                               explained),
+              0u);
+    const std::string output = ReadBytes(explained);
+    EXPECT_NE(output.find(Narrow(utf8) + ": read as UTF-8 ("), std::string::npos) << output;
+    EXPECT_EQ(output.find(Narrow(sjis) + ": read as UTF-8"), std::string::npos) << output;
+    ExpectStep(2);
 }
