@@ -7,6 +7,8 @@ class CMapweldApp : public CWinApp {
   public:
     // Makes the wizard the main window and runs it modally; always FALSE.
     BOOL InitInstance() override;
+    // A message box: out of memory, or an internal error with the exception's own text.
+    void ReportUncaughtException() override;
 };
 
 extern CMapweldApp theApp;

@@ -17,6 +17,11 @@ constexpr const char kSelectionTooLong[] =
 // A module that would pass the size limit (a name holding a list placeholder).
 constexpr const char kTooLarge[] =
     "書き出すファイルが大きくなりすぎるため、書き出しを中止しました。";
+// The wizard's last words when an exception escaped its work; it then ends with status 1. An
+// internal error's own text follows on a line of its own.
+constexpr const char kOutOfMemory[] =
+    "メモリが足りないため、処理を続けられませんでした。プログラムを終了します。";
+constexpr const char kInternalError[] = "内部エラーが発生したため、プログラムを終了します。";
 
 // The wizard's explanations under a fixed message: what failed and why.
 namespace why {
@@ -41,5 +46,7 @@ constexpr const char kNotInShiftJis[] =
 constexpr const char kNotInShiftJisAsk[] =
     "書き出すファイルでは、これらの文字は「?」になります。このまま進みますか?\n"
     "([いいえ] で戻って編集できます)";
+// An internal error that carries no text of its own (after kInternalError).
+constexpr const char kUnknownException[] = "(原因のわからない例外)";
 }  // namespace why
 }  // namespace msg

@@ -215,7 +215,16 @@ INT_PTR CALLBACK CDialog::DialogProc(HWND hWnd, UINT message, WPARAM wParam, LPA
     }
 
     LRESULT result = 0;
-    if (!pDialog->OnMessage(message, wParam, lParam, result)) return FALSE;
+    bool bAnswered = false;
+    try {
+        bAnswered = pDialog->OnMessage(message, wParam, lParam, result);
+    } catch (...) {
+        // The system's code between here and the program's entry cannot carry an exception: the
+        // program ends here, as its entry ends it after one.
+        AfxReportUncaughtException();
+        ::ExitProcess(1);
+    }
+    if (!bAnswered) return FALSE;
     switch (message) {
         // These messages take their answer as the procedure's own result.
         case WM_INITDIALOG:
@@ -297,6 +306,14 @@ CWinApp::~CWinApp() {
 }
 
 CWinApp* AfxGetApp() { return g_pApp; }
+
+void AfxReportUncaughtException() {
+    try {
+        if (g_pApp != nullptr) g_pApp->ReportUncaughtException();
+    } catch (...) {
+        // Nothing more can be told; the exit status still says it.
+    }
+}
 
 HWND AfxGetMainHwnd() {
     return g_pApp && g_pApp->m_pMainWnd ? g_pApp->m_pMainWnd->GetSafeHwnd() : nullptr;

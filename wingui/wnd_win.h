@@ -143,12 +143,20 @@ class CWinApp {
 
     // Runs the program; FALSE ends it without a message loop of its own.
     virtual BOOL InitInstance() { return FALSE; }
+    // Tells the user of an exception that escaped the program's work, from inside the handler
+    // that caught it (AfxReportUncaughtException); the program then ends with status 1. The
+    // base tells nothing.
+    virtual void ReportUncaughtException() {}
 
     // The window that owns message boxes and file dialogs.
     CWnd* m_pMainWnd = nullptr;
 };
 
 CWinApp* AfxGetApp();
+// Inside a catch block: the application object tells the user of the exception, which escaped
+// InitInstance or a dialog's message handling. What fails while telling (memory, once more) is
+// not let out.
+void AfxReportUncaughtException();
 // The application's main window handle, or null.
 HWND AfxGetMainHwnd();
 

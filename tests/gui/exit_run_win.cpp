@@ -22,10 +22,13 @@ namespace {
 const void* g_pWatched = nullptr;
 bool g_bWatching = false;
 int g_nFrees = 0;
+// When set, a larger request is refused as the system refuses it when memory runs out.
+std::size_t g_nRefusedAbove = 0;
 
 }  // namespace
 
 void* operator new(std::size_t size) {
+    if (g_nRefusedAbove != 0 && size > g_nRefusedAbove) throw std::bad_alloc();
     void* p = std::malloc(size != 0 ? size : 1);
     if (p == nullptr) throw std::bad_alloc();
     if (p == g_pWatched) g_pWatched = nullptr;
@@ -44,10 +47,12 @@ namespace guitest {
 namespace {
 
 std::string g_report;
+std::wstring g_reportPath;  // when set, written at each box: the program may end right after it
 
 int ReportBox(HWND, const std::wstring& text, const std::wstring& caption, UINT type) {
     g_report += mapweld::WideToUtf8(caption) + "\t" + std::to_string(type) + "\t" +
                 mapweld::WideToUtf8(text) + "\n";
+    if (!g_reportPath.empty()) WriteBytes(g_reportPath, g_report);
     return IDOK;
 }
 
@@ -166,6 +171,34 @@ int RunExit(const std::wstring& state, const std::wstring& route, const std::wst
         return kWrongPage;
     }
     return 0;
+}
+
+namespace {
+
+// Runs inside the wizard's modal loop once the window is up: the file dropped on step 1 with
+// large requests refused from now on, then Enter (Next), which loads it.
+void CALLBACK LoadWithMemoryShort(HWND, UINT, UINT_PTR idEvent, DWORD) {
+    CMapweldDlg& main = *GetMainDlg();
+    HWND hMain = main.GetSafeHwnd();
+    if (hMain == nullptr || !::IsWindowVisible(hMain)) return;
+    ::KillTimer(nullptr, idEvent);
+    g_nRefusedAbove = kRefusedAbove;
+    DropFiles(main.GetStep(EStep::Imd)->GetSafeHwnd(), {g_run.imd});
+    HWND hList = FocusOn(hMain, main.GetStepImd().m_listFiles.GetSafeHwnd());
+    ::PostMessageW(hList, WM_KEYDOWN, VK_RETURN, 1);
+}
+
+}  // namespace
+
+int RunOutOfMemory(const std::wstring& imd, const std::wstring& report) {
+    g_run.imd = imd;
+    g_reportPath = report;
+    WriteBytes(report, "");
+    SetMessageBoxHook(ReportBox);
+    ::SetTimer(nullptr, 0, 50, LoadWithMemoryShort);
+    ::SetTimer(nullptr, 0, 30000, GiveUp);
+    theApp.InitInstance();
+    return kStillRunning;  // the program should have ended inside
 }
 
 }  // namespace guitest

@@ -1,6 +1,7 @@
 // Runs of gui_test.exe that need a process of their own (see gui_main_win.cpp).
 #pragma once
 
+#include <cstddef>
 #include <string>
 
 namespace guitest {
@@ -18,6 +19,11 @@ enum ExitFailure {
 // meanwhile to REPORT as RunExport does.
 int RunStart(const std::wstring& report);
 int RunExport(const std::wstring& imd, const std::wstring& output, const std::wstring& report);
+// Starts the real program, drops IMD on step 1 and presses Enter with requests of more than
+// kRefusedAbove bytes refused, as when memory runs out; the boxes go to REPORT as they show.
+// The program should end on its own, with status 1.
+constexpr size_t kRefusedAbove = size_t(4) << 20;
+int RunOutOfMemory(const std::wstring& imd, const std::wstring& report);
 // STATE: step1, step1-loaded (a load, then Start over), step2, step3.
 // ROUTE: exit-button, close-box, alt-f4, escape-in-page, escape-on-main.
 int RunExit(const std::wstring& state, const std::wstring& route, const std::wstring& imd);

@@ -7,6 +7,7 @@
 
 #include "exit_run_win.h"
 #include "gui_support_win.h"
+#include "res/messages.h"
 
 using namespace guitest;
 
@@ -36,5 +37,23 @@ TEST(ProgramExit, EveryRouteFromEveryPageEndsTheProgramAndFreesTheRecordOnce) {
             << "state " << std::string(run.state.begin(), run.state.end()) << ", route "
             << std::string(run.route.begin(), run.route.end()) << " (codes: exit_run_win.h)";
     }
+    RemoveFolder(folder);
+}
+
+// An exception that escapes the wizard's work ends the program with a message and status 1,
+// never an abort: here memory runs short while the file that Enter loads is read.
+TEST(ProgramExit, MemoryRunningOutIsToldAndEndsTheProgramWithStatusOne) {
+    const std::wstring folder = MakeTempFolder();
+    const std::wstring imd = JoinPath(folder, L"large.imd");
+    std::string bytes = "[IMD]\r\nName=Large\r\n";
+    bytes.resize(2 * kRefusedAbove, ';');
+    WriteBytes(imd, bytes);
+    const std::wstring report = JoinPath(folder, L"boxes.txt");
+    EXPECT_EQ(WaitForProgram(StartProgram(ExecutablePath(), {L"--out-of-memory", imd, report})), 1u)
+        << "codes: exit_run_win.h";
+    EXPECT_EQ(ReadBytes(report), Narrow(ExecutableTitle()) + "\t" +
+                                     std::to_string(MB_OK | MB_ICONERROR) + "\t" +
+                                     msg::kOutOfMemory + "\n")
+        << "caption, type (error icon), text";
     RemoveFolder(folder);
 }

@@ -10,6 +10,9 @@
 //       Runs the real program (the application object's InitInstance), brings the wizard to
 //       STATE and ends it by ROUTE (see exit_run_win.cpp). Exit code 0 when the program ended
 //       as it should and the module record, if any, was freed exactly once.
+//   gui_test.exe --out-of-memory IMD REPORT
+//       Runs the real program, loads IMD from step 1 with Enter while large requests for memory
+//       are refused; the message boxes go to REPORT. The program ends itself with status 1.
 #include <windows.h>
 #include <shellapi.h>
 
@@ -43,6 +46,8 @@ int main(int argc, char** argv) {
     if (args.size() == 3 && args[1] == L"--start") return guitest::RunStart(args[2]);
     if (args.size() == 5 && args[1] == L"--exit")
         return guitest::RunExit(args[2], args[3], args[4]);
+    if (args.size() == 4 && args[1] == L"--out-of-memory")
+        return guitest::RunOutOfMemory(args[2], args[3]);
     ::testing::InitGoogleTest(&argc, argv);
     return RUN_ALL_TESTS();
 }

@@ -1,6 +1,10 @@
 // The real message box: caption and icon as the system shows them, closed from a hook.
 #include "wizard_test_win.h"
 
+#include <new>
+#include <stdexcept>
+
+#include "app/MapweldApp_win.h"
 #include "wingui/msgbox_win.h"
 #include "res/messages.h"
 
@@ -69,4 +73,27 @@ TEST(StartUp, AMissingOrEmptyTemplateIsReportedAtOnce) {
     ASSERT_EQ(RunProgram(copy, {L"--start", report}), 0u);
     EXPECT_EQ(ReadBytes(report), "");
     RemoveFolder(folder);
+}
+
+// What the wizard says of an exception that escaped its work, before it ends with status 1
+// (the end itself: ProgramExit.MemoryRunningOutIsToldAndEndsTheProgramWithStatusOne).
+TEST_F(WizardTest, AnEscapedExceptionIsToldByKind) {
+    const std::string internal = std::string(msg::kInternalError) + "\n\n";
+    const struct {
+        void (*raise)();
+        std::string text;
+    } rows[] = {
+        {[] { throw std::bad_alloc(); }, msg::kOutOfMemory},
+        {[] { throw std::runtime_error("a promise broken"); }, internal + "a promise broken"},
+        {[] { throw 42; }, internal + msg::why::kUnknownException},
+    };
+    for (const auto& row : rows) {
+        SCOPED_TRACE(&row - rows);
+        try {
+            row.raise();
+        } catch (...) {
+            AfxReportUncaughtException();
+        }
+        ExpectBoxes({{row.text, MB_OK | MB_ICONERROR}});
+    }
 }
