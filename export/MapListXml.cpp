@@ -145,9 +145,10 @@ void WriteMapListXml(CXmlOut& out, const CInstMaps& maps, bool bWithTones,
 
 std::string BuildMapListXml(const CInstMaps& maps, bool bWithTones) {
     std::string text;
-    text.reserve(MeasureMapListXml(maps, bWithTones).bytes);
+    const uint64_t bytes = MeasureMapListXml(maps, bWithTones).bytes;
+    text.reserve(bytes);
     CStringSink sink(text);
-    CXmlOut out(sink);
+    CXmlOut out(sink, bytes);
     WriteMapListXml(out, maps, bWithTones);
     out.Flush();
     return text;

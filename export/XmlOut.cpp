@@ -1,13 +1,18 @@
 #include "export/XmlOut.h"
 
+#include <algorithm>
 #include <charconv>
 #include <cstring>
 
-CXmlOut::CXmlOut(mapweld::ByteSink& sink) : m_sink(sink), m_buffer(new char[kBufferSize]) {}
+CXmlOut::CXmlOut(mapweld::ByteSink& sink, uint64_t expected)
+    : m_sink(sink),
+      m_capacity(
+          static_cast<size_t>(std::max<uint64_t>(1, std::min<uint64_t>(expected, kBufferSize)))),
+      m_buffer(new char[m_capacity]) {}
 
 void CXmlOut::TextSlow(std::string_view text) {
     if (!Flush()) return;
-    if (text.size() >= kBufferSize) {
+    if (text.size() >= m_capacity) {
         m_failed = !m_sink.Write(text);
         return;
     }

@@ -13,12 +13,14 @@
 
 class CXmlOut {
   public:
-    explicit CXmlOut(mapweld::ByteSink& sink);
+    // `expected`: the bytes that will be written, when known; a smaller output gets a buffer of
+    // its own size.
+    explicit CXmlOut(mapweld::ByteSink& sink, uint64_t expected = kBufferSize);
     CXmlOut(const CXmlOut&) = delete;
     CXmlOut& operator=(const CXmlOut&) = delete;
 
     void Text(std::string_view text) {
-        if (text.size() <= kBufferSize - m_used) {
+        if (text.size() <= m_capacity - m_used) {
             std::char_traits<char>::copy(m_buffer.get() + m_used, text.data(), text.size());
             m_used += text.size();
         } else {
@@ -40,6 +42,7 @@ class CXmlOut {
     void TextSlow(std::string_view text);
 
     mapweld::ByteSink& m_sink;
+    size_t m_capacity;
     std::unique_ptr<char[]> m_buffer;
     size_t m_used = 0;
     bool m_failed = false;

@@ -1,5 +1,6 @@
 #include "model/ModuleDef.h"
 
+#include <algorithm>
 #include <cassert>
 #include <cstring>
 #include <ostream>
@@ -11,16 +12,21 @@ std::ostream& operator<<(std::ostream& out, const CName& name) {
 CName CNameStore::Add(std::string_view text) {
     if (text.empty()) return CName();
     if (text.size() > m_nFree) {
-        // A name longer than a block gets a block of its own.
-        constexpr size_t kBlockSize = size_t(1) << 16;
-        const size_t size = text.size() > kBlockSize / 4 ? text.size() : kBlockSize;
-        m_blocks.emplace_back(new char[size]);
-        if (size != kBlockSize) {
+        // Blocks grow with the store, from a few names up to kBlock bytes; a name longer than a
+        // quarter of the next block gets a block of its own.
+        constexpr size_t kFirstBlock = size_t(1) << 10;
+        constexpr size_t kBlock = size_t(1) << 16;
+        const size_t block = std::min(kBlock, std::max(kFirstBlock, m_nStored));
+        if (text.size() > block / 4) {
+            m_blocks.emplace_back(new char[text.size()]);
+            m_nStored += text.size();
             std::memcpy(m_blocks.back().get(), text.data(), text.size());
             return CName(m_blocks.back().get(), text.size());
         }
+        m_blocks.emplace_back(new char[block]);
+        m_nStored += block;
         m_pFree = m_blocks.back().get();
-        m_nFree = size;
+        m_nFree = block;
     }
     std::memcpy(m_pFree, text.data(), text.size());
     const CName name(m_pFree, text.size());
@@ -45,8 +51,14 @@ CInstMap* CInstMaps::GetMap(std::string_view name) {
 }
 
 CBank* CInstMaps::NewBank(CPC& slot) {
-    if (m_nBanks % kBlock == 0) m_banks.emplace_back(new CBank[kBlock]);
-    CBank* bank = &m_banks.back()[m_nBanks % kBlock];
+    if (m_nFreeBanks == 0) {
+        const size_t size = std::min(kBlock, std::max(kFirstBlock, m_nBanks));
+        m_banks.emplace_back(new CBank[size]);
+        m_pFreeBank = m_banks.back().get();
+        m_nFreeBanks = size;
+    }
+    CBank* bank = m_pFreeBank++;
+    --m_nFreeBanks;
     ++m_nBanks;
     if (slot.m_pLast) {
         slot.m_pLast->m_pNext = bank;

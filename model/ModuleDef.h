@@ -94,6 +94,7 @@ class CNameStore {
     std::vector<std::unique_ptr<char[]>> m_blocks;
     char* m_pFree = nullptr;
     size_t m_nFree = 0;
+    size_t m_nStored = 0;  // the bytes of all blocks
 };
 
 // A drum kit: the name and the 128 key names of one drum key section, stored once for every bank
@@ -221,8 +222,13 @@ class CInstMaps : public CAutoDeletePtrArray<CInstMap*, CInstMap*> {
 
   private:
     std::unordered_map<std::string_view, CInstMap*> m_mapByName;  // views of the maps' names
+    // Blocks grow with the collection, from kFirstBlock banks up to kBlock: a small module takes
+    // a little memory, a large one few blocks.
+    static constexpr size_t kFirstBlock = 16;
     static constexpr size_t kBlock = 4096;
-    std::vector<std::unique_ptr<CBank[]>> m_banks;  // blocks of kBlock banks
+    std::vector<std::unique_ptr<CBank[]>> m_banks;  // the blocks, never moved
+    CBank* m_pFreeBank = nullptr;                   // the next unused bank of the last block
+    size_t m_nFreeBanks = 0;                        // how many of those are left
     size_t m_nBanks = 0;
     CBank* NewBank(CPC& slot);
     std::vector<std::unique_ptr<CDrumKit>> m_kits;
