@@ -12,6 +12,7 @@
 #include <vector>
 
 #include "export/Export.h"
+#include "export/XmlOut.h"
 #include "fuzz_input.h"
 #include "imd/ImdLoader.h"
 #include "imd/IniFile.h"
@@ -189,13 +190,16 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     // The folder is typed by the user; here the first file gives it.
     module->m_strFolder = input.readers[0].GetString("IMD", "Folder", "");
 
-    const std::string text = ExpandTemplate(g_template, *module);
     // The size planned before writing is the size written.
     CModulePlan plan;
     std::string reason;
-    if (!plan.Make(g_template, *module, kMaxModuleBytes, reason) || plan.Size() != text.size())
+    if (!plan.Make(g_template, *module, kMaxModuleBytes, reason))
+        Fail("no plan for the module: " + reason);
+    std::string text;
+    CStringSink sink(text);
+    if (!plan.Write(sink) || plan.Size() != text.size())
         Fail("the plan's size " + std::to_string(plan.Size()) + " is not the module's " +
-             std::to_string(text.size()) + " " + reason);
+             std::to_string(text.size()));
     if (AllWritable(*module)) CheckXml(*module, text);
     return 0;
 }

@@ -2,12 +2,11 @@
 // entries passed over must change nothing; and loading several files together must give what
 // loading each alone gives, merged: the first module name, the maps in order of their first
 // appearance, each slot's banks file after file.
-#include <array>
 #include <cstdint>
 #include <memory>
 #include <string>
-#include <tuple>
-#include <utility>
+#include <string_view>
+#include <unordered_map>
 #include <vector>
 
 #include "fuzz_input.h"
@@ -21,47 +20,84 @@ namespace {
 using fuzzing::Fail;
 using fuzzing::Shown;
 
-struct Bank {
-    std::string name;
-    int msb;
-    int lsb;
-    std::vector<std::pair<int, std::string>> tones;
-    bool operator==(const Bank& o) const {
-        return std::tie(name, msb, lsb, tones) == std::tie(o.name, o.msb, o.lsb, o.tones);
+// Whether two banks hold the same: name, bank numbers and the 128 key names.
+bool SameBank(const CBank& a, const CBank& b) {
+    if (std::string_view(a.m_strName) != std::string_view(b.m_strName) || a.m_msb != b.m_msb ||
+        a.m_lsb != b.m_lsb)
+        return false;
+    if (!a.m_strTone.AnyNamed() && !b.m_strTone.AnyNamed()) return true;
+    for (size_t key = 0; key < CToneNames::kCount; ++key) {
+        if (std::string_view(a.m_strTone[key]) != std::string_view(b.m_strTone[key])) return false;
     }
-};
-using Slots = std::array<std::vector<Bank>, CInstMap::kProgramCount>;
-using Collection = std::vector<std::pair<std::string, Slots>>;
-
-Collection Describe(const CInstMaps& maps) {
-    Collection out;
-    for (int i = 0; i < maps.GetSize(); ++i) {
-        const CInstMap* map = maps[i];
-        Slots slots;
-        for (int p = 0; p < CInstMap::kProgramCount; ++p) {
-            const CPC& slot = map->m_pc[p];
-            for (const CBank& filed : slot) {
-                const CBank* bank = &filed;
-                Bank d{std::string(bank->m_strName), bank->m_msb, bank->m_lsb, {}};
-                for (size_t key = 0; key < CToneNames::kCount; ++key) {
-                    if (!bank->m_strTone[key].empty())
-                        d.tones.emplace_back(key, std::string(bank->m_strTone[key]));
-                }
-                slots[p].push_back(std::move(d));
-            }
-        }
-        out.emplace_back(map->m_strName, std::move(slots));
-    }
-    return out;
+    return true;
 }
 
-void Merge(Collection& into, const Collection& from) {
-    for (const auto& [name, slots] : from) {
-        auto it = into.begin();
-        while (it != into.end() && it->first != name) ++it;
-        if (it == into.end()) it = into.insert(into.end(), {name, Slots{}});
-        for (size_t p = 0; p < slots.size(); ++p)
-            it->second[p].insert(it->second[p].end(), slots[p].begin(), slots[p].end());
+// Two records of maps alike: the same maps in the same order, each slot with the same banks.
+bool SameMaps(const CInstMaps& a, const CInstMaps& b) {
+    if (a.GetSize() != b.GetSize()) return false;
+    for (int i = 0; i < a.GetSize(); ++i) {
+        const CInstMap& mapA = *a[i];
+        const CInstMap& mapB = *b[i];
+        if (mapA.m_strName != mapB.m_strName) return false;
+        for (int p = 0; p < CInstMap::kProgramCount; ++p) {
+            const CPC& slotA = mapA.m_pc[p];
+            const CPC& slotB = mapB.m_pc[p];
+            if (slotA.GetSize() != slotB.GetSize()) return false;
+            auto bankB = slotB.begin();
+            for (const CBank& bankA : slotA) {
+                if (!SameBank(bankA, *bankB)) return false;
+                ++bankB;
+            }
+        }
+    }
+    return true;
+}
+
+// The maps of several files loaded together are the maps of each loaded alone, merged: the maps
+// in order of their first appearance, each slot's banks file after file.
+void CheckMerged(const CInstMaps& merged, const std::vector<const CInstMaps*>& alone,
+                 const char* which) {
+    std::unordered_map<std::string_view, size_t> index;
+    std::vector<CPC::Iterator> next;  // by map and program: the merged bank to meet next
+    next.reserve(static_cast<size_t>(merged.GetSize()) * CInstMap::kProgramCount);
+    for (int i = 0; i < merged.GetSize(); ++i) {
+        index.emplace(merged[i]->m_strName, static_cast<size_t>(i));
+        for (const CPC& slot : merged[i]->m_pc) next.push_back(slot.begin());
+    }
+    std::vector<bool> met(index.size(), false);
+    size_t firstMet = 0;
+    for (const CInstMaps* maps : alone) {
+        for (int i = 0; i < maps->GetSize(); ++i) {
+            const CInstMap& map = *(*maps)[i];
+            const auto found = index.find(map.m_strName);
+            if (found == index.end())
+                Fail(std::string(which) + ": map \"" + Shown(map.m_strName) + "\" is not merged");
+            if (!met[found->second]) {
+                if (found->second != firstMet++)
+                    Fail(std::string(which) + ": map \"" + Shown(map.m_strName) +
+                         "\" out of order");
+                met[found->second] = true;
+            }
+            for (int p = 0; p < CInstMap::kProgramCount; ++p) {
+                CPC::Iterator& at = next[found->second * CInstMap::kProgramCount + p];
+                const CPC& slot = merged[static_cast<int>(found->second)]->m_pc[p];
+                for (const CBank& bank : map.m_pc[p]) {
+                    if (!(at != slot.end()) || !SameBank(*at, bank))
+                        Fail(std::string(which) + ": map \"" + Shown(map.m_strName) +
+                             "\" program " + std::to_string(p) + " differs from the files alone");
+                    ++at;
+                }
+            }
+        }
+    }
+    if (firstMet != index.size()) Fail(std::string(which) + ": a merged map is in no file");
+    for (int i = 0; i < merged.GetSize(); ++i) {
+        for (int p = 0; p < CInstMap::kProgramCount; ++p) {
+            if (next[static_cast<size_t>(i) * CInstMap::kProgramCount + p] !=
+                merged[i]->m_pc[p].end())
+                Fail(std::string(which) + ": map \"" + Shown(merged[i]->m_strName) + "\" program " +
+                     std::to_string(p) + " has banks of no file");
+        }
     }
 }
 
@@ -120,22 +156,22 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     std::unique_ptr<CModuleDef> observed;
     if (LoadImdFiles(input.files, observed, &observer) != loaded ||
         observed->m_strName != module->m_strName ||
-        Describe(observed->m_instMaps) != Describe(module->m_instMaps) ||
-        Describe(observed->m_drumMaps) != Describe(module->m_drumMaps))
+        !SameMaps(observed->m_instMaps, module->m_instMaps) ||
+        !SameMaps(observed->m_drumMaps, module->m_drumMaps))
         Fail("the load differs with an observer");
     if (input.readers.size() == 1) return 0;
 
     std::string name;
-    Collection inst, drums;
-    for (const CIniFile* reader : input.files) {
-        std::unique_ptr<CModuleDef> alone;
-        LoadImdFiles(std::vector<const CIniFile*>{reader}, alone);
-        if (name.empty()) name = alone->m_strName;
-        Merge(inst, Describe(alone->m_instMaps));
-        Merge(drums, Describe(alone->m_drumMaps));
+    std::vector<std::unique_ptr<CModuleDef>> alone(input.files.size());
+    std::vector<const CInstMaps*> inst, drums;
+    for (size_t i = 0; i < input.files.size(); ++i) {
+        LoadImdFiles(std::vector<const CIniFile*>{input.files[i]}, alone[i]);
+        if (name.empty()) name = alone[i]->m_strName;
+        inst.push_back(&alone[i]->m_instMaps);
+        drums.push_back(&alone[i]->m_drumMaps);
     }
     if (module->m_strName != name) Fail("module name \"" + Shown(module->m_strName) + "\"");
-    if (Describe(module->m_instMaps) != inst) Fail("instrument maps differ from the files alone");
-    if (Describe(module->m_drumMaps) != drums) Fail("drum set maps differ from the files alone");
+    CheckMerged(module->m_instMaps, inst, "instrument maps");
+    CheckMerged(module->m_drumMaps, drums, "drum set maps");
     return 0;
 }

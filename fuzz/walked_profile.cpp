@@ -1,5 +1,8 @@
 #include "walked_profile.h"
 
+#include <array>
+#include <map>
+
 #include "platform/codepage.h"
 
 namespace fuzzing {
@@ -27,29 +30,51 @@ bool Starts(std::string_view s, std::string_view prefix) {
     return s.size() >= prefix.size() && s.compare(0, prefix.size(), prefix) == 0;
 }
 
+// The lead bytes of a code page, asked of the system once per code page.
+const std::array<bool, 256>& LeadBytes(int codePage) {
+    static std::map<int, std::array<bool, 256>> known;
+    auto found = known.find(codePage);
+    if (found == known.end()) {
+        std::array<bool, 256> lead{};
+        for (int c = 0; c < 256; ++c)
+            lead[c] = mapweld::IsLeadByte(codePage, static_cast<unsigned char>(c));
+        found = known.emplace(codePage, lead).first;
+    }
+    return found->second;
+}
+
 }  // namespace
 
-WalkedProfile::WalkedProfile(std::string_view bytes, int codePage) : m_codePage(codePage) {
+WalkedProfile::WalkedProfile(std::string_view bytes, int codePage) : m_lead(LeadBytes(codePage)) {
     using mapweld::UnicodeForm;
-    std::string text;
     if (Starts(bytes, "\xFF\xFE")) {
-        text = mapweld::UnicodeToAnsi(bytes.substr(2), UnicodeForm::Utf16LE, codePage);
+        m_text = mapweld::UnicodeToAnsi(bytes.substr(2), UnicodeForm::Utf16LE, codePage);
     } else if (Starts(bytes, "\xFE\xFF")) {
-        text = mapweld::UnicodeToAnsi(bytes.substr(2), UnicodeForm::Utf16BE, codePage);
+        m_text = mapweld::UnicodeToAnsi(bytes.substr(2), UnicodeForm::Utf16BE, codePage);
     } else if (Starts(bytes, "\xEF\xBB\xBF")) {
-        text = mapweld::UnicodeToAnsi(bytes.substr(3), UnicodeForm::Utf8, codePage);
+        m_text = mapweld::UnicodeToAnsi(bytes.substr(3), UnicodeForm::Utf8, codePage);
     } else {
-        text.assign(bytes);
+        m_text.assign(bytes);
     }
+    m_folded = m_text;
+    const std::string_view text = m_text;
 
     std::vector<std::string_view> raw;
     size_t start = 0;
     for (size_t i = 0; i <= text.size(); ++i) {
         if (i == text.size() || text[i] == '\r' || text[i] == '\n') {
-            raw.push_back(std::string_view(text).substr(start, i - start));
+            raw.push_back(text.substr(start, i - start));
             start = i + 1;
         }
     }
+    m_lines.reserve(raw.size());
+
+    // A name is a view of m_text; its folded form is at the same place in m_folded.
+    const auto folded = [&](std::string_view name) {
+        const size_t at = static_cast<size_t>(name.data() - text.data());
+        Fold(name, m_folded.data() + at);
+        return std::string_view(m_folded).substr(at, name.size());
+    };
 
     for (std::string_view line : raw) {
         line = Trim(line);
@@ -59,7 +84,7 @@ WalkedProfile::WalkedProfile(std::string_view bytes, int codePage) : m_codePage(
         if (line[0] == '[') {
             size_t lastClose = std::string_view::npos;
             for (size_t i = 1; i < line.size(); ++i) {
-                if (mapweld::IsLeadByte(codePage, line[i])) {
+                if (IsLead(line[i])) {
                     ++i;
                 } else if (line[i] == ']') {
                     lastClose = i;
@@ -68,15 +93,15 @@ WalkedProfile::WalkedProfile(std::string_view bytes, int codePage) : m_codePage(
             if (lastClose != std::string_view::npos) {
                 parsed.header = true;
                 parsed.name = UpToNul(Trim(line.substr(1, lastClose - 1)));
-                parsed.folded = Folded(parsed.name);
+                parsed.folded = folded(parsed.name);
                 m_sectionNames.push_back(parsed.name);
-                m_lines.push_back(std::move(parsed));
+                m_lines.push_back(parsed);
                 continue;
             }
         }
         size_t equals = std::string_view::npos;
         for (size_t i = 0; i < line.size() && equals == std::string_view::npos; ++i) {
-            if (mapweld::IsLeadByte(codePage, line[i])) {
+            if (IsLead(line[i])) {
                 ++i;
             } else if (line[i] == '=') {
                 equals = i;
@@ -89,27 +114,28 @@ WalkedProfile::WalkedProfile(std::string_view bytes, int codePage) : m_codePage(
             parsed.value = UpToNul(TrimStart(line.substr(equals + 1)));
             parsed.hasValue = true;
         }
-        parsed.folded = Folded(parsed.name);
-        m_lines.push_back(std::move(parsed));
+        parsed.folded = folded(parsed.name);
+        m_lines.push_back(parsed);
     }
 }
 
-std::string WalkedProfile::Folded(std::string_view name) const {
-    std::string folded;
+void WalkedProfile::Fold(std::string_view name, char* out) const {
     for (size_t i = 0; i < name.size(); ++i) {
         const unsigned char c = name[i];
-        if (mapweld::IsLeadByte(m_codePage, c) && i + 1 < name.size()) {
-            folded += name[i];
-            folded += name[++i];
+        if (IsLead(c) && i + 1 < name.size()) {
+            out[i] = name[i];
+            ++i;
+            out[i] = name[i];
         } else {
-            folded += static_cast<char>(c >= 'A' && c <= 'Z' ? c - 'A' + 'a' : c);
+            out[i] = static_cast<char>(c >= 'A' && c <= 'Z' ? c - 'A' + 'a' : c);
         }
     }
-    return folded;
 }
 
 WalkedProfile::Range WalkedProfile::FirstSection(std::string_view section, bool* found) const {
-    const std::string wanted = Folded(Trim(section));
+    section = Trim(section);
+    std::string wanted(section.size(), '\0');
+    Fold(section, wanted.data());
     Range range;
     *found = false;
     for (size_t i = 0; i < m_lines.size(); ++i) {
@@ -127,16 +153,18 @@ WalkedProfile::Range WalkedProfile::FirstSection(std::string_view section, bool*
     return range;
 }
 
-std::optional<std::string> WalkedProfile::Value(std::string_view section,
-                                                std::string_view key) const {
+std::optional<std::string_view> WalkedProfile::Value(std::string_view section,
+                                                     std::string_view key) const {
     bool found = false;
-    const std::string wanted = Folded(Trim(key));
+    key = Trim(key);
+    std::string wanted(key.size(), '\0');
+    Fold(key, wanted.data());
     const Range range = FirstSection(section, &found);
     for (size_t i = range.begin; i < range.end; ++i) {
         const Line& line = m_lines[i];
         if (line.folded != wanted) continue;
         if (!line.hasValue) return std::nullopt;
-        const std::string& v = line.value;
+        const std::string_view v = line.value;
         if (v.size() >= 2 && (v.front() == '"' || v.front() == '\'') && v.back() == v.front())
             return v.substr(1, v.size() - 2);
         return v;
@@ -144,9 +172,9 @@ std::optional<std::string> WalkedProfile::Value(std::string_view section,
     return std::nullopt;
 }
 
-std::vector<std::string> WalkedProfile::KeyNames(std::string_view section) const {
+std::vector<std::string_view> WalkedProfile::KeyNames(std::string_view section) const {
     bool found = false;
-    std::vector<std::string> names;
+    std::vector<std::string_view> names;
     const Range range = FirstSection(section, &found);
     for (size_t i = range.begin; i < range.end; ++i) {
         const Line& line = m_lines[i];
@@ -161,9 +189,9 @@ bool WalkedProfile::HasSection(std::string_view section) const {
     return found;
 }
 
-std::vector<std::string> WalkedProfile::EntryNames(std::string_view section) const {
+std::vector<std::string_view> WalkedProfile::EntryNames(std::string_view section) const {
     bool found = false;
-    std::vector<std::string> names;
+    std::vector<std::string_view> names;
     const Range range = FirstSection(section, &found);
     for (size_t i = range.begin; i < range.end; ++i) names.push_back(m_lines[i].name);
     return names;

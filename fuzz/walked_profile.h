@@ -4,6 +4,7 @@
 // questions; any difference is a fault in one of them.
 #pragma once
 
+#include <array>
 #include <optional>
 #include <string>
 #include <string_view>
@@ -14,38 +15,46 @@ namespace fuzzing {
 class WalkedProfile {
   public:
     WalkedProfile(std::string_view bytes, int codePage);
+    WalkedProfile(const WalkedProfile&) = delete;
+    WalkedProfile& operator=(const WalkedProfile&) = delete;
 
     // The value as the profile function returns it, or nothing for a missing section or key or
     // an entry without '='.
-    std::optional<std::string> Value(std::string_view section, std::string_view key) const;
+    std::optional<std::string_view> Value(std::string_view section, std::string_view key) const;
     // The listed key names of the first section of that name, in file order.
-    std::vector<std::string> KeyNames(std::string_view section) const;
+    std::vector<std::string_view> KeyNames(std::string_view section) const;
     bool HasSection(std::string_view section) const;
 
     // Every header name and every entry name in file order, for choosing questions.
-    const std::vector<std::string>& SectionNames() const { return m_sectionNames; }
-    std::vector<std::string> EntryNames(std::string_view section) const;
+    const std::vector<std::string_view>& SectionNames() const { return m_sectionNames; }
+    std::vector<std::string_view> EntryNames(std::string_view section) const;
 
   private:
+    // Views of the text read, and of its copy with the names folded.
     struct Line {
         bool header = false;
-        std::string name;    // header name or entry name
-        std::string folded;  // the name as compared: ASCII letters in lower case
-        std::string value;   // entry value, quotes still on
+        std::string_view name;    // header name or entry name
+        std::string_view folded;  // the name as compared: ASCII letters in lower case
+        std::string_view value;   // entry value, quotes still on
         bool hasValue = false;
     };
     struct Range {
         size_t begin = 0, end = 0;  // indexes into m_lines
     };
 
-    std::string Folded(std::string_view name) const;
+    // Writes the name folded into `out`, which has room for it.
+    void Fold(std::string_view name, char* out) const;
     // The lines of the first section of that name (header excluded), walked from the top of the
     // file; empty when there is none.
     Range FirstSection(std::string_view section, bool* found) const;
 
-    int m_codePage;
+    bool IsLead(char c) const { return m_lead[static_cast<unsigned char>(c)]; }
+
+    const std::array<bool, 256>& m_lead;  // by byte: whether it leads a double-byte character
+    std::string m_text;
+    std::string m_folded;  // m_text with each name folded in place
     std::vector<Line> m_lines;
-    std::vector<std::string> m_sectionNames;
+    std::vector<std::string_view> m_sectionNames;
 };
 
 }  // namespace fuzzing

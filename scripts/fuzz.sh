@@ -20,7 +20,7 @@ for target in $targets; do
   corpus="$build/corpus/$target"
   log="$build/findings/$target.log"
   mkdir -p "$corpus"
-  if ! "$build/fuzz/$target" -max_total_time="$seconds" -timeout=10 -rss_limit_mb=2048 \
+  if ! "$build/fuzz/$target" -max_total_time="$seconds" -timeout=10 -rss_limit_mb=2048 -reload=0 \
       -dict="$root/fuzz/imd.dict" -artifact_prefix="$build/findings/$target-" \
       -print_final_stats=1 "$corpus" "$root/fuzz/corpus/$target" >"$log" 2>&1; then
     tail -n 80 "$log"
