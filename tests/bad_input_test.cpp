@@ -1118,4 +1118,133 @@ TEST_F(BadInput, FolderThatCannotBeWrittenAndFullDisk) {
     }
 }
 
+// ---- what the program asks of the system -----------------------------------------------------
+
+// The first of `names` that is an installed program, or an empty string.
+std::string Installed(std::initializer_list<const char*> names) {
+    for (const char* name : names) {
+        if (access(name, X_OK) == 0) return name;
+    }
+    return "";
+}
+
+std::vector<std::string> Lines(const std::string& text) {
+    std::vector<std::string> lines;
+    size_t start = 0;
+    while (start < text.size()) {
+        const size_t end = text.find('\n', start);
+        lines.push_back(text.substr(start, end == std::string::npos ? end : end - start));
+        if (end == std::string::npos) break;
+        start = end + 1;
+    }
+    return lines;
+}
+
+// The index of the first line from `from` on holding every one of `parts`, or -1.
+int Find(const std::vector<std::string>& lines, std::initializer_list<std::string> parts,
+         size_t from = 0) {
+    for (size_t i = from; i < lines.size(); ++i) {
+        bool all = true;
+        for (const std::string& part : parts) all = all && lines[i].find(part) != std::string::npos;
+        if (all) return static_cast<int>(i);
+    }
+    return -1;
+}
+
+// Replacing a file: the new file reaches the disk before it takes the old one's name, and the
+// folder, which holds the name, after the rename.
+TEST_F(BadInput, ReplacingSyncsTheFileThenTheFolder) {
+    const std::string strace = Installed({"/usr/bin/strace", "/bin/strace"});
+    if (strace.empty()) GTEST_SKIP() << "strace is not installed (scripts/setup.sh installs it)";
+    Workspace work(s_inputs->path());
+    const std::string folder = fs::canonical(work.path()).string();
+    const fs::path trace = work.path().parent_path() / (work.path().filename().string() + ".trace");
+    // -y shows each descriptor with the path it stands for.
+    const int status = Finish(Start(work.path(),
+                                    {"-f", "-y", "-o", trace.string(), "-e",
+                                     "trace=fsync,fdatasync,rename,renameat,renameat2,linkat",
+                                     Program(), "-o", "out.xml", "s.imd"},
+                                    "/dev/null", -1, strace));
+    const std::string calls = ReadBytes(trace.string());
+    fs::remove(trace);
+    ASSERT_EQ(status, 0) << calls;
+    EXPECT_NE(ReadBytes((work.path() / "out.xml").string()).find("<Map Name=\"Presets\">"),
+              std::string::npos);
+    const std::vector<std::string> lines = Lines(calls);
+    const int renamed = Find(lines, {"rename", "\"out.xml\") = 0"});
+    ASSERT_GE(renamed, 0) << calls;
+    int fileSynced = -1;
+    for (int i = 0; i < renamed; ++i) {
+        const bool sync = lines[i].find("fsync(") != std::string::npos ||
+                          lines[i].find("fdatasync(") != std::string::npos;
+        if (sync && lines[i].find("<" + folder + ">)") == std::string::npos) fileSynced = i;
+    }
+    EXPECT_GE(fileSynced, 0) << "the file is not synced before the rename\n" << calls;
+    EXPECT_GE(Find(lines, {"fsync(", "<" + folder + ">)", "= 0"}, renamed), 0)
+        << "the folder is not synced after the rename\n"
+        << calls;
+    EXPECT_EQ(Names(work.path()), (std::set<std::string>{"in", "out.xml", "s.imd", "sub"}));
+}
+
+// Where an unnamed temporary file cannot be given a name (here no /proc, and no privilege to link
+// by descriptor), the file is written under a temporary name instead, and only the destination is
+// left.
+TEST_F(BadInput, NamedTemporaryFileWhereAnUnnamedOneCannotBeLinked) {
+    if (geteuid() != 0)
+        GTEST_SKIP() << "needs root, to hide /proc in a mount namespace and to run as another user";
+    const std::string unshare = Installed({"/usr/bin/unshare", "/bin/unshare"});
+    const std::string setpriv = Installed({"/usr/bin/setpriv", "/bin/setpriv"});
+    if (unshare.empty() || setpriv.empty()) GTEST_SKIP() << "needs unshare and setpriv";
+    const std::string strace = Installed({"/usr/bin/strace", "/bin/strace"});
+
+    TempDir dir;
+    fs::permissions(dir.path(), fs::perms::all);
+    const fs::path out = dir.path() / "out.xml";
+    WriteBytes(out.string(), kPrevious);
+    ASSERT_EQ(chown(out.c_str(), 65534, 65534), 0);
+    WriteBytes(dir.File("s.imd"), ReadBytes(SourceFile("examples/sample-synth.imd")));
+    TempDir bin;
+    fs::permissions(bin.path(), fs::perms(0755));
+    fs::copy_file(Program(), bin.path() / "mapweld");
+    WriteBytes((bin.path() / "template.xml").string(), ReadBytes(SourceFile("res/template.xml")));
+
+    // An empty /proc in a mount namespace of the run's own, then the program as nobody.
+    std::vector<std::string> args = {unshare,
+                                     "-m",
+                                     "sh",
+                                     "-c",
+                                     "mount -t tmpfs none /proc && exec \"$0\" \"$@\"",
+                                     setpriv,
+                                     "--reuid=65534",
+                                     "--regid=65534",
+                                     "--clear-groups",
+                                     (bin.path() / "mapweld").string(),
+                                     "--template",
+                                     (bin.path() / "template.xml").string(),
+                                     "-o",
+                                     "out.xml",
+                                     "s.imd"};
+    const fs::path trace = bin.path() / "trace";
+    if (!strace.empty()) {
+        args.insert(args.begin(), {"-f", "-o", trace.string(), "-e",
+                                   "trace=openat,rename,renameat,renameat2,linkat"});
+    } else {
+        args.erase(args.begin());
+    }
+    const fs::path log = bin.path() / "log";
+    const int status =
+        Finish(Start(dir.path(), args, log.string(), -1, strace.empty() ? unshare : strace));
+    const std::string messages = ReadBytes(log.string());
+    ASSERT_EQ(status, 0) << messages;
+    EXPECT_NE(ReadBytes(out.string()).find("<Map Name=\"Presets\">"), std::string::npos);
+    EXPECT_EQ(Names(dir.path()), (std::set<std::string>{"out.xml", "s.imd"}));
+    if (strace.empty()) return;  // the way it went cannot be seen without strace
+    const std::vector<std::string> lines = Lines(ReadBytes(trace.string()));
+    const int created = Find(lines, {"openat(", "\".mapweld-", "O_CREAT|O_EXCL"});
+    ASSERT_GE(created, 0) << ReadBytes(trace.string());
+    const std::string name = lines[created].substr(lines[created].find("\".mapweld-"), 19);
+    EXPECT_GE(Find(lines, {"rename", name, "\"out.xml\") = 0"}, created), 0)
+        << ReadBytes(trace.string());
+}
+
 }  // namespace
