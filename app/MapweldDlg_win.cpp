@@ -6,6 +6,7 @@
 #include "wingui/display_win.h"
 #include "imd/IniFile.h"
 #include "platform/files.h"
+#include "platform/template_path.h"
 #include "wingui/msgbox_win.h"
 #include "platform/wide_win.h"
 #include "res/messages.h"
@@ -54,7 +55,7 @@ BOOL CMapweldDlg::OnInitDialog() {
 }
 
 void CMapweldDlg::CheckTemplate() {
-    const std::string path = DefaultTemplatePath();
+    const std::string path = mapweld::DefaultTemplatePath();
     std::string bytes;
     std::string reason;
     if (mapweld::ReadWholeFile(path, bytes, reason) && !bytes.empty()) return;
@@ -224,7 +225,7 @@ bool CMapweldDlg::LoadImdFiles(const std::vector<std::wstring>& paths) {
 void CMapweldDlg::Export(const std::wstring& strPath) {
     CWaitCursor wait;
     const ExportResult result =
-        ::Export(*m_pModule, DefaultTemplatePath(), mapweld::WideToUtf8(strPath));
+        ::Export(*m_pModule, mapweld::DefaultTemplatePath(), mapweld::WideToUtf8(strPath));
     std::string text = msg::ForOutcome(result.outcome);
     // A failed write's own report: what happened, then why.
     if (result.outcome == ExportOutcome::WriteFailed && !result.reason.empty())

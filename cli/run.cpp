@@ -17,6 +17,7 @@
 #include "model/ModuleDef.h"
 #include "platform/codepage.h"
 #include "platform/files.h"
+#include "platform/template_path.h"
 #include "res/messages.h"
 #include "res/outcome_messages.h"
 
@@ -541,7 +542,7 @@ int Run(const std::vector<std::string>& args) {
     WarnAboutNames(module, codePage);
 
     const std::string templatePath =
-        options.templatePath.empty() ? DefaultTemplatePath() : options.templatePath;
+        options.templatePath.empty() ? mapweld::DefaultTemplatePath() : options.templatePath;
     Output output;
     if (!ChooseOutput(options, module, templatePath, codePage, output)) return kExitFailed;
     return Write(module, templatePath, output, codePage);

@@ -1,9 +1,7 @@
 #include "export/Export.h"
 
 #include <cstdint>
-#include <filesystem>
 #include <string_view>
-#include <system_error>
 #include <vector>
 
 #include "export/MapListXml.h"
@@ -275,20 +273,4 @@ ExportResult Export(const CModuleDef& module, const std::string& templatePath,
             break;
     }
     return result;
-}
-
-std::string DefaultTemplatePath() {
-    const std::string folder = mapweld::ExecutableFolder();
-    const std::string beside = mapweld::JoinPath(folder, kTemplateFileName);
-#ifdef MAPWELD_DATA_FROM_BIN
-    // An installed program keeps its template in the installation's data folder, found from the
-    // program's own folder (bin/../share/mapweld); a template beside the program still wins.
-    std::error_code ec;
-    if (!std::filesystem::exists(beside, ec)) {
-        const std::string installed =
-            mapweld::JoinPath(mapweld::JoinPath(folder, MAPWELD_DATA_FROM_BIN), kTemplateFileName);
-        if (std::filesystem::exists(installed, ec)) return installed;
-    }
-#endif
-    return beside;  // also where a missing template is reported
 }

@@ -26,9 +26,6 @@ struct ExportResult {
     std::vector<UnconvertibleName> unconvertible;
 };
 
-// The template name looked for beside the executable.
-constexpr const char kTemplateFileName[] = "template.xml";
-
 // The module as it will be written, decided before its first byte: the template with the module
 // name and folder filled, cut where the two lists go, and the exact size of the whole.
 //
@@ -81,7 +78,3 @@ ExportResult ExportTo(const CModuleDef& module, const std::string& templatePath,
 ExportResult Export(const CModuleDef& module, const std::string& templatePath,
                     const std::string& outputPath, size_t limit = kMaxModuleBytes,
                     mapweld::IfExists ifExists = mapweld::IfExists::Replace);
-
-// The path of template.xml beside the running executable; for an installed program on POSIX
-// systems, where none lies beside it, the one in the installation's share/mapweld folder.
-std::string DefaultTemplatePath();

@@ -11,8 +11,8 @@
 #include <vector>
 
 #include "fuzz_input.h"
+#include "imd/ProfileData.h"
 #include "platform/codepage.h"
-#include "platform/profile.h"
 #include "walked_profile.h"
 
 namespace {

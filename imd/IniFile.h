@@ -7,7 +7,7 @@
 #include <string_view>
 #include <vector>
 
-#include "platform/profile.h"
+#include "imd/ProfileData.h"
 
 class CIniFile {
   public:

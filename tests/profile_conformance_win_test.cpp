@@ -20,7 +20,7 @@
 #include "imd/ImdLoader.h"
 #include "imd/IniFile.h"
 #include "platform/codepage.h"
-#include "platform/profile.h"
+#include "imd/ProfileData.h"
 #include "test_util.h"
 
 namespace {

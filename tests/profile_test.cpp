@@ -11,7 +11,7 @@
 
 #include "imd/IniFile.h"
 #include "platform/codepage.h"
-#include "platform/profile.h"
+#include "imd/ProfileData.h"
 
 using namespace std::string_literals;
 using mapweld::ProfileData;
