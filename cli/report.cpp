@@ -2,6 +2,7 @@
 
 #include <cstdio>
 
+#include "model/ModuleWalk.h"
 #include "platform/codepage.h"
 
 namespace cli {
@@ -149,24 +150,17 @@ std::string UnsendableWarning(const Reported& entry, const std::string& shownFil
 }
 
 std::string DescribeMaps(const CInstMaps& maps, const char* singular, const char* plural) {
-    int banks = 0;
-    for (int i = 0; i < maps.GetSize(); ++i) {
-        for (const CPC& slot : maps[i]->m_pc) banks += slot.GetSize();
-    }
+    const int banks = static_cast<int>(maps.BankCount());
     return Counted(maps.GetSize(), singular, plural) + " (" + Counted(banks, "bank", "banks") + ")";
 }
 
 std::string SummaryLine(int filesRead, int files, const CModuleDef& module, int passedOver) {
     int drumSets = 0;
     size_t namedKeys = 0;
-    for (int i = 0; i < module.m_drumMaps.GetSize(); ++i) {
-        for (const CPC& slot : module.m_drumMaps[i]->m_pc) {
-            for (const CBank& bank : slot) {
-                ++drumSets;
-                if (bank.m_strTone.Kit()) namedKeys += bank.m_strTone.Kit()->m_nNamed;
-            }
-        }
-    }
+    ForEachBank(module.m_drumMaps, [&](const CInstMap&, int, const CBank& bank) {
+        ++drumSets;
+        if (bank.m_strTone.Kit()) namedKeys += bank.m_strTone.Kit()->m_nNamed;
+    });
     const std::string read =
         filesRead == files ? Counted(files, "file", "files")
                            : std::to_string(filesRead) + " of " + Counted(files, "file", "files");
@@ -200,20 +194,15 @@ std::vector<std::string> NameWarnings(const CModuleDef& module, int codePage) {
     // once.
     std::set<const CDrumKit*> kits;
     for (const CInstMaps* maps : {&module.m_instMaps, &module.m_drumMaps}) {
-        for (int i = 0; i < maps->GetSize(); ++i) {
-            const CInstMap& map = *(*maps)[i];
+        ForEachMap(*maps, [&](const CInstMap& map) {
             check("map name", map.m_strName);
-            for (const CPC& slot : map.m_pc) {
-                for (const CBank& bank : slot) {
-                    check("bank name", bank.m_strName);
-                    const CDrumKit* kit = bank.m_strTone.Kit();
-                    if (!kit || kit->m_nNamed == 0 || !kits.insert(kit).second) continue;
-                    for (const CName& tone : kit->m_strTone) {
-                        if (!tone.empty()) check("key name", tone);
-                    }
-                }
-            }
-        }
+            ForEachBank(map, [&](int, const CBank& bank) {
+                check("bank name", bank.m_strName);
+                const CDrumKit* kit = bank.m_strTone.Kit();
+                if (!kit || kit->m_nNamed == 0 || !kits.insert(kit).second) return;
+                ForEachTone(*kit, [&](size_t, const CName& tone) { check("key name", tone); });
+            });
+        });
     }
     return warnings;
 }

@@ -3,6 +3,7 @@
 #include <string_view>
 
 #include "export/XmlText.h"
+#include "model/ModuleWalk.h"
 
 namespace {
 
@@ -12,18 +13,15 @@ constexpr std::string_view kDrumSetList = kDrumSetListPlaceholder;
 // given before writing is the size written. `Out` takes fixed text, names and numbers.
 template <class Out>
 void WalkMaps(Out& out, const CInstMaps& maps, bool bWithTones) {
-    for (int m = 0; m < maps.GetSize(); ++m) {
-        const CInstMap& map = *maps[m];
+    ForEachMap(maps, [&out, bWithTones](const CInstMap& map) {
         out.Text("\t\t<Map Name=\"");
         out.Name(map.m_strName);
         out.Text("\">\r\n");
-        for (unsigned program = 0; program < CInstMap::kProgramCount; ++program) {
-            const CPC& slot = map.m_pc[program];
-            if (slot.IsEmpty()) continue;
+        ForEachSlot(map, [&out, bWithTones](int program, const CPC& slot) {
             out.Text("\t\t\t<PC Name=\"");
             out.Name(slot.begin()->m_strName);
             out.Text("\" PC=\"");
-            out.Number(program + 1);
+            out.Number(static_cast<unsigned>(program + 1));
             out.Text("\">\r\n");
             for (const CBank& bank : slot) {
                 out.Text("\t\t\t\t<Bank Name=\"");
@@ -44,21 +42,19 @@ void WalkMaps(Out& out, const CInstMaps& maps, bool bWithTones) {
                     continue;
                 }
                 out.Text(">\r\n");
-                for (unsigned key = 0; key < CToneNames::kCount; ++key) {
-                    const auto& tone = bank.m_strTone[key];
-                    if (tone.empty()) continue;
+                ForEachTone(bank.m_strTone, [&out](size_t key, const CName& tone) {
                     out.Text("\t\t\t\t\t<Tone Name=\"");
                     out.Name(tone);
                     out.Text("\" Key=\"");
-                    out.Number(key);
+                    out.Number(static_cast<unsigned>(key));
                     out.Text("\" />\r\n");
-                }
+                });
                 out.Text("\t\t\t\t</Bank>\r\n");
             }
             out.Text("\t\t\t</PC>\r\n");
-        }
+        });
         out.Text("\t\t</Map>\r\n");
-    }
+    });
 }
 
 size_t Count(std::string_view text, std::string_view what) {

@@ -3,6 +3,7 @@
 #include <cstdlib>
 #include <map>
 
+#include "model/ModuleWalk.h"
 #include "platform/codepage.h"
 
 namespace {
@@ -92,32 +93,26 @@ std::u32string Once(const std::u32string& characters) {
 
 void ConvertMaps(const CInstMaps& from, CInstMaps& to, CNameConverter& convert) {
     std::map<const CDrumKit*, CDrumKit*> kits;  // each kit converted once, still shared
-    for (int i = 0; i < from.GetSize(); ++i) {
-        const CInstMap& map = *from[i];
+    ForEachMap(from, [&](const CInstMap& map) {
         // Added as they are, not by name: two names that convert alike stay two maps.
         CInstMap* copy =
             to.Add(std::make_unique<CInstMap>(convert.Convert(map.m_strName, "map name")));
-        for (int program = 0; program < CInstMap::kProgramCount; ++program) {
-            for (const CBank& bank : map.m_pc[program]) {
-                CBank* bankCopy =
-                    to.AddBankTo(*copy, bank.m_msb, bank.m_lsb, static_cast<uint8_t>(program),
-                                 convert.Convert(std::string(bank.m_strName), "bank name"));
-                const CDrumKit* kit = bank.m_strTone.Kit();
-                if (!kit) continue;
-                CDrumKit*& kitCopy = kits[kit];
-                if (!kitCopy) {
-                    kitCopy = to.AddKit(convert.Convert(std::string(kit->m_strName), "bank name"));
-                    for (size_t key = 0; key < CDrumKit::kCount; ++key) {
-                        const CName tone = kit->m_strTone[key];
-                        if (!tone.empty())
-                            to.SetTone(kitCopy, key,
-                                       convert.Convert(std::string(tone), "key name"));
-                    }
-                }
-                CInstMaps::ShareKeyNames(bankCopy, kitCopy);
+        ForEachBank(map, [&](int program, const CBank& bank) {
+            CBank* bankCopy =
+                to.AddBankTo(*copy, bank.m_msb, bank.m_lsb, static_cast<uint8_t>(program),
+                             convert.Convert(std::string(bank.m_strName), "bank name"));
+            const CDrumKit* kit = bank.m_strTone.Kit();
+            if (!kit) return;
+            CDrumKit*& kitCopy = kits[kit];
+            if (!kitCopy) {
+                kitCopy = to.AddKit(convert.Convert(std::string(kit->m_strName), "bank name"));
+                ForEachTone(*kit, [&](size_t key, const CName& tone) {
+                    to.SetTone(kitCopy, key, convert.Convert(std::string(tone), "key name"));
+                });
             }
-        }
-    }
+            CInstMaps::ShareKeyNames(bankCopy, kitCopy);
+        });
+    });
 }
 
 }  // namespace

@@ -7,6 +7,7 @@
 
 #include "imd/ImdLoader.h"
 #include "imd/IniFile.h"
+#include "model/ModuleWalk.h"
 #include "test_util.h"
 
 namespace {
@@ -64,24 +65,20 @@ std::ostream& operator<<(std::ostream& out, const Record& r) {
 
 void Flatten(const CInstMaps& maps, char collection, std::vector<std::string>& names,
              std::vector<Slot>& slots) {
-    for (int m = 0; m < maps.GetSize(); ++m) {
-        const CInstMap& map = *maps[m];
+    ForEachMap(maps, [&](const CInstMap& map) {
         names.push_back(map.m_strName);
-        for (int program = 0; program < CInstMap::kProgramCount; ++program) {
-            const CPC& pc = map.m_pc[static_cast<size_t>(program)];
-            if (pc.IsEmpty()) continue;
+        ForEachSlot(map, [&](int program, const CPC& pc) {
             Slot slot{collection, map.m_strName, program, {}};
             for (const CBank& filed : pc) {
                 Bank bank{std::string(filed.m_strName), filed.m_msb, filed.m_lsb, {}};
-                for (size_t key = 0; key < CToneNames::kCount; ++key) {
-                    if (!filed.m_strTone[key].empty())
-                        bank.tones[static_cast<int>(key)] = std::string(filed.m_strTone[key]);
-                }
+                ForEachTone(filed.m_strTone, [&bank](size_t key, const CName& tone) {
+                    bank.tones[static_cast<int>(key)] = std::string(tone);
+                });
                 slot.banks.push_back(bank);
             }
             slots.push_back(slot);
-        }
-    }
+        });
+    });
 }
 
 Record Flatten(const CModuleDef& module) {

@@ -4,6 +4,7 @@
 #include <vector>
 
 #include "model/ModuleDef.h"
+#include "model/ModuleWalk.h"
 
 namespace {
 
@@ -96,6 +97,47 @@ TEST(ToneNames, AKitIsSharedByTheBanksThatNameIt) {
 
 // Names are views of the collection's own copies: the bytes given need not outlive the call, and
 // names of every length (an empty one, one longer than a block of the store) come back whole.
+// The walk visits maps in creation order, the slots that hold banks from program 0 to 127, the
+// banks of a slot in the order they were added, and the named keys of a kit from 0 to 127.
+TEST(ModuleWalk, VisitsEveryLevelInOrderAndSkipsWhatIsEmpty) {
+    CInstMaps maps;
+    maps.AddBank("B", 0, 0, 127, "b127");
+    maps.AddBank("A", 0, 0, 3, "a3");
+    maps.AddBank("B", 0, 0, 0, "b0");
+    CBank* kitBank = maps.AddBank("B", 0, 0, 127, "kit");
+    CDrumKit* kit = maps.AddKit("Kit");
+    maps.SetTone(kit, 127, "Last");
+    maps.SetTone(kit, 0, "First");
+    maps.SetTone(kit, 5, "Cleared");
+    maps.SetTone(kit, 5, "");
+    CInstMaps::ShareKeyNames(kitBank, kit);
+
+    std::string walked;
+    ForEachMap(maps, [&](const CInstMap& map) {
+        walked += "map " + map.m_strName + ";";
+        ForEachSlot(map, [&](int program, const CPC& slot) {
+            walked +=
+                " slot " + std::to_string(program) + "(" + std::to_string(slot.GetSize()) + "):";
+            for (const CBank& bank : slot) {
+                walked += " " + std::string(bank.m_strName);
+                ForEachTone(bank.m_strTone, [&](size_t key, const CName& tone) {
+                    walked += " " + std::to_string(key) + "=" + std::string(tone);
+                });
+            }
+        });
+        walked += "\n";
+    });
+    EXPECT_EQ(walked,
+              "map B; slot 0(1): b0 slot 127(2): b127 kit 0=First 127=Last\n"
+              "map A; slot 3(1): a3\n");
+
+    std::string banks;
+    ForEachBank(maps, [&](const CInstMap& map, int program, const CBank& bank) {
+        banks += map.m_strName + std::to_string(program) + ":" + std::string(bank.m_strName) + " ";
+    });
+    EXPECT_EQ(banks, "B0:b0 B127:b127 B127:kit A3:a3 ");
+}
+
 TEST(InstMaps, NamesAreCopiedIntoTheCollection) {
     CInstMaps maps;
     std::vector<std::string> names = {"", "x", std::string(70000, 'L'), "\x83\x5C\0tail"};
