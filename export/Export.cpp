@@ -16,14 +16,6 @@ constexpr std::string_view kModuleFolder = "%MODULEFOLDER%";
 constexpr std::string_view kInstrumentList = "%INSTRUMENTLIST%";
 constexpr std::string_view kDrumSetList = kDrumSetListPlaceholder;
 
-size_t Count(std::string_view text, std::string_view what) {
-    size_t count = 0;
-    for (size_t at = text.find(what); at != std::string_view::npos;
-         at = text.find(what, at + what.size()))
-        ++count;
-    return count;
-}
-
 // Sizes that a hostile template or module may push past any integer saturate instead.
 uint64_t Add(uint64_t a, uint64_t b) { return a > UINT64_MAX - b ? UINT64_MAX : a + b; }
 uint64_t Times(uint64_t count, uint64_t size) {
@@ -37,7 +29,7 @@ bool ReplaceAll(std::string& text, std::string_view placeholder, const std::stri
                 size_t limit) {
     size_t found = text.find(placeholder);
     if (found == std::string::npos) return text.size() <= limit;
-    const size_t count = Count(text, placeholder);
+    const size_t count = CountOccurrences(text, placeholder);
     const uint64_t size = Add(text.size() - count * placeholder.size(), Times(count, value.size()));
     if (size > limit) return false;
     std::string out;
@@ -77,8 +69,8 @@ bool CModulePlan::Make(std::string templateText, const CModuleDef& module, size_
     m_pieces.clear();
     m_size = 0;
     m_text = std::move(templateText);
-    const size_t templateInstruments = Count(m_text, kInstrumentList);
-    const size_t templateDrumSets = Count(m_text, kDrumSetList);
+    const size_t templateInstruments = CountOccurrences(m_text, kInstrumentList);
+    const size_t templateDrumSets = CountOccurrences(m_text, kDrumSetList);
     if (!ReplaceAll(m_text, kModuleName, EscapeXml(module.m_strName), limit) ||
         !ReplaceAll(m_text, kModuleFolder, EscapeXml(module.m_strFolder), limit)) {
         reason = TooLargeReason(limit, "the template holds the module name or folder too often");

@@ -57,14 +57,6 @@ void WalkMaps(Out& out, const CInstMaps& maps, bool bWithTones) {
     });
 }
 
-size_t Count(std::string_view text, std::string_view what) {
-    size_t count = 0;
-    for (size_t at = text.find(what); at != std::string_view::npos;
-         at = text.find(what, at + what.size()))
-        ++count;
-    return count;
-}
-
 class Measure {
   public:
     void Text(std::string_view text) { m_size.bytes += text.size(); }
@@ -88,7 +80,8 @@ class Measure {
         }
         m_size.bytes += bytes;
         if (name.find('%') != std::string_view::npos)
-            m_size.drumSetPlaceholders += Count(EscapeXml(std::string(name)), kDrumSetList);
+            m_size.drumSetPlaceholders +=
+                CountOccurrences(EscapeXml(std::string(name)), kDrumSetList);
     }
     void Number(unsigned value) {
         m_size.bytes += value < 10 ? 1 : value < 100 ? 2 : 3;  // never above 255

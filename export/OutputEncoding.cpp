@@ -12,14 +12,6 @@ bool StartsWith(std::string_view s, std::string_view prefix) {
     return s.substr(0, prefix.size()) == prefix;
 }
 
-std::string Upper(std::string_view s) {
-    std::string upper(s);
-    for (char& c : upper) {
-        if (c >= 'a' && c <= 'z') c = static_cast<char>(c - 'a' + 'A');
-    }
-    return upper;
-}
-
 bool IsXmlSpace(char c) { return c == ' ' || c == '\t' || c == '\r' || c == '\n'; }
 
 // The encoding name of an XML declaration at the start of `text`; false when there is none, or
@@ -60,7 +52,7 @@ int NumberAfter(const std::string& upper, const char* prefix) {
 // The code page of an XML encoding name (compared without regard to case), 0 when there is none
 // this program writes. The names of one encoding in several spellings.
 int CodePageOfEncoding(const std::string& name) {
-    const std::string upper = Upper(name);
+    const std::string upper = mapweld::ToUpperAscii(name);
     static const struct {
         const char* name;
         int codePage;
@@ -135,7 +127,7 @@ bool ReadOutputEncoding(std::string_view text, OutputEncoding& encoding, std::st
             mapweld::kUtf8CodePage);
         if (DeclaredEncoding(utf8, declared)) {
             encoding.declared = declared;
-            const std::string upper = Upper(declared);
+            const std::string upper = mapweld::ToUpperAscii(declared);
             if (upper != "UTF-16" && upper != (bigEndian ? "UTF-16BE" : "UTF-16LE")) {
                 reason =
                     "the template is UTF-16 (it starts with a UTF-16 byte-order mark) but "

@@ -50,3 +50,11 @@ void AppendXmlLine(std::string& out, int indent, const char* format, ...) {
     va_end(args);
     out += "\r\n";
 }
+
+size_t CountOccurrences(std::string_view text, std::string_view what) {
+    size_t count = 0;
+    for (size_t at = text.find(what); at != std::string_view::npos;
+         at = text.find(what, at + what.size()))
+        ++count;
+    return count;
+}

@@ -9,6 +9,7 @@
 #include <utility>
 
 #include "imd/IniFile.h"
+#include "imd/ProfileData.h"
 #include "platform/codepage.h"
 
 namespace {
@@ -16,16 +17,7 @@ namespace {
 // The fixed keywords of the format compare without regard to the case of A-Z; a double-byte
 // character never equals one of them.
 bool EqualsNoCase(const std::string& text, const char* keyword) {
-    size_t i = 0;
-    for (; keyword[i] != '\0'; ++i) {
-        if (i >= text.size()) return false;
-        unsigned char a = static_cast<unsigned char>(text[i]);
-        unsigned char b = static_cast<unsigned char>(keyword[i]);
-        if (a >= 'a' && a <= 'z') a = static_cast<unsigned char>(a - 'a' + 'A');
-        if (b >= 'a' && b <= 'z') b = static_cast<unsigned char>(b - 'a' + 'A');
-        if (a != b) return false;
-    }
-    return i == text.size();
+    return mapweld::EqualsIgnoringAsciiCase(text, keyword);
 }
 
 bool IsFieldSpace(char c) {
@@ -70,32 +62,6 @@ uint8_t ReadBankSelect(const std::string& field) {
 // Whether a bank select value was given but cannot be sent: MIDI data bytes end at 127.
 bool Unsendable(uint8_t value) { return value >= 128 && value != 255; }
 
-// Whether two names given for sections name the same one, as the profile reader finds sections:
-// trimmed, and without regard to the case of single-byte A-Z.
-bool SameSectionName(std::string_view a, std::string_view b) {
-    auto trim = [](std::string_view s) {
-        auto blank = [](char c) { return (c >= 0x09 && c <= 0x0D) || c == 0x1A || c == 0x20; };
-        while (!s.empty() && blank(s.front())) s.remove_prefix(1);
-        while (!s.empty() && blank(s.back())) s.remove_suffix(1);
-        return s;
-    };
-    a = trim(a);
-    b = trim(b);
-    if (a.size() != b.size()) return false;
-    const int codePage = mapweld::AnsiCodePage();
-    auto fold = [](unsigned char c) { return c >= 'a' && c <= 'z' ? c - 'a' + 'A' : c; };
-    for (size_t i = 0; i < a.size(); ++i) {
-        const auto c = static_cast<unsigned char>(a[i]);
-        if (mapweld::IsLeadByte(codePage, c) && i + 1 < a.size()) {
-            if (a[i] != b[i] || a[i + 1] != b[i + 1]) return false;  // trail bytes never fold
-            ++i;
-        } else if (fold(c) != fold(static_cast<unsigned char>(b[i]))) {
-            return false;
-        }
-    }
-    return true;
-}
-
 uint64_t Hash(const std::string& text) {
     uint64_t h = 0xCBF29CE484222325ULL;
     for (const char c : text) h = (h ^ static_cast<unsigned char>(c)) * 0x100000001B3ULL;
@@ -103,8 +69,9 @@ uint64_t Hash(const std::string& text) {
 }
 
 bool AlreadyRead(const std::vector<std::string>& sections, const std::string& section) {
-    return std::any_of(sections.begin(), sections.end(),
-                       [&](const std::string& read) { return SameSectionName(read, section); });
+    return std::any_of(sections.begin(), sections.end(), [&](const std::string& read) {
+        return mapweld::SameProfileName(read, section, mapweld::AnsiCodePage());
+    });
 }
 
 // Every report goes through `m_observer`, and only when there is one: without an observer the

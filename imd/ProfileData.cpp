@@ -35,7 +35,9 @@ std::string_view Trim(std::string_view s) { return TrimEnd(TrimStart(s)); }
 std::string_view CutAtNul(std::string_view s) { return s.substr(0, s.find('\0')); }
 
 // Names compare without regard to the case of A-Z only.
-unsigned char Fold(unsigned char c) { return c >= 'A' && c <= 'Z' ? c - 'A' + 'a' : c; }
+unsigned char Fold(unsigned char c) {
+    return static_cast<unsigned char>(ToUpperAscii(static_cast<char>(c)));
+}
 
 uint64_t Mix(uint64_t h) {
     h ^= h >> 33;
@@ -72,7 +74,30 @@ TextForm ConvertUnicode(std::string_view bytes, int codePage, Unmarked unmarked,
     return TextForm::CodePage;
 }
 
+// Names that are equal but for the case of single-byte A-Z. `isLead` tells the lead bytes of
+// the code page: the byte after one is a trail byte, which never folds.
+template <class IsLead>
+bool EqualFolded(std::string_view a, std::string_view b, IsLead isLead) {
+    if (a.size() != b.size()) return false;
+    // Folding changes no lead byte, so while the two agree they split into the same characters.
+    for (size_t i = 0; i < a.size(); ++i) {
+        const unsigned char c = a[i];
+        if (isLead(c) && i + 1 < a.size()) {
+            if (b[i] != a[i] || b[i + 1] != a[i + 1]) return false;
+            ++i;
+        } else if (Fold(c) != Fold(b[i])) {
+            return false;
+        }
+    }
+    return true;
+}
+
 }  // namespace
+
+bool SameProfileName(std::string_view a, std::string_view b, int codePage) {
+    return EqualFolded(Trim(a), Trim(b),
+                       [codePage](unsigned char c) { return IsLeadByte(codePage, c); });
+}
 
 template <class Same>
 size_t ProfileData::Index::Find(uint64_t hash, Same same) const {
@@ -268,18 +293,7 @@ uint64_t ProfileData::FoldedHash(std::string_view name) const {
 }
 
 bool ProfileData::FoldedEqual(std::string_view a, std::string_view b) const {
-    if (a.size() != b.size()) return false;
-    // Folding changes no lead byte, so while the two agree they split into the same characters.
-    for (size_t i = 0; i < a.size(); ++i) {
-        const unsigned char c = a[i];
-        if (m_leadBytes[c] && i + 1 < a.size()) {
-            if (b[i] != a[i] || b[i + 1] != a[i + 1]) return false;
-            ++i;
-        } else if (Fold(c) != Fold(b[i])) {
-            return false;
-        }
-    }
-    return true;
+    return EqualFolded(a, b, [this](unsigned char c) { return m_leadBytes[c]; });
 }
 
 const ProfileData::Section* ProfileData::FindSection(std::string_view name) const {

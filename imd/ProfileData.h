@@ -25,6 +25,11 @@ enum class TextForm {
 // page.
 enum class Unmarked { CodePage, DetectUtf8 };
 
+// Whether two names name the same section (or key) as the profile function finds it: trimmed of
+// white space, then equal but for the case of single-byte A-Z (a trail byte of the code page never
+// folds).
+bool SameProfileName(std::string_view a, std::string_view b, int codePage);
+
 class ProfileData {
   public:
     ProfileData() = default;  // an empty file: every question reads as missing

@@ -34,6 +34,16 @@ bool CodePageUsable(int codePage);
 // 65001 (UTF-8), ...".
 std::string CodePageList();
 
+// Letter case of ASCII letters only: the names of the profile layout, the imd keywords and the
+// names of encodings fold A-Z and a-z, no other letter. A caller that compares double-byte text
+// keeps trail bytes out of it.
+constexpr char ToUpperAscii(char c) {
+    return c >= 'a' && c <= 'z' ? static_cast<char>(c - 'a' + 'A') : c;
+}
+std::string ToUpperAscii(std::string_view text);
+// Whether the two are the same bytes but for the case of ASCII letters.
+bool EqualsIgnoringAsciiCase(std::string_view a, std::string_view b);
+
 // True when byte c starts a double-byte character in the code page.
 bool IsLeadByte(int codePage, unsigned char c);
 

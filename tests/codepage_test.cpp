@@ -12,15 +12,7 @@ namespace {
 
 using mapweld::UnicodeForm;
 
-std::string Utf16Bytes(std::u16string_view text, bool bigEndian) {
-    std::string bytes;
-    for (char16_t u : text) {
-        const char high = static_cast<char>(u >> 8), low = static_cast<char>(u & 0xFF);
-        bytes += bigEndian ? high : low;
-        bytes += bigEndian ? low : high;
-    }
-    return bytes;
-}
+using testutil::Utf16Bytes;
 
 // Ill-formed UTF-8: each maximal ill-formed part is one '?', whatever the target.
 TEST(CodePageConversion, IllFormedUtf8) {

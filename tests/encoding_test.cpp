@@ -19,6 +19,8 @@ namespace fs = std::filesystem;
 using testutil::ReadBytes;
 using testutil::Spawned;
 using testutil::TempDir;
+using testutil::Utf16Bytes;
+using testutil::Utf16File;
 using testutil::WriteBytes;
 
 #ifdef _WIN32
@@ -34,16 +36,6 @@ std::string Program() {
 
 bool Contains(const std::string& text, const std::string& part) {
     return text.find(part) != std::string::npos;
-}
-
-std::string Utf16(std::u16string_view text, bool bigEndian) {
-    std::string bytes = bigEndian ? "\xFE\xFF" : "\xFF\xFE";
-    for (char16_t u : text) {
-        const char high = static_cast<char>(u >> 8), low = static_cast<char>(u & 0xFF);
-        bytes += bigEndian ? high : low;
-        bytes += bigEndian ? low : high;
-    }
-    return bytes;
 }
 
 std::string WithoutCarriageReturns(std::string text) {
@@ -114,8 +106,8 @@ TEST_F(Encodings, TwinsConvertToTheSameModule) {
         {"utf8-crlf", kTwinUtf8, true},
         {"utf8-lf", WithoutCarriageReturns(kTwinUtf8), true},
         {"utf8-mark", "\xEF\xBB\xBF" + std::string(kTwinUtf8), false},
-        {"utf16le", Utf16(kTwinUtf16, false), false},
-        {"utf16be", Utf16(kTwinUtf16, true), false},
+        {"utf16le", Utf16File(kTwinUtf16, false), false},
+        {"utf16be", Utf16File(kTwinUtf16, true), false},
     };
     for (const auto& twin : twins) {
         SCOPED_TRACE(twin.what);
@@ -255,13 +247,13 @@ TEST_F(Encodings, TemplateDeclarationDecidesTheOutput) {
         SCOPED_TRACE(bigEndian ? "UTF-16BE" : "UTF-16LE");
         std::u16string wide = u"<?xml version=\"1.0\" encoding=\"UTF-16\"?>\r\n";
         for (char c : body) wide += static_cast<char16_t>(c);
-        WriteBytes(File("t16.xml"), Utf16(wide, bigEndian));
+        WriteBytes(File("t16.xml"), Utf16File(wide, bigEndian));
         const Spawned run =
             Run({"--template", "t16.xml", "--folder", "表示", "-o", "out16.xml", "t.imd"});
         EXPECT_EQ(run.status, 0) << run.err;
         const std::string bytes = ReadBytes(File("out16.xml"));
         EXPECT_EQ(bytes.substr(0, 2), bigEndian ? "\xFE\xFF" : "\xFF\xFE");
-        EXPECT_TRUE(Contains(bytes, Utf16(u"Name=\"音源 &lt;&amp;&gt;\"", bigEndian).substr(2)));
+        EXPECT_TRUE(Contains(bytes, Utf16Bytes(u"Name=\"音源 &lt;&amp;&gt;\"", bigEndian)));
         ExpectNames("out16.xml", names);
     }
 
@@ -280,7 +272,7 @@ TEST_F(Encodings, TemplateDeclarationDecidesTheOutput) {
          "\xEF\xBB\xBF<?xml version=\"1.0\" encoding=\"Shift_JIS\"?>" + body,
          "starts with a UTF-8 byte-order mark but declares encoding \"Shift_JIS\""},
         {"UTF-16 mark, Shift_JIS declared",
-         Utf16(u"<?xml version=\"1.0\" encoding=\"Shift_JIS\"?><a/>", false),
+         Utf16File(u"<?xml version=\"1.0\" encoding=\"Shift_JIS\"?><a/>", false),
          "the template is UTF-16 (it starts with a UTF-16 byte-order mark) but declares "
          "encoding \"Shift_JIS\""},
     };

@@ -21,6 +21,7 @@
 #include "imd/IniFile.h"
 #include "platform/codepage.h"
 #include "imd/ProfileData.h"
+#include "platform/wide_win.h"
 #include "test_util.h"
 
 namespace {
@@ -314,22 +315,9 @@ std::wstring Widened(const std::string& text, UINT codePage) {
 
 // Text saved with a byte-order mark in one of the Unicode forms.
 std::string WithMark(const std::wstring& text, mapweld::UnicodeForm form) {
-    if (form == mapweld::UnicodeForm::Utf8) {
-        const int size = static_cast<int>(text.size());
-        const int n =
-            WideCharToMultiByte(CP_UTF8, 0, text.data(), size, nullptr, 0, nullptr, nullptr);
-        std::string utf8(static_cast<size_t>(n), '\0');
-        WideCharToMultiByte(CP_UTF8, 0, text.data(), size, utf8.data(), n, nullptr, nullptr);
-        return "\xEF\xBB\xBF" + utf8;
-    }
-    const bool little = form == mapweld::UnicodeForm::Utf16LE;
-    std::string bytes = little ? "\xFF\xFE" : "\xFE\xFF";
-    for (wchar_t c : text) {
-        const char low = static_cast<char>(c & 0xFF), high = static_cast<char>(c >> 8);
-        bytes += little ? low : high;
-        bytes += little ? high : low;
-    }
-    return bytes;
+    if (form == mapweld::UnicodeForm::Utf8) return "\xEF\xBB\xBF" + mapweld::WideToUtf8(text);
+    const std::u16string utf16(text.begin(), text.end());
+    return testutil::Utf16File(utf16, form == mapweld::UnicodeForm::Utf16BE);
 }
 
 // One file of the table: its bytes, and questions to ask besides the loader's.

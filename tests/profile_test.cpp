@@ -12,9 +12,11 @@
 #include "imd/IniFile.h"
 #include "platform/codepage.h"
 #include "imd/ProfileData.h"
+#include "test_util.h"
 
 using namespace std::string_literals;
 using mapweld::ProfileData;
+using testutil::Utf16File;
 
 namespace {
 
@@ -239,6 +241,38 @@ TEST_F(ProfileTest, KeyNamesListTheEmptyName) {
     EXPECT_FALSE(found);
 }
 
+// The loader tells whether two [IMD] values name one section with SameProfileName: it must agree
+// with the reader's own lookup, in a double-byte and in a single-byte code page.
+TEST_F(ProfileTest, SameProfileNameFindsSectionsAsTheReaderDoes) {
+    const struct {
+        const char* a;
+        const char* b;
+        bool in932;
+        bool in1252;
+    } rows[] = {
+        {"Map", "Map", true, true},
+        {"Map", "mAP", true, true},
+        {" \tMap\x1A", "Map", true, true},
+        {"Map1", "Map", false, false},
+        {"", " ", true, true},
+        // A trail byte never folds, but the same bytes alone are letters in 1252.
+        {KA_A, KA_DI, false, true},
+        // Full-width letters do not fold; the ideographic space is no white space.
+        {FW_A, FW_a, false, false},
+        {ISP "Map", "Map", false, false},
+    };
+    for (const auto& row : rows) {
+        SCOPED_TRACE(std::string(row.a) + " | " + row.b);
+        for (const auto& [codePage, same] :
+             {std::pair{932, row.in932}, std::pair{1252, row.in1252}}) {
+            EXPECT_EQ(mapweld::SameProfileName(row.a, row.b, codePage), same) << codePage;
+            EXPECT_EQ(mapweld::SameProfileName(row.b, row.a, codePage), same) << codePage;
+            const std::string file = std::string("[") + row.a + "]\r\nk=v\r\n";
+            EXPECT_EQ(ProfileData::Parse(file, codePage).HasSection(row.b), same) << codePage;
+        }
+    }
+}
+
 TEST_F(ProfileTest, CodePageDecidesWhatATrailByteIs) {
     // In 932 the second line is an entry "[ゾ"; in 1252 it is the header "[\x83]".
     const std::string file = "[s]\r\n[" ZO "=1\r\nk=v\r\n";
@@ -256,16 +290,6 @@ TEST_F(ProfileTest, CodePageDecidesWhatATrailByteIs) {
 }
 
 // Byte-order-marked files are converted to the code page before they are parsed.
-std::string Utf16(std::u16string_view text, bool bigEndian) {
-    std::string bytes = bigEndian ? "\xFE\xFF" : "\xFF\xFE";
-    for (char16_t u : text) {
-        const char high = static_cast<char>(u >> 8), low = static_cast<char>(u & 0xFF);
-        bytes += bigEndian ? high : low;
-        bytes += bigEndian ? low : high;
-    }
-    return bytes;
-}
-
 TEST_F(ProfileTest, ByteOrderMarkedFilesConvertToTheCodePage) {
     // ～ converts; 〜 (WAVE DASH) and é are not in the code page, and neither is the emoji, which
     // becomes one '?' for each of its two UTF-16 halves.
@@ -275,8 +299,8 @@ TEST_F(ProfileTest, ByteOrderMarkedFilesConvertToTheCodePage) {
         const char* form;
         std::string file;
     } forms[] = {
-        {"UTF-16LE", Utf16(text, false)},
-        {"UTF-16BE", Utf16(text, true)},
+        {"UTF-16LE", Utf16File(text, false)},
+        {"UTF-16BE", Utf16File(text, true)},
         {"UTF-8", utf8},
     };
     for (const auto& form : forms) {
@@ -322,11 +346,7 @@ TEST(UnmarkedUtf8File, ReadsLikeItsShiftJisTwin) {
     lf.erase(std::remove(lf.begin(), lf.end(), '\r'), lf.end());
     std::u16string wide =
         u"[IMD]\r\nName=ソフト\r\n1=[ゾ]\r\n[[ゾ] ]\r\nName=ゾーン \"q\"\r\nソ=ー[\r\n";
-    std::string utf16 = "\xFF\xFE";
-    for (char16_t u : wide) {
-        utf16 += static_cast<char>(u & 0xFF);
-        utf16 += static_cast<char>(u >> 8);
-    }
+    const std::string utf16 = Utf16File(wide, false);
     const struct {
         const char* what;
         std::string file;
@@ -355,10 +375,10 @@ TEST(UnmarkedUtf8File, ReadsLikeItsShiftJisTwin) {
 
 TEST_F(ProfileTest, BrokenUnicodeReadsWithoutCrashing) {
     // Half a UTF-16 character at the end and an unpaired surrogate become '?'.
-    EXPECT_EQ(CIniFile::FromBytes("odd.ini", Utf16(u"[s]\nk=v", false) + "x")
+    EXPECT_EQ(CIniFile::FromBytes("odd.ini", Utf16File(u"[s]\nk=v", false) + "x")
                   .GetString("s", "k", kDefault),
               "v?");
-    EXPECT_EQ(CIniFile::FromBytes("lone.ini", Utf16(u"[s]\nk=a\xD800z\xDC00", true))
+    EXPECT_EQ(CIniFile::FromBytes("lone.ini", Utf16File(u"[s]\nk=a\xD800z\xDC00", true))
                   .GetString("s", "k", kDefault),
               "a?z?");
     EXPECT_EQ(CIniFile::FromBytes("bom only.ini", "\xFF\xFE").GetString("s", "k", kDefault),

@@ -12,6 +12,7 @@
 #include <fstream>
 #include <iterator>
 #include <string>
+#include <string_view>
 
 namespace testutil {
 
@@ -60,6 +61,20 @@ inline std::string ReadBytes(const std::string& path) {
 inline std::string SourceFile(const std::string& relative) {
     const char* root = std::getenv("MAPWELD_SOURCE_DIR");
     return (fs::u8path(root ? root : ".") / fs::u8path(relative)).u8string();
+}
+
+// Text as UTF-16 bytes, little- or big-endian, without and with a byte-order mark.
+inline std::string Utf16Bytes(std::u16string_view text, bool bigEndian) {
+    std::string bytes;
+    for (char16_t unit : text) {
+        const char high = static_cast<char>(unit >> 8), low = static_cast<char>(unit & 0xFF);
+        bytes += bigEndian ? high : low;
+        bytes += bigEndian ? low : high;
+    }
+    return bytes;
+}
+inline std::string Utf16File(std::u16string_view text, bool bigEndian) {
+    return (bigEndian ? "\xFE\xFF" : "\xFF\xFE") + Utf16Bytes(text, bigEndian);
 }
 
 // True when xmllint reads the file as well-formed XML. Where xmllint cannot run (the Windows

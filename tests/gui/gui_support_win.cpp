@@ -8,6 +8,7 @@
 #include <fstream>
 #include <iterator>
 
+#include "platform/wide_win.h"
 #include "wingui/filedlg_win.h"
 #include "wingui/msgbox_win.h"
 
@@ -366,21 +367,9 @@ DWORD RunProgram(const std::wstring& program, const std::vector<std::wstring>& a
     return WaitForProgram(StartProgram(program, args));
 }
 
-std::wstring Widen(const std::string& utf8) {
-    const int count = ::MultiByteToWideChar(CP_UTF8, 0, utf8.data(), int(utf8.size()), nullptr, 0);
-    std::wstring wide(static_cast<size_t>(count), L'\0');
-    ::MultiByteToWideChar(CP_UTF8, 0, utf8.data(), int(utf8.size()), wide.data(), count);
-    return wide;
-}
+std::wstring Widen(const std::string& utf8) { return mapweld::Utf8ToWide(utf8); }
 
-std::string Narrow(const std::wstring& wide) {
-    const int count = ::WideCharToMultiByte(CP_UTF8, 0, wide.data(), int(wide.size()), nullptr, 0,
-                                            nullptr, nullptr);
-    std::string utf8(static_cast<size_t>(count), '\0');
-    ::WideCharToMultiByte(CP_UTF8, 0, wide.data(), int(wide.size()), utf8.data(), count, nullptr,
-                          nullptr);
-    return utf8;
-}
+std::string Narrow(const std::wstring& wide) { return mapweld::WideToUtf8(wide); }
 
 std::wstring WidenAnsi(const std::string& ansi) {
     const int count = ::MultiByteToWideChar(CP_ACP, 0, ansi.data(), int(ansi.size()), nullptr, 0);

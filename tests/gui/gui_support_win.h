@@ -120,10 +120,11 @@ DWORD RunProgramToFile(const std::wstring& program, const std::vector<std::wstri
 // The command line, mapweld-cli.exe, beside this program.
 std::wstring CommandLineProgram();
 
+// UTF-8 to UTF-16 and back, as the program converts paths and messages; names from the system's
+// ANSI code page to UTF-16.
 std::wstring Widen(const std::string& utf8);
+std::string Narrow(const std::wstring& wide);
 std::wstring WidenAnsi(const std::string& ansi);
-std::string Narrow(
-    const std::wstring& wide);  // UTF-16 to UTF-8  // names: ANSI code page to UTF-16
 
 // ---- Small imd files ----
 
