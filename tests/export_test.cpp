@@ -279,6 +279,37 @@ TEST(Export, SizeLimitStopsRunawayNames) {
     }
 }
 
+// How many entries the folder holds.
+int EntriesIn(const TempDir& dir) {
+    int entries = 0;
+    for (const auto& entry : testutil::fs::directory_iterator(dir.path())) {
+        (void)entry;
+        ++entries;
+    }
+    return entries;
+}
+
+#ifndef _WIN32
+// Exports with the file size limit at `bytes`, like a disk that fills there (SIGXFSZ ignored, so
+// that the write fails instead of ending the test).
+ExportResult ExportWithFileSizeLimit(rlim_t bytes, const CModuleDef& module,
+                                     const std::string& templatePath, const std::string& out) {
+    struct rlimit saved;
+    if (getrlimit(RLIMIT_FSIZE, &saved) != 0) {
+        ADD_FAILURE() << "getrlimit failed";
+        return {};
+    }
+    struct rlimit limited = saved;
+    limited.rlim_cur = bytes;
+    const auto oldHandler = std::signal(SIGXFSZ, SIG_IGN);
+    EXPECT_EQ(setrlimit(RLIMIT_FSIZE, &limited), 0);
+    const ExportResult result = Export(module, templatePath, out);
+    setrlimit(RLIMIT_FSIZE, &saved);
+    std::signal(SIGXFSZ, oldHandler);
+    return result;
+}
+#endif
+
 TEST(Export, ASecondExportReplacesTheFileWhole) {
     TempDir dir;
     const std::string templatePath = dir.File("t.xml");
@@ -289,12 +320,7 @@ TEST(Export, ASecondExportReplacesTheFileWhole) {
     ASSERT_EQ(Export(*SmallModule("B", ""), templatePath, out).outcome, ExportOutcome::Written);
     EXPECT_EQ(ReadBytes(out), "<a n=\"B\"/>");
     // Nothing but the output is left beside it.
-    int files = 0;
-    for (const auto& entry : testutil::fs::directory_iterator(dir.path())) {
-        (void)entry;
-        ++files;
-    }
-    EXPECT_EQ(files, 2);
+    EXPECT_EQ(EntriesIn(dir), 2);
 }
 
 #ifndef _WIN32
@@ -315,25 +341,13 @@ TEST(Export, FailedWriteKeepsThePreviousFile) {
     const std::string templatePath = dir.File("big.xml");
     WriteBytes(templatePath, std::string(200000, 'x') + "%MODULENAME%");
 
-    struct rlimit saved;
-    ASSERT_EQ(getrlimit(RLIMIT_FSIZE, &saved), 0);
-    const auto oldHandler = std::signal(SIGXFSZ, SIG_IGN);
-    struct rlimit limited = saved;
-    limited.rlim_cur = 4096;
-    ASSERT_EQ(setrlimit(RLIMIT_FSIZE, &limited), 0);
-    const ExportResult result = Export(*SmallModule("M", ""), templatePath, out);
-    setrlimit(RLIMIT_FSIZE, &saved);
-    std::signal(SIGXFSZ, oldHandler);
+    const ExportResult result =
+        ExportWithFileSizeLimit(4096, *SmallModule("M", ""), templatePath, out);
 
     EXPECT_EQ(result.outcome, ExportOutcome::WriteFailed);
     EXPECT_FALSE(result.reason.empty());
     EXPECT_EQ(ReadBytes(out), "the previous module file");
-    int files = 0;
-    for (const auto& entry : testutil::fs::directory_iterator(dir.path())) {
-        (void)entry;
-        ++files;
-    }
-    EXPECT_EQ(files, 2);  // the template and the untouched module file
+    EXPECT_EQ(EntriesIn(dir), 2);  // the template and the untouched module file
 }
 
 // The module is written as it is produced: a disk that fills at any point of the stream (the
@@ -350,28 +364,15 @@ TEST(Export, WriteFailingHalfWayThroughTheStreamKeepsThePreviousFile) {
     const size_t size = ExpandTemplate(ReadBytes(templatePath), *module).size();
     ASSERT_GT(size, 1000000u);
 
-    struct rlimit saved;
-    ASSERT_EQ(getrlimit(RLIMIT_FSIZE, &saved), 0);
-    const auto oldHandler = std::signal(SIGXFSZ, SIG_IGN);
     for (const rlim_t limit : {rlim_t(0), rlim_t(100), rlim_t(300000), rlim_t(size - 1)}) {
         SCOPED_TRACE(limit);
         WriteBytes(out, "the previous module file");
-        struct rlimit limited = saved;
-        limited.rlim_cur = limit;
-        ASSERT_EQ(setrlimit(RLIMIT_FSIZE, &limited), 0);
-        const ExportResult result = Export(*module, templatePath, out);
-        setrlimit(RLIMIT_FSIZE, &saved);
+        const ExportResult result = ExportWithFileSizeLimit(limit, *module, templatePath, out);
         EXPECT_EQ(result.outcome, ExportOutcome::WriteFailed);
         EXPECT_FALSE(result.reason.empty());
         EXPECT_EQ(ReadBytes(out), "the previous module file");
-        int files = 0;
-        for (const auto& entry : testutil::fs::directory_iterator(dir.path())) {
-            (void)entry;
-            ++files;
-        }
-        EXPECT_EQ(files, 1);
+        EXPECT_EQ(EntriesIn(dir), 1);
     }
-    std::signal(SIGXFSZ, oldHandler);
     EXPECT_EQ(Export(*module, templatePath, out).outcome, ExportOutcome::Written);
     EXPECT_EQ(ReadBytes(out).size(), size);
 }
