@@ -1,6 +1,5 @@
-// The pieces of the command line's load report that decide by themselves: how names are made safe
-// to show. The lines
-// themselves are checked on the real program (cli_test).
+// The pieces of the command line's load report (cli/report.cpp) that decide by themselves: how
+// names are made safe to show. The lines themselves are checked on the real program (cli_test).
 #include <gtest/gtest.h>
 
 #include <memory>
