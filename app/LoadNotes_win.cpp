@@ -153,7 +153,7 @@ void CLoadNotes::CheckNames(const CModuleDef& module) {
                     // The banks of a drum kit share its key names: each kit is looked at once.
                     const CDrumKit* kit = bank.m_strTone.Kit();
                     if (!kit || kit->m_nNamed == 0 || !kits.insert(kit).second) continue;
-                    for (const CName& tone : kit->m_strTone) {
+                    for (const CName& tone : kit->m_keyNames) {
                         if (!tone.empty()) check("キーの名前", tone);
                     }
                 }

@@ -278,7 +278,7 @@ class CImdLoader {
                 }
                 m_module.m_drumMaps.SetTone(kit.kit, static_cast<size_t>(note), value);
             }
-            for (const CName& tone : kit.kit->m_strTone) {
+            for (const CName& tone : kit.kit->m_keyNames) {
                 if (!tone.empty()) kit.toneBytes += kToneLine + tone.size();
             }
             if (kit.toneBytes > 0) kit.toneBytes += kOpenBankLines;

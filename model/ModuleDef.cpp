@@ -102,7 +102,7 @@ CDrumKit* CInstMaps::AddKit(std::string_view name) {
 
 void CInstMaps::SetTone(CDrumKit* kit, size_t key, std::string_view name) {
     assert(key < CDrumKit::kCount);
-    CName& tone = kit->m_strTone[key];
+    CName& tone = kit->m_keyNames[key];
     kit->m_nNamed -= tone.empty() ? 0 : 1;
     tone = m_names.Add(name);
     kit->m_nNamed += tone.empty() ? 0 : 1;

@@ -104,8 +104,8 @@ class CDrumKit {
     static constexpr size_t kCount = 128;
 
     CName m_strName;
-    std::array<CName, kCount> m_strTone;  // by note number; empty: the key has no name
-    size_t m_nNamed = 0;                  // how many of the 128 are non-empty
+    std::array<CName, kCount> m_keyNames;  // by note number; empty: the key has no name
+    size_t m_nNamed = 0;                   // how many of the 128 are non-empty
 };
 
 // The 128 key names of a bank, read by note number 0 to 127; an empty name means that the key has
@@ -116,7 +116,7 @@ class CToneNames {
     static constexpr size_t kCount = CDrumKit::kCount;
 
     // The name of a key; empty when the key has no name. key must be below 128.
-    CName operator[](size_t key) const { return m_pKit ? m_pKit->m_strTone[key] : CName(); }
+    CName operator[](size_t key) const { return m_pKit ? m_pKit->m_keyNames[key] : CName(); }
     // True when at least one of the 128 names is non-empty.
     bool AnyNamed() const { return m_pKit && m_pKit->m_nNamed != 0; }
     // The kit the names are shared with, if any.

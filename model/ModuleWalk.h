@@ -44,7 +44,7 @@ void ForEachBank(const CInstMaps& maps, F&& f) {
 template <class F>
 void ForEachTone(const CDrumKit& kit, F&& f) {
     for (size_t key = 0; key < CDrumKit::kCount; ++key) {
-        if (!kit.m_strTone[key].empty()) f(key, kit.m_strTone[key]);
+        if (!kit.m_keyNames[key].empty()) f(key, kit.m_keyNames[key]);
     }
 }
 
