@@ -2,7 +2,7 @@
 
 #include <cstdio>
 
-#include "model/ModuleWalk.h"
+#include "model/module_walk.h"
 #include "platform/codepage.h"
 
 namespace cli {

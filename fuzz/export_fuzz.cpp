@@ -11,11 +11,11 @@
 #include <string>
 #include <vector>
 
-#include "export/Export.h"
-#include "export/XmlOut.h"
+#include "export/export.h"
+#include "export/xml_out.h"
 #include "fuzz_input.h"
-#include "imd/ImdLoader.h"
-#include "imd/IniFile.h"
+#include "imd/imd_loader.h"
+#include "imd/ini_file.h"
 #include "platform/codepage.h"
 #include "platform/files.h"
 

@@ -11,7 +11,7 @@
 #include <string_view>
 #include <vector>
 
-#include "imd/IniFile.h"
+#include "imd/ini_file.h"
 
 namespace fuzzing {
 

@@ -10,10 +10,10 @@
 #include <vector>
 
 #include "fuzz_input.h"
-#include "imd/ImdLoader.h"
-#include "imd/IniFile.h"
-#include "imd/LoadReport.h"
-#include "model/ModuleDef.h"
+#include "imd/imd_loader.h"
+#include "imd/ini_file.h"
+#include "imd/load_report.h"
+#include "model/module_def.h"
 
 namespace {
 

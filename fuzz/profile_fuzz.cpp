@@ -11,7 +11,7 @@
 #include <vector>
 
 #include "fuzz_input.h"
-#include "imd/ProfileData.h"
+#include "imd/profile_data.h"
 #include "platform/codepage.h"
 #include "walked_profile.h"
 

@@ -2,7 +2,7 @@
 // the wizard show, whatever they say below it.
 #pragma once
 
-#include "export/Export.h"
+#include "export/export.h"
 #include "res/messages.h"
 
 namespace msg {

@@ -30,8 +30,8 @@ if [ "$mode" = fix ]; then
 fi
 
 # Files that are still being reworked elsewhere; they are formatted once that work is in.
-pending="bench/bench.cpp export/MapListXml.cpp export/XmlText.cpp imd/ImdLoader.cpp
-imd/IniFile.cpp model/ModuleDef.h tests/profile_test.cpp tests/test_util.h"
+pending="bench/bench.cpp export/map_list_xml.cpp export/xml_text.cpp imd/imd_loader.cpp
+imd/ini_file.cpp model/module_def.h tests/profile_test.cpp tests/test_util.h"
 differ=$(git ls-files -- '*.cpp' '*.h' | grep -vxF "$(printf '%s\n' $pending)" | tr '\n' '\0' |
     xargs -0 -n 1 sh -c '"$0" --dry-run --Werror "$1" >/dev/null 2>&1 || echo "$1"' "$clang_format")
 if [ -n "$differ" ]; then

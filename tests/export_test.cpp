@@ -7,10 +7,10 @@
 #include <unistd.h>
 #endif
 
-#include "export/Export.h"
-#include "export/MapListXml.h"
-#include "export/XmlText.h"
-#include "imd/ImdLoader.h"
+#include "export/export.h"
+#include "export/map_list_xml.h"
+#include "export/xml_text.h"
+#include "imd/imd_loader.h"
 #include "test_util.h"
 
 namespace {

@@ -12,7 +12,7 @@
 #include <string>
 #include <vector>
 
-#include "imd/ImdLoader.h"
+#include "imd/imd_loader.h"
 #include "platform/files.h"
 #include "platform/wide_win.h"
 #include "test_util.h"

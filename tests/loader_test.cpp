@@ -5,9 +5,9 @@
 #include <map>
 #include <sstream>
 
-#include "imd/ImdLoader.h"
-#include "imd/IniFile.h"
-#include "model/ModuleWalk.h"
+#include "imd/imd_loader.h"
+#include "imd/ini_file.h"
+#include "model/module_walk.h"
 #include "test_util.h"
 
 namespace {

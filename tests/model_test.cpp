@@ -3,8 +3,8 @@
 #include <string>
 #include <vector>
 
-#include "model/ModuleDef.h"
-#include "model/ModuleWalk.h"
+#include "model/module_def.h"
+#include "model/module_walk.h"
 
 namespace {
 

@@ -17,10 +17,10 @@
 #include <tuple>
 #include <vector>
 
-#include "imd/ImdLoader.h"
-#include "imd/IniFile.h"
+#include "imd/imd_loader.h"
+#include "imd/ini_file.h"
 #include "platform/codepage.h"
-#include "imd/ProfileData.h"
+#include "imd/profile_data.h"
 #include "platform/wide_win.h"
 #include "test_util.h"
 

@@ -9,9 +9,9 @@
 #include <string>
 #include <vector>
 
-#include "imd/IniFile.h"
+#include "imd/ini_file.h"
 #include "platform/codepage.h"
-#include "imd/ProfileData.h"
+#include "imd/profile_data.h"
 #include "test_util.h"
 
 using namespace std::string_literals;

@@ -7,8 +7,8 @@
 #include <vector>
 
 #include "cli/report.h"
-#include "export/Export.h"
-#include "imd/ImdLoader.h"
+#include "export/export.h"
+#include "imd/imd_loader.h"
 #include "test_util.h"
 
 namespace {

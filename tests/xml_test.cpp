@@ -1,8 +1,8 @@
 // Escaping, line assembly and the map lists, byte for byte.
 #include <gtest/gtest.h>
 
-#include "export/MapListXml.h"
-#include "export/XmlText.h"
+#include "export/map_list_xml.h"
+#include "export/xml_text.h"
 
 namespace {
 

@@ -6,8 +6,8 @@
 #include <cstdlib>
 #include <new>
 
-#include "app/MapweldApp_win.h"
-#include "app/MapweldDlg_win.h"
+#include "app/mapweld_app_win.h"
+#include "app/mapweld_dlg_win.h"
 #include "gui_support_win.h"
 #include "wingui/msgbox_win.h"
 #include "platform/wide_win.h"

@@ -8,7 +8,7 @@
 #include <string>
 #include <vector>
 
-#include "app/MapweldDlg_win.h"
+#include "app/mapweld_dlg_win.h"
 #include "wingui/filedlg_win.h"  // the dialog flags and error codes
 
 namespace guitest {

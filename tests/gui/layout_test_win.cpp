@@ -11,7 +11,7 @@
 #include <string>
 #include <vector>
 
-#include "app/AboutDlg_win.h"
+#include "app/about_dlg_win.h"
 #include "wingui/display_win.h"
 #include "wizard_test_win.h"
 

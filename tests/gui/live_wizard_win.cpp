@@ -5,7 +5,7 @@
 #include <cstdio>
 #include <cstdlib>
 
-#include "app/MapweldApp_win.h"
+#include "app/mapweld_app_win.h"
 
 namespace guitest {
 

@@ -9,7 +9,7 @@
 #include <string>
 #include <vector>
 
-#include "app/MapweldDlg_win.h"
+#include "app/mapweld_dlg_win.h"
 
 namespace guitest {
 

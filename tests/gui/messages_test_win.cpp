@@ -4,7 +4,7 @@
 #include <new>
 #include <stdexcept>
 
-#include "app/MapweldApp_win.h"
+#include "app/mapweld_app_win.h"
 #include "wingui/msgbox_win.h"
 #include "res/messages.h"
 

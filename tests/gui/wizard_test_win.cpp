@@ -1,6 +1,6 @@
 #include "wizard_test_win.h"
 
-#include "app/MapweldApp_win.h"
+#include "app/mapweld_app_win.h"
 
 using namespace guitest;
 

@@ -8,7 +8,7 @@
 #include <utility>
 #include <vector>
 
-#include "app/MapweldDlg_win.h"
+#include "app/mapweld_dlg_win.h"
 #include "gui_support_win.h"
 
 class WizardTest : public ::testing::Test {

@@ -8,15 +8,15 @@
 #include <string>
 #include <vector>
 
-#include "app/LoadNotes_win.h"
-#include "model/ModuleDef.h"
+#include "app/load_notes_win.h"
+#include "model/module_def.h"
 #include "wingui/display_win.h"
 #include "wingui/wnd_win.h"
 #include "res/resource.h"
-#include "steps/StepEvent_win.h"
-#include "steps/StepImdDlg_win.h"
-#include "steps/StepOptionDlg_win.h"
-#include "steps/StepOutputDlg_win.h"
+#include "steps/step_event_win.h"
+#include "steps/step_imd_dlg_win.h"
+#include "steps/step_option_dlg_win.h"
+#include "steps/step_output_dlg_win.h"
 
 // The window never asks which page is shown: Next and Back go to the visible page through
 // CStepEvent, and each page moves the wizard on through the CStepHost it was given.
@@ -69,7 +69,7 @@ class CMapweldDlg : public CDialog, public CStepHost {
     void OnBack();
     void OnRestart();
     // The window and every page laid out at the new scale, each page at the frame's corner, and
-    // the icons at the sizes that scale needs (MapweldDlgDpi_win.cpp).
+    // the icons at the sizes that scale needs (mapweld_dlg_dpi_win.cpp).
     void OnDpiChanged(UINT dpi, const RECT& suggested) override;
 
   private:

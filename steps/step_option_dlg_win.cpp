@@ -1,12 +1,12 @@
-#include "steps/StepOptionDlg_win.h"
+#include "steps/step_option_dlg_win.h"
 
 #include <cwchar>
 #include <string>
 #include <vector>
 
-#include "model/ModuleDef.h"
+#include "model/module_def.h"
 #include "platform/codepage.h"
-#include "steps/DetailsDlg_win.h"
+#include "steps/details_dlg_win.h"
 #include "wingui/msgbox_win.h"
 #include "platform/wide_win.h"
 #include "res/messages.h"

@@ -1,10 +1,10 @@
-#include "app/MapweldApp_win.h"
+#include "app/mapweld_app_win.h"
 
 #include <exception>
 #include <new>
 #include <string>
 
-#include "app/MapweldDlg_win.h"
+#include "app/mapweld_dlg_win.h"
 #include "platform/wide_win.h"
 #include "res/messages.h"
 #include "wingui/display_win.h"

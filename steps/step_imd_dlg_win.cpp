@@ -1,4 +1,4 @@
-#include "steps/StepImdDlg_win.h"
+#include "steps/step_imd_dlg_win.h"
 
 #include <vector>
 

@@ -7,7 +7,7 @@
 #include <string_view>
 #include <vector>
 
-#include "imd/ProfileData.h"
+#include "imd/profile_data.h"
 
 class CIniFile {
   public:

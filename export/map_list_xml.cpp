@@ -1,9 +1,9 @@
-#include "export/MapListXml.h"
+#include "export/map_list_xml.h"
 
 #include <string_view>
 
-#include "export/XmlText.h"
-#include "model/ModuleWalk.h"
+#include "export/xml_text.h"
+#include "model/module_walk.h"
 
 namespace {
 

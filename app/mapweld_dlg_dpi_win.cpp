@@ -1,5 +1,5 @@
 // The wizard on a monitor of another scale.
-#include "app/MapweldDlg_win.h"
+#include "app/mapweld_dlg_win.h"
 
 void CMapweldDlg::OnDpiChanged(UINT dpi, const RECT& suggested) {
     CDialog::OnDpiChanged(dpi, suggested);  // the frame, the buttons and the three pages

@@ -1,4 +1,4 @@
-#include "steps/DetailsDlg_win.h"
+#include "steps/details_dlg_win.h"
 
 BOOL CDetailsDlg::OnInitDialog() {
     CDialog::OnInitDialog();

@@ -1,4 +1,4 @@
-#include "model/ModuleDef.h"
+#include "model/module_def.h"
 
 #include <algorithm>
 #include <cassert>

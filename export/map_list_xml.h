@@ -4,8 +4,8 @@
 #include <cstdint>
 #include <string>
 
-#include "export/XmlOut.h"
-#include "model/ModuleDef.h"
+#include "export/xml_out.h"
+#include "model/module_def.h"
 
 // One Map element per map, one PC element per slot that holds banks, one Bank element per bank;
 // with bWithTones, a bank with named keys is written open with one Tone line per named key.

@@ -7,7 +7,7 @@
 
 #include <cstddef>
 
-#include "model/ModuleDef.h"
+#include "model/module_def.h"
 
 // Every map of the collection: f(const CInstMap& map).
 template <class F>

@@ -8,8 +8,8 @@
 #include <tuple>
 #include <vector>
 
-#include "imd/LoadReport.h"
-#include "model/ModuleDef.h"
+#include "imd/load_report.h"
+#include "model/module_def.h"
 
 class CIniFile;
 

@@ -1,9 +1,9 @@
-#include "export/OutputEncoding.h"
+#include "export/output_encoding.h"
 
 #include <cstdlib>
 #include <map>
 
-#include "model/ModuleWalk.h"
+#include "model/module_walk.h"
 #include "platform/codepage.h"
 
 namespace {

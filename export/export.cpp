@@ -1,11 +1,11 @@
-#include "export/Export.h"
+#include "export/export.h"
 
 #include <cstdint>
 #include <string_view>
 #include <vector>
 
-#include "export/MapListXml.h"
-#include "export/XmlText.h"
+#include "export/map_list_xml.h"
+#include "export/xml_text.h"
 #include "platform/codepage.h"
 #include "platform/files.h"
 

@@ -6,8 +6,8 @@
 #include <string>
 #include <vector>
 
-#include "imd/LoadReport.h"
-#include "model/ModuleDef.h"
+#include "imd/load_report.h"
+#include "model/module_def.h"
 
 class CIniFile;
 

@@ -7,7 +7,7 @@
 #include <string>
 #include <vector>
 
-#include "steps/StepEvent_win.h"
+#include "steps/step_event_win.h"
 #include "wingui/wnd_win.h"
 #include "res/resource.h"
 

@@ -1,4 +1,4 @@
-#include "steps/StepOutputDlg_win.h"
+#include "steps/step_output_dlg_win.h"
 
 #include <shlobj.h>
 
@@ -7,7 +7,7 @@
 #include <string>
 #include <string_view>
 
-#include "model/ModuleDef.h"
+#include "model/module_def.h"
 #include "platform/codepage.h"
 #include "wingui/filedlg_win.h"
 #include "platform/wide_win.h"

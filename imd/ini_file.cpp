@@ -1,5 +1,5 @@
 // CIniFile: the file is read and parsed once, at the first question.
-#include "imd/IniFile.h"
+#include "imd/ini_file.h"
 
 #include <algorithm>
 #include <utility>

@@ -1,4 +1,4 @@
-#include "imd/ImdLoader.h"
+#include "imd/imd_loader.h"
 
 #include <algorithm>
 #include <cerrno>
@@ -8,8 +8,8 @@
 #include <unordered_map>
 #include <utility>
 
-#include "imd/IniFile.h"
-#include "imd/ProfileData.h"
+#include "imd/ini_file.h"
+#include "imd/profile_data.h"
 #include "platform/codepage.h"
 
 namespace {

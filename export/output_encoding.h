@@ -8,7 +8,7 @@
 #include <string_view>
 #include <vector>
 
-#include "model/ModuleDef.h"
+#include "model/module_def.h"
 
 // What the template's byte-order mark and XML declaration say.
 struct OutputEncoding {

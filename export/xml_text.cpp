@@ -1,4 +1,4 @@
-#include "export/XmlText.h"
+#include "export/xml_text.h"
 
 #include <cstdarg>
 #include <cstdio>

@@ -1,8 +1,8 @@
-#include "app/LoadNotes_win.h"
+#include "app/load_notes_win.h"
 
 #include <windows.h>
 
-#include "imd/IniFile.h"
+#include "imd/ini_file.h"
 #include "platform/codepage.h"
 #include "platform/wide_win.h"
 #include "res/messages.h"

@@ -1,6 +1,6 @@
 // The profile reader. One pass over the text splits it into sections and entries and indexes
 // them by folded name; every question is then a hash lookup.
-#include "imd/ProfileData.h"
+#include "imd/profile_data.h"
 
 #include <algorithm>
 #include <cstring>

@@ -5,8 +5,8 @@
 #include <string>
 #include <vector>
 
-#include "export/OutputEncoding.h"
-#include "model/ModuleDef.h"
+#include "export/output_encoding.h"
+#include "model/module_def.h"
 #include "platform/files.h"
 
 enum class ExportOutcome {

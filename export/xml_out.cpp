@@ -1,4 +1,4 @@
-#include "export/XmlOut.h"
+#include "export/xml_out.h"
 
 #include <algorithm>
 #include <charconv>
