@@ -29,10 +29,7 @@ if [ "$mode" = fix ]; then
     exit 0
 fi
 
-# Files that are still being reworked elsewhere; they are formatted once that work is in.
-pending="bench/bench.cpp export/map_list_xml.cpp export/xml_text.cpp imd/imd_loader.cpp
-imd/ini_file.cpp model/module_def.h tests/profile_test.cpp tests/test_util.h"
-differ=$(git ls-files -- '*.cpp' '*.h' | grep -vxF "$(printf '%s\n' $pending)" | tr '\n' '\0' |
+differ=$(git ls-files -z -- '*.cpp' '*.h' |
     xargs -0 -n 1 sh -c '"$0" --dry-run --Werror "$1" >/dev/null 2>&1 || echo "$1"' "$clang_format")
 if [ -n "$differ" ]; then
     echo "$differ" | sed 's/^/not formatted: /'
