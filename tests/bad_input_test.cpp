@@ -1151,11 +1151,41 @@ int Find(const std::vector<std::string>& lines, std::initializer_list<std::strin
     return -1;
 }
 
+// LeakSanitizer cannot work under ptrace: the sanitized build's runs under strace do without it,
+// for as long as the guard lives.
+class NoLeakCheck {
+  public:
+    NoLeakCheck() {
+#ifdef MAPWELD_SANITIZED
+        const char* options = std::getenv("ASAN_OPTIONS");
+        m_had = options != nullptr;
+        if (m_had) m_saved = options;
+        setenv("ASAN_OPTIONS", (m_saved + (m_saved.empty() ? "" : ":") + "detect_leaks=0").c_str(),
+               1);
+#endif
+    }
+    ~NoLeakCheck() {
+#ifdef MAPWELD_SANITIZED
+        if (m_had)
+            setenv("ASAN_OPTIONS", m_saved.c_str(), 1);
+        else
+            unsetenv("ASAN_OPTIONS");
+#endif
+    }
+    NoLeakCheck(const NoLeakCheck&) = delete;
+    NoLeakCheck& operator=(const NoLeakCheck&) = delete;
+
+  private:
+    bool m_had = false;
+    std::string m_saved;
+};
+
 // Replacing a file: the new file reaches the disk before it takes the old one's name, and the
 // folder, which holds the name, after the rename.
 TEST_F(BadInput, ReplacingSyncsTheFileThenTheFolder) {
     const std::string strace = Installed({"/usr/bin/strace", "/bin/strace"});
     if (strace.empty()) GTEST_SKIP() << "strace is not installed (scripts/setup.sh installs it)";
+    const NoLeakCheck noLeakCheck;
     Workspace work(s_inputs->path());
     const std::string folder = fs::canonical(work.path()).string();
     const fs::path trace = work.path().parent_path() / (work.path().filename().string() + ".trace");
@@ -1190,6 +1220,10 @@ TEST_F(BadInput, ReplacingSyncsTheFileThenTheFolder) {
 // by descriptor), the file is written under a temporary name instead, and only the destination is
 // left.
 TEST_F(BadInput, NamedTemporaryFileWhereAnUnnamedOneCannotBeLinked) {
+#ifdef MAPWELD_SANITIZED
+    // The sanitizers read their options and the threads from /proc, which this run hides.
+    GTEST_SKIP() << "the sanitized program cannot run without /proc";
+#endif
     if (geteuid() != 0)
         GTEST_SKIP() << "needs root, to hide /proc in a mount namespace and to run as another user";
     const std::string unshare = Installed({"/usr/bin/unshare", "/bin/unshare"});
