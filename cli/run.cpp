@@ -102,13 +102,30 @@ std::string FitFileName(const std::string& utf8) {
 }
 
 // The warnings of a name that holds a list placeholder: the export fills it with the whole list,
-// wherever it stands, and the module no longer reads as XML.
-void WarnAboutPlaceholders(const char* what, const std::string& name, int codePage) {
+// wherever it stands, and the module no longer reads as XML. The folder is filled in before the
+// lists, also inside the module name, so `filled` (the name with the folder in it) can hold a
+// placeholder that the name alone does not.
+void WarnAboutPlaceholders(const char* what, const std::string& name, const std::string& filled,
+                           int codePage) {
     for (const char* placeholder : {"%INSTRUMENTLIST%", "%DRUMSETLIST%"}) {
-        if (name.find(placeholder) == std::string::npos) continue;
+        const bool held = name.find(placeholder) != std::string::npos;
+        if (!held && filled.find(placeholder) == std::string::npos) continue;
         Warning(std::string(what) + " \"" + ShownName(name, codePage) + "\" holds " + placeholder +
+                (held ? "" : " once the folder is filled in") +
                 ", which the export fills with the whole list: Velmar cannot read such a module");
     }
+}
+
+// The module name as the export has it when the lists are filled: every %MODULEFOLDER% in it
+// replaced by the folder, left to right, the folder's own text not searched again.
+std::string WithFolderFilled(const std::string& name, const std::string& folder) {
+    static const std::string kFolder = "%MODULEFOLDER%";
+    std::string filled;
+    size_t from = 0;
+    for (size_t at; (at = name.find(kFolder, from)) != std::string::npos;
+         from = at + kFolder.size())
+        filled.append(name, from, at - from).append(folder);
+    return filled.append(name, from, std::string::npos);
 }
 
 // A file given more than once is read and merged each time, as the wizard does with a list that
@@ -471,8 +488,9 @@ bool Report(const Options& options, const Loaded& load, int codePage) {
 // The warnings of the names the module will carry.
 void WarnAboutNames(const CModuleDef& module, int codePage) {
     for (const std::string& warning : NameWarnings(module, codePage)) Warning(warning);
-    WarnAboutPlaceholders("module name", module.m_strName, codePage);
-    WarnAboutPlaceholders("folder", module.m_strFolder, codePage);
+    WarnAboutPlaceholders("module name", module.m_strName,
+                          WithFolderFilled(module.m_strName, module.m_strFolder), codePage);
+    WarnAboutPlaceholders("folder", module.m_strFolder, module.m_strFolder, codePage);
 }
 
 // Where the module goes.

@@ -841,6 +841,15 @@ TEST_F(BadInput, ListPlaceholdersInNames) {
          "out.xml",
          {"Name=\"A\t\t<Map Name=\"Presets\">"},
          false},
+        // The folder is filled in first, also inside the name, and can form a placeholder there.
+        {"module name with the folder filled in",
+         {"--name", "%I%MODULEFOLDER%NSTRUMENTLIST%", "-o", "out.xml", "s.imd"},
+         0,
+         {"mapweld: warning: module name \"%I%MODULEFOLDER%NSTRUMENTLIST%\" holds %INSTRUMENTLIST% "
+          "once the folder is filled in"},
+         "out.xml",
+         {"Name=\"\t\t<Map Name=\"Presets\">"},
+         false},
         {"folder",
          {"--folder", "%DRUMSETLIST%", "-o", "out.xml", "s.imd"},
          0,
