@@ -116,18 +116,6 @@ void WarnAboutPlaceholders(const char* what, const std::string& name, const std:
     }
 }
 
-// The module name as the export has it when the lists are filled: every %MODULEFOLDER% in it
-// replaced by the folder, left to right, the folder's own text not searched again.
-std::string WithFolderFilled(const std::string& name, const std::string& folder) {
-    static const std::string kFolder = "%MODULEFOLDER%";
-    std::string filled;
-    size_t from = 0;
-    for (size_t at; (at = name.find(kFolder, from)) != std::string::npos;
-         from = at + kFolder.size())
-        filled.append(name, from, at - from).append(folder);
-    return filled.append(name, from, std::string::npos);
-}
-
 // A file given more than once is read and merged each time, as the wizard does with a list that
 // holds it twice; the user hears of it.
 void WarnAboutRepeatedFiles(const std::vector<std::string>& paths) {
@@ -488,8 +476,7 @@ bool Report(const Options& options, const Loaded& load, int codePage) {
 // The warnings of the names the module will carry.
 void WarnAboutNames(const CModuleDef& module, int codePage) {
     for (const std::string& warning : NameWarnings(module, codePage)) Warning(warning);
-    WarnAboutPlaceholders("module name", module.m_strName,
-                          WithFolderFilled(module.m_strName, module.m_strFolder), codePage);
+    WarnAboutPlaceholders("module name", module.m_strName, ModuleNameAsFilled(module), codePage);
     WarnAboutPlaceholders("folder", module.m_strFolder, module.m_strFolder, codePage);
 }
 

@@ -166,6 +166,12 @@ bool ExpandTemplateWithin(std::string& text, const CModuleDef& module, size_t li
     return plan.Write(sink);
 }
 
+std::string ModuleNameAsFilled(const CModuleDef& module) {
+    std::string name = EscapeXml(module.m_strName);
+    ReplaceAll(name, kModuleFolder, EscapeXml(module.m_strFolder), std::string::npos);
+    return name;
+}
+
 std::string ExpandTemplate(std::string text, const CModuleDef& module) {
     ExpandTemplateWithin(text, module, std::string().max_size());
     return text;

@@ -63,6 +63,11 @@ class CModulePlan {
 // The template's text with its four placeholders filled (no size limit).
 std::string ExpandTemplate(std::string text, const CModuleDef& module);
 
+// The module name as the list steps meet it in the module: escaped, with every %MODULEFOLDER% in
+// it filled with the escaped folder (the folder step runs first), so it may hold a list
+// placeholder that the name as read does not.
+std::string ModuleNameAsFilled(const CModuleDef& module);
+
 // ExpandTemplate that gives up, returning false with `text` unspecified, when the result would
 // pass `limit` bytes.
 bool ExpandTemplateWithin(std::string& text, const CModuleDef& module, size_t limit);

@@ -54,11 +54,7 @@ bool AllWritable(const CModuleDef& module) {
     if (!Writable(module.m_strName) || !Writable(module.m_strFolder)) return false;
     // The folder is filled in before the lists, also inside the name, where it can form a list
     // placeholder (the command line warns of such a name).
-    std::string filled = module.m_strName;
-    for (size_t at = 0; (at = filled.find("%MODULEFOLDER%", at)) != std::string::npos;
-         at += module.m_strFolder.size())
-        filled.replace(at, 14, module.m_strFolder);
-    if (!Writable(filled)) return false;
+    if (!Writable(ModuleNameAsFilled(module))) return false;
     for (const CInstMaps* maps : {&module.m_instMaps, &module.m_drumMaps}) {
         for (int i = 0; i < maps->GetSize(); ++i) {
             const CInstMap* map = (*maps)[i];
