@@ -349,6 +349,38 @@ TEST_F(Cli, WriteFailuresAreReported) {
 }
 #endif
 
+#ifdef _WIN32
+// A standard output that cannot be written, a full device (under Wine, Z:\\dev\\full is the
+// system's /dev/full) or none at all: whatever was lost is said on standard error, with status 1.
+TEST_F(Cli, StandardOutputThatCannotBeWritten) {
+    const std::string full = "Z:\\dev\\full";
+    if (!fs::exists(full)) GTEST_SKIP() << "no " << full << " (the tests run under Wine)";
+    const std::vector<std::vector<std::string>> commands = {{"--help"},
+                                                            {"--version"},
+                                                            {"-o", "out.xml", "sample-synth.imd"},
+                                                            {"-o", "-", "sample-synth.imd"}};
+    for (const std::vector<std::string>& args : commands) {
+        for (const bool closed : {false, true}) {
+            testutil::SpawnOptions options;
+            options.workingFolder = m_dir.path().u8string();
+            options.env = {"LC_ALL=C.UTF-8"};
+            if (closed) {
+                options.noOutput = true;
+            } else {
+                options.outputFile = full;
+            }
+            const Spawned run = testutil::Spawn(Program(), args, options);
+            SCOPED_TRACE(args.front() + (closed ? ", no standard output" : ", full"));
+            ASSERT_TRUE(run.started) << run.error;
+            EXPECT_EQ(run.status, 1) << run.err;
+            EXPECT_TRUE(Contains(Text(run.err), "mapweld: standard output: ")) << run.err;
+        }
+    }
+    // The module itself was written whole; only the line that said so was lost.
+    ExpectWellFormed("out.xml");
+}
+#endif
+
 TEST_F(Cli, HelpAndVersion) {
     const auto before = Listing();
     Spawned run = Run({"--help"});

@@ -168,6 +168,17 @@ TEST(FilesWin, ReadingStopsAtTheLimit) {
     EXPECT_EQ(bytes.size(), 1001u);
 }
 
+// An input that never ends (under Wine, Z:\\dev\\zero is the system's /dev/zero, whose size says
+// nothing): read up to the limit, then refused as too large, with nothing kept.
+TEST(FilesWin, EndlessInputStopsAtTheLimit) {
+    const std::string zero = "Z:\\dev\\zero";
+    if (!fs::exists(zero)) GTEST_SKIP() << "no " << zero << " (the tests run under Wine)";
+    std::string bytes, reason;
+    EXPECT_FALSE(mapweld::ReadWholeFile(zero, bytes, reason, 1 << 20));
+    EXPECT_EQ(reason, mapweld::TooLargeReason(1 << 20));
+    EXPECT_TRUE(bytes.empty());
+}
+
 // Keep: a file that is there stays as it is; a missing one is created.
 TEST(FilesWin, KeepLeavesAnExistingFile) {
     testutil::TempDir dir;

@@ -19,6 +19,7 @@ struct SpawnOptions {
     std::string workingFolder;     // empty: the test's own
     std::vector<std::string> env;  // "NAME=value" entries set for the program only
     std::string outputFile;        // non-empty: standard output goes there instead (not captured)
+    bool noOutput = false;         // no standard output at all, as if it had been closed
 };
 
 // `program` is a path (UTF-8 on Windows); `args` follow the program name.

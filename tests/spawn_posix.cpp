@@ -48,6 +48,7 @@ Spawned Spawn(const std::string& program, const std::vector<std::string>& args,
     if (pid == 0) {
         dup2(outFd, STDOUT_FILENO);
         dup2(errFd, STDERR_FILENO);
+        if (options.noOutput) close(STDOUT_FILENO);
         if (!options.workingFolder.empty() && chdir(options.workingFolder.c_str()) != 0) _exit(126);
         for (const std::string& entry : options.env) putenv(const_cast<char*>(entry.c_str()));
         execv(program.c_str(), argv.data());

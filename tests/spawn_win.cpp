@@ -94,7 +94,7 @@ Spawned Spawn(const std::string& program, const std::vector<std::string>& args,
     startup.cb = sizeof(startup);
     startup.dwFlags = STARTF_USESTDHANDLES;
     startup.hStdInput = GetStdHandle(STD_INPUT_HANDLE);
-    startup.hStdOutput = out;
+    startup.hStdOutput = options.noOutput ? nullptr : out;
     startup.hStdError = err;
     PROCESS_INFORMATION process = {};
     const std::wstring folder = mapweld::Utf8ToWide(options.workingFolder);
