@@ -3,16 +3,10 @@
 // previous module file sits in the working folder of every row and must come out of every failure
 // byte for byte the same, with no other file left behind.
 #include <gtest/gtest.h>
-#include <malloc.h>
 #include <signal.h>
-#include <sys/resource.h>
-#include <sys/wait.h>
-#include <grp.h>
-#include <unistd.h>
-
-#include <fcntl.h>
 #include <sys/mount.h>
 #include <sys/stat.h>
+#include <unistd.h>
 
 #include <chrono>
 #include <cstring>
@@ -28,6 +22,7 @@
 
 #include "platform/files.h"
 #include "res/messages.h"
+#include "spawn.h"
 #include "test_util.h"
 
 #if defined(__SANITIZE_ADDRESS__)
@@ -51,133 +46,48 @@ constexpr int kTimeLimitSeconds = 60;
 
 // ---- running the program --------------------------------------------------------------------
 
-// Where the program's standard output goes.
-enum class StdoutTo {
-    File,    // a file of its own, read afterwards
-    Append,  // a log that already holds kLogLine, opened to append (`>> log`)
-    Pipe,    // a pipe, read by the test (the output must fit the pipe's buffer)
-    Full,    // /dev/full
-    Closed,  // no standard output at all (`>&-`)
-};
+using testutil::Output;
+using testutil::Spawned;
 
 const std::string kLogLine = "an earlier line of the log\n";
 
 struct Limits {
     long fileSizeLimit = -1;  // bytes a written file may reach (a full disk); -1: none
     long memoryLimit = -1;    // bytes of address space the program may take; -1: none
-    StdoutTo stdoutTo = StdoutTo::File;
+    // Where standard output goes; a log it is appended to already holds kLogLine.
+    Output stdoutTo = Output::Captured;
 };
 
-struct Ran {
-    int status = -1;  // exit status; -1 when the program did not exit by itself
-    int signal = 0;   // the signal that ended it, if one did
-    bool timedOut = false;
-    double seconds = 0;
-    long peakKb = 0;  // peak resident memory
-    std::string out, err;
-};
+std::string Program() { return testutil::CommandLineProgram(); }
 
-std::string Program() {
-    const char* dir = std::getenv("MAPWELD_BUILD_DIR");
-    return (fs::path(dir ? dir : ".") / "mapweld").string();
+// A run in `folder` with a UTF-8 terminal and the time limit, as `uid` when it is not -1.
+testutil::SpawnOptions In(const fs::path& folder, int uid = -1) {
+    testutil::SpawnOptions options;
+    options.workingFolder = folder.string();
+    options.env = {"LC_ALL=C.UTF-8"};
+    options.timeLimit = kTimeLimitSeconds;
+    options.uid = uid;
+    return options;
 }
 
-// Runs the program in `folder` with a UTF-8 terminal, killing it after the time limit.
-Ran RunProgram(const fs::path& folder, const std::vector<std::string>& args,
-               const Limits& limits = {}) {
-    Ran ran;
-    const fs::path outFile = folder.parent_path() / (folder.filename().string() + ".stdout");
-    const fs::path errFile = folder.parent_path() / (folder.filename().string() + ".stderr");
-    std::vector<std::string> argv = {Program()};
-    argv.insert(argv.end(), args.begin(), args.end());
-    std::vector<char*> pointers;
-    for (std::string& arg : argv) pointers.push_back(arg.data());
-    pointers.push_back(nullptr);
-
-    // The child's peak memory counts what it holds before it runs the program, a copy of ours:
-    // freed memory is handed back first so that this stays small. Buffered output would be
-    // written twice.
-    malloc_trim(0);
-    std::fflush(nullptr);
-    if (limits.stdoutTo == StdoutTo::Append) WriteBytes(outFile.string(), kLogLine);
-    int pipeEnds[2] = {-1, -1};
-    if (limits.stdoutTo == StdoutTo::Pipe && pipe(pipeEnds) != 0) {
-        ADD_FAILURE() << "pipe failed";
-        return ran;
+// Runs the program in `folder` within the limits; a log that standard output is appended to is
+// read back as the standard output.
+Spawned RunProgram(const fs::path& folder, const std::vector<std::string>& args,
+                   const Limits& limits = {}) {
+    testutil::SpawnOptions options = In(folder);
+    options.memoryLimit = limits.memoryLimit;
+    options.fileSizeLimit = limits.fileSizeLimit;
+    options.output = limits.stdoutTo;
+    if (limits.stdoutTo == Output::Appended) {
+        options.outputFile =
+            (folder.parent_path() / (folder.filename().string() + ".log")).string();
+        WriteBytes(options.outputFile, kLogLine);
     }
-    const auto start = std::chrono::steady_clock::now();
-    const pid_t pid = fork();
-    if (pid == 0) {
-        bool ready = freopen(errFile.c_str(), "wb", stderr) && chdir(folder.c_str()) == 0;
-        switch (limits.stdoutTo) {
-            case StdoutTo::File:
-                ready = ready && freopen(outFile.c_str(), "wb", stdout);
-                break;
-            case StdoutTo::Append:
-                ready = ready && freopen(outFile.c_str(), "ab", stdout);
-                break;
-            case StdoutTo::Pipe:
-                ready = ready && dup2(pipeEnds[1], 1) == 1;
-                close(pipeEnds[0]);
-                close(pipeEnds[1]);
-                break;
-            case StdoutTo::Full:
-                ready = ready && freopen("/dev/full", "wb", stdout);
-                break;
-            case StdoutTo::Closed:
-                close(1);
-                break;
-        }
-        if (!ready) _exit(126);
-        setenv("LC_ALL", "C.UTF-8", 1);
-        if (limits.memoryLimit >= 0) {
-            const rlimit memory = {static_cast<rlim_t>(limits.memoryLimit),
-                                   static_cast<rlim_t>(limits.memoryLimit)};
-            setrlimit(RLIMIT_AS, &memory);
-        }
-        if (limits.fileSizeLimit >= 0) {
-            // Past the limit a write fails with EFBIG, as on a full disk, instead of a signal.
-            signal(SIGXFSZ, SIG_IGN);
-            const rlimit size = {static_cast<rlim_t>(limits.fileSizeLimit),
-                                 static_cast<rlim_t>(limits.fileSizeLimit)};
-            setrlimit(RLIMIT_FSIZE, &size);
-        }
-        execv(pointers[0], pointers.data());
-        _exit(127);
+    Spawned ran = testutil::Spawn(Program(), args, options);
+    if (limits.stdoutTo == Output::Appended) {
+        ran.out = ReadBytes(options.outputFile);
+        fs::remove(options.outputFile);
     }
-    if (pipeEnds[1] >= 0) close(pipeEnds[1]);
-    if (pid < 0) {
-        ADD_FAILURE() << "fork failed";
-        return ran;
-    }
-    int wstatus = 0;
-    rusage usage{};
-    for (;;) {
-        const pid_t done = wait4(pid, &wstatus, WNOHANG, &usage);
-        if (done == pid) break;
-        if (std::chrono::steady_clock::now() - start > std::chrono::seconds(kTimeLimitSeconds)) {
-            ran.timedOut = true;
-            kill(pid, SIGKILL);
-            wait4(pid, &wstatus, 0, &usage);
-            break;
-        }
-        std::this_thread::sleep_for(std::chrono::milliseconds(5));
-    }
-    ran.seconds = std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
-    ran.peakKb = usage.ru_maxrss;
-    if (WIFEXITED(wstatus)) ran.status = WEXITSTATUS(wstatus);
-    if (WIFSIGNALED(wstatus)) ran.signal = WTERMSIG(wstatus);
-    if (pipeEnds[0] >= 0) {
-        char buffer[65536];
-        for (ssize_t n; (n = read(pipeEnds[0], buffer, sizeof buffer)) > 0;)
-            ran.out.append(buffer, static_cast<size_t>(n));
-        close(pipeEnds[0]);
-    } else {
-        ran.out = ReadBytes(outFile.string());
-    }
-    ran.err = ReadBytes(errFile.string());
-    fs::remove(outFile);
-    fs::remove(errFile);
     return ran;
 }
 
@@ -278,17 +188,17 @@ struct Row {
 
 // The program ends by itself within the time limit, without a sanitizer report, with the
 // row's status and messages.
-void CheckRun(const Row& row, const Ran& ran) {
+void CheckRun(const Row& row, const Spawned& ran) {
+    ASSERT_TRUE(ran.started) << ran.error;
     ASSERT_FALSE(ran.timedOut) << "killed after " << kTimeLimitSeconds << " s";
     ASSERT_EQ(ran.signal, 0) << "ended by signal " << ran.signal << "\n" << ran.err.substr(0, 4000);
-    ASSERT_NE(ran.status, 127) << "cannot run " << Program();
     EXPECT_EQ(ran.err.find("Sanitizer"), std::string::npos) << ran.err.substr(0, 4000);
     EXPECT_EQ(ran.err.find("runtime error"), std::string::npos) << ran.err.substr(0, 4000);
     EXPECT_EQ(ran.status, row.status) << ran.err.substr(0, 2000);
     // Standard output reports a written file and holds nothing else.
     if (row.status == 0) {
         EXPECT_EQ(ran.out.rfind(row.out, 0), 0u) << ran.out.substr(0, 2000);
-    } else if (row.limits.stdoutTo == StdoutTo::Append) {
+    } else if (row.limits.stdoutTo == Output::Appended) {
         EXPECT_EQ(ran.out, kLogLine);
     } else {
         EXPECT_EQ(ran.out, "");
@@ -305,7 +215,7 @@ void CheckRun(const Row& row, const Ran& ran) {
 }
 
 // Peak memory stays within a fixed multiple of what the program reads and writes.
-void CheckMemory(const Ran& ran, uintmax_t inputBytes, uintmax_t outputBytes) {
+void CheckMemory(const Spawned& ran, uintmax_t inputBytes, uintmax_t outputBytes) {
 #ifdef MAPWELD_SANITIZED
     (void)ran, (void)inputBytes, (void)outputBytes;  // the sanitizers' own memory dwarfs ours
 #else
@@ -427,7 +337,7 @@ void BadInput::RunTable(const std::vector<Row>& rows) {
         Workspace work(s_inputs->path());
         if (row.prepare) row.prepare(work.path());
         auto expected = work.Snapshot();
-        const Ran ran = RunProgram(work.path(), row.args, row.limits);
+        const Spawned ran = RunProgram(work.path(), row.args, row.limits);
         CheckRun(row, ran);
 
         // Nothing on disk changes but the file the row writes.
@@ -698,7 +608,7 @@ TEST_F(BadInput, Outputs) {
          "",
          {},
          true,
-         {-1, -1, StdoutTo::Pipe},
+         {-1, -1, Output::Pipe},
          {},
          kSampleStart},
         {"/proc/self/fd/1, a pipe",
@@ -708,7 +618,7 @@ TEST_F(BadInput, Outputs) {
          "",
          {},
          true,
-         {-1, -1, StdoutTo::Pipe},
+         {-1, -1, Output::Pipe},
          {},
          kSampleStart},
         {"/dev/stdout, appending to a log",
@@ -718,7 +628,7 @@ TEST_F(BadInput, Outputs) {
          "",
          {},
          true,
-         {-1, -1, StdoutTo::Append},
+         {-1, -1, Output::Appended},
          {},
          kLogLine + kSampleStart},
         {"/dev/fd/1, appending to a log",
@@ -728,7 +638,7 @@ TEST_F(BadInput, Outputs) {
          "",
          {},
          true,
-         {-1, -1, StdoutTo::Append},
+         {-1, -1, Output::Appended},
          {},
          kLogLine + kSampleStart},
         {"/dev/stdout, closed",
@@ -738,7 +648,7 @@ TEST_F(BadInput, Outputs) {
          "",
          {},
          true,
-         {-1, -1, StdoutTo::Closed}},
+         {-1, -1, Output::Closed}},
         // Names as long as the system takes: the temporary file has a short name (or none).
         {"a file name of 255 bytes, new",
          {"-o", std::string(251, 'n') + ".xml", "s.imd"},
@@ -865,8 +775,8 @@ TEST_F(BadInput, StandardOutputThatCannotBeWritten) {
     const std::string full = "mapweld: standard output: No space left on device";
     const std::string closed = "mapweld: standard output: Bad file descriptor";
     RunTable({
-        {"--help, full", {"--help"}, 1, {full}, "", {}, true, {-1, -1, StdoutTo::Full}},
-        {"--version, closed", {"--version"}, 1, {closed}, "", {}, true, {-1, -1, StdoutTo::Closed}},
+        {"--help, full", {"--help"}, 1, {full}, "", {}, true, {-1, -1, Output::Full}},
+        {"--version, closed", {"--version"}, 1, {closed}, "", {}, true, {-1, -1, Output::Closed}},
         // The module is written; the list that went with it is lost.
         {"--explain, full",
          {"--explain", "-o", "out.xml", "s.imd"},
@@ -875,7 +785,7 @@ TEST_F(BadInput, StandardOutputThatCannotBeWritten) {
          "out.xml",
          {},
          true,
-         {-1, -1, StdoutTo::Full}},
+         {-1, -1, Output::Full}},
         {"the report of a written module, closed",
          {"-o", "out.xml", "s.imd"},
          1,
@@ -883,7 +793,7 @@ TEST_F(BadInput, StandardOutputThatCannotBeWritten) {
          "out.xml",
          {},
          true,
-         {-1, -1, StdoutTo::Closed}},
+         {-1, -1, Output::Closed}},
         {"the module, full",
          {"-o", "-", "s.imd"},
          1,
@@ -891,7 +801,7 @@ TEST_F(BadInput, StandardOutputThatCannotBeWritten) {
          "",
          {},
          true,
-         {-1, -1, StdoutTo::Full}},
+         {-1, -1, Output::Full}},
     });
 }
 
@@ -914,39 +824,15 @@ TEST_F(BadInput, OutOfMemory) {
 
 // ---- runs that overlap, are stopped, or run as another user -----------------------------------
 
-// Starts the program (or a copy of it) in `folder` with its standard output and standard error in
-// `log` (or nowhere), as `uid` when it is not -1.
-pid_t Start(const fs::path& folder, const std::vector<std::string>& args,
-            const std::string& log = "/dev/null", int uid = -1,
-            const std::string& program = Program()) {
-    std::vector<std::string> argv = {program};
-    argv.insert(argv.end(), args.begin(), args.end());
-    std::vector<char*> pointers;
-    for (std::string& arg : argv) pointers.push_back(arg.data());
-    pointers.push_back(nullptr);
-    std::fflush(nullptr);
-    const pid_t pid = fork();
-    if (pid == 0) {
-        const int out = open(log.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0644);
-        if (out < 0 || dup2(out, 1) != 1 || dup2(out, 2) != 2 || chdir(folder.c_str()) != 0)
-            _exit(126);
-        setenv("LC_ALL", "C.UTF-8", 1);
-        if (uid >= 0 && (setgroups(0, nullptr) != 0 || setgid(static_cast<gid_t>(uid)) != 0 ||
-                         setuid(static_cast<uid_t>(uid)) != 0))
-            _exit(126);
-        execv(pointers[0], pointers.data());
-        _exit(127);
-    }
-    return pid;
+// Runs `program` (the program, a copy of it, or a program that runs it) in `folder`, as `uid`
+// when it is not -1.
+Spawned RunIn(const fs::path& folder, const std::vector<std::string>& args, int uid = -1,
+              const std::string& program = Program()) {
+    return testutil::Spawn(program, args, In(folder, uid));
 }
 
-// Waits for a started program: its exit status, or 1000 + the signal that ended it.
-int Finish(pid_t pid) {
-    int wstatus = 0;
-    while (waitpid(pid, &wstatus, 0) < 0 && errno == EINTR) {
-    }
-    return WIFEXITED(wstatus) ? WEXITSTATUS(wstatus) : 1000 + WTERMSIG(wstatus);
-}
+// What a run printed, standard output then standard error.
+std::string Messages(const Spawned& run) { return run.out + run.err; }
 
 std::set<std::string> Names(const fs::path& folder) {
     std::set<std::string> names;
@@ -961,20 +847,18 @@ TEST_F(BadInput, TwoRunsCreatingOneFile) {
     for (int attempt = 0; attempt < 10; ++attempt) {
         TempDir dir;
         WriteBytes(dir.File("s.imd"), ReadBytes(SourceFile("examples/sample-synth.imd")));
-        const std::string logA = dir.File("../" + dir.path().filename().string() + ".a");
-        const std::string logB = dir.File("../" + dir.path().filename().string() + ".b");
-        const pid_t a = Start(dir.path(), {"--folder", "A", "s.imd"}, logA);
-        const pid_t b = Start(dir.path(), {"--folder", "B", "s.imd"}, logB);
-        const int statusA = Finish(a), statusB = Finish(b);
-        const std::string errA = ReadBytes(logA), errB = ReadBytes(logB);
-        fs::remove(logA);
-        fs::remove(logB);
-        SCOPED_TRACE("attempt " + std::to_string(attempt) + "\n" + errA + errB);
-        ASSERT_EQ(statusA + statusB, 1) << statusA << " and " << statusB;
-        const std::string& loser = statusA == 1 ? errA : errB;
-        EXPECT_NE(loser.find("Sample Synth.xml already exists"), std::string::npos);
+        testutil::Running startedA =
+            testutil::Start(Program(), {"--folder", "A", "s.imd"}, In(dir.path()));
+        testutil::Running startedB =
+            testutil::Start(Program(), {"--folder", "B", "s.imd"}, In(dir.path()));
+        const Spawned a = startedA.Wait(), b = startedB.Wait();
+        SCOPED_TRACE("attempt " + std::to_string(attempt) + "\n" + Messages(a) + Messages(b));
+        ASSERT_TRUE(a.started && b.started) << a.error << b.error;
+        ASSERT_EQ(a.status + b.status, 1) << a.status << " and " << b.status;
+        const Spawned& loser = a.status == 1 ? a : b;
+        EXPECT_NE(loser.err.find("Sample Synth.xml already exists"), std::string::npos);
         const std::string written = ReadBytes(dir.File("Sample Synth.xml"));
-        EXPECT_NE(written.find(statusA == 0 ? "Folder=\"A\"" : "Folder=\"B\""), std::string::npos);
+        EXPECT_NE(written.find(a.status == 0 ? "Folder=\"A\"" : "Folder=\"B\""), std::string::npos);
         EXPECT_NE(written.find("</ModuleData>"), std::string::npos);
         EXPECT_EQ(Names(dir.path()), (std::set<std::string>{"s.imd", "Sample Synth.xml"}));
     }
@@ -987,10 +871,9 @@ TEST_F(BadInput, StoppedWhileWriting) {
         "--template", "in/thousand.xml",       "-o",
         "out.xml",    "in/ja-instruments.imd", "in/ja-drums.imd"};
     Workspace reference(s_inputs->path());
-    const auto begun = std::chrono::steady_clock::now();
-    ASSERT_EQ(Finish(Start(reference.path(), args)), 0);
-    const double seconds =
-        std::chrono::duration<double>(std::chrono::steady_clock::now() - begun).count();
+    const Spawned whole = RunIn(reference.path(), args);
+    ASSERT_EQ(whole.status, 0) << Messages(whole);
+    const double seconds = whole.seconds;
     const std::string complete = ReadBytes((reference.path() / "out.xml").string());
     ASSERT_GT(complete.size(), 1000000u);
 
@@ -1002,28 +885,27 @@ TEST_F(BadInput, StoppedWhileWriting) {
         for (int attempt = 0; attempt < 8; ++attempt) {
             Workspace work(s_inputs->path());
             const auto before = Names(work.path());
-            const fs::path log =
-                work.path().parent_path() / (work.path().filename().string() + ".log");
-            const pid_t pid = Start(work.path(), args, log.string());
+            testutil::Running running = testutil::Start(Program(), args, In(work.path()));
             std::this_thread::sleep_for(std::chrono::duration<double>(when(random)));
-            kill(pid, signal);
-            const int status = Finish(pid);
-            const std::string messages = ReadBytes(log.string());
-            fs::remove(log);
+            running.Signal(signal);
+            const Spawned run = running.Wait();
+            const std::string ended = run.signal != 0
+                                          ? std::string("ended by ") + strsignal(run.signal)
+                                          : "status " + std::to_string(run.status);
             SCOPED_TRACE(std::string(strsignal(signal)) + ", attempt " + std::to_string(attempt) +
-                         ", status " + std::to_string(status) + "\n" + messages);
+                         ", " + ended + "\n" + Messages(run));
             const std::string out = ReadBytes((work.path() / "out.xml").string());
             EXPECT_TRUE(out == kPrevious || out == complete) << out.size() << " bytes";
             EXPECT_EQ(Names(work.path()), before);
             if (signal == SIGTERM) {
-                // Stopped before the program began to run (status 1015), by its handler (1, with
-                // a message), or too late (0).
+                // Stopped before the program began to run (by the signal itself), by its handler
+                // (1, with a message), or too late (0).
                 EXPECT_TRUE(
-                    status == 0 || status == 1000 + SIGTERM ||
-                    (status == 1 && messages.find("mapweld: terminated") != std::string::npos));
+                    run.status == 0 || run.signal == SIGTERM ||
+                    (run.status == 1 && run.err.find("mapweld: terminated") != std::string::npos));
             }
             ++outcomes[std::string(strsignal(signal)) + (out == complete ? ": new" : ": previous") +
-                       ", status " + std::to_string(status)];
+                       ", " + ended];
         }
     }
     std::printf("  a whole run takes %.2f s\n", seconds);
@@ -1038,7 +920,8 @@ TEST_F(BadInput, ReplacedFileKeepsItsOwnerButNotItsSetIdBits) {
     const fs::path out = work.path() / "out.xml";
     ASSERT_EQ(chown(out.c_str(), 65534, 65534), 0);
     ASSERT_EQ(chmod(out.c_str(), 06755), 0);
-    ASSERT_EQ(Finish(Start(work.path(), {"-o", "out.xml", "s.imd"})), 0);
+    const Spawned run = RunIn(work.path(), {"-o", "out.xml", "s.imd"});
+    ASSERT_EQ(run.status, 0) << Messages(run);
     struct stat info;
     ASSERT_EQ(stat(out.c_str(), &info), 0);
     EXPECT_EQ(info.st_uid, 65534u);
@@ -1090,11 +973,10 @@ TEST_F(BadInput, FolderThatCannotBeWrittenAndFullDisk) {
         fs::copy_file(Program(), bin.path() / "mapweld");
         WriteBytes((bin.path() / "template.xml").string(),
                    ReadBytes(SourceFile("res/template.xml")));
-        const fs::path log = disk.path().parent_path() / "log";
-        const int status = Finish(Start(disk.path(), {"-o", "out.xml", "s.imd"}, log.string(),
-                                        65534, (bin.path() / "mapweld").string()));
-        const std::string messages = ReadBytes(log.string());
-        EXPECT_EQ(status, 1) << messages;
+        const Spawned run = RunIn(disk.path(), {"-o", "out.xml", "s.imd"}, 65534,
+                                  (bin.path() / "mapweld").string());
+        const std::string messages = Messages(run);
+        EXPECT_EQ(run.status, 1) << messages;
         EXPECT_NE(messages.find(Failed(msg::kDestinationNotOpened) +
                                 "mapweld: out.xml: the folder cannot be written (Permission "
                                 "denied)"),
@@ -1108,16 +990,13 @@ TEST_F(BadInput, FolderThatCannotBeWrittenAndFullDisk) {
         ASSERT_TRUE(disk.mounted()) << disk.error();
         const fs::path out = disk.path() / "out.xml";
         WriteBytes(out.string(), kPrevious);
-        const fs::path log = disk.path().parent_path() / "log";
         // The module takes megabytes: the disk fills half-way.
-        const int status =
-            Finish(Start(disk.path(),
-                         {"--template", (s_inputs->path() / "thousand.xml").string(), "-o",
-                          "out.xml", (s_inputs->path() / "ja-instruments.imd").string(),
-                          (s_inputs->path() / "ja-drums.imd").string()},
-                         log.string()));
-        const std::string messages = ReadBytes(log.string());
-        EXPECT_EQ(status, 1) << messages;
+        const Spawned run =
+            RunIn(disk.path(), {"--template", (s_inputs->path() / "thousand.xml").string(), "-o",
+                                "out.xml", (s_inputs->path() / "ja-instruments.imd").string(),
+                                (s_inputs->path() / "ja-drums.imd").string()});
+        const std::string messages = Messages(run);
+        EXPECT_EQ(run.status, 1) << messages;
         EXPECT_NE(
             messages.find(Failed(msg::kWriteFailed) + "mapweld: out.xml: No space left on device"),
             std::string::npos)
@@ -1199,14 +1078,14 @@ TEST_F(BadInput, ReplacingSyncsTheFileThenTheFolder) {
     const std::string folder = fs::canonical(work.path()).string();
     const fs::path trace = work.path().parent_path() / (work.path().filename().string() + ".trace");
     // -y shows each descriptor with the path it stands for.
-    const int status = Finish(Start(work.path(),
-                                    {"-f", "-y", "-o", trace.string(), "-e",
-                                     "trace=fsync,fdatasync,rename,renameat,renameat2,linkat",
-                                     Program(), "-o", "out.xml", "s.imd"},
-                                    "/dev/null", -1, strace));
+    const Spawned run = RunIn(work.path(),
+                              {"-f", "-y", "-o", trace.string(), "-e",
+                               "trace=fsync,fdatasync,rename,renameat,renameat2,linkat", Program(),
+                               "-o", "out.xml", "s.imd"},
+                              -1, strace);
     const std::string calls = ReadBytes(trace.string());
     fs::remove(trace);
-    ASSERT_EQ(status, 0) << calls;
+    ASSERT_EQ(run.status, 0) << Messages(run) << calls;
     EXPECT_NE(ReadBytes((work.path() / "out.xml").string()).find("<Map Name=\"Presets\">"),
               std::string::npos);
     const std::vector<std::string> lines = Lines(calls);
@@ -1274,11 +1153,8 @@ TEST_F(BadInput, NamedTemporaryFileWhereAnUnnamedOneCannotBeLinked) {
     } else {
         args.erase(args.begin());
     }
-    const fs::path log = bin.path() / "log";
-    const int status =
-        Finish(Start(dir.path(), args, log.string(), -1, strace.empty() ? unshare : strace));
-    const std::string messages = ReadBytes(log.string());
-    ASSERT_EQ(status, 0) << messages;
+    const Spawned run = RunIn(dir.path(), args, -1, strace.empty() ? unshare : strace);
+    ASSERT_EQ(run.status, 0) << Messages(run);
     EXPECT_NE(ReadBytes(out.string()).find("<Map Name=\"Presets\">"), std::string::npos);
     EXPECT_EQ(Names(dir.path()), (std::set<std::string>{"out.xml", "s.imd"}));
     if (strace.empty()) return;  // the way it went cannot be seen without strace

@@ -16,27 +16,17 @@
 namespace {
 
 namespace fs = std::filesystem;
+using testutil::Output;
 using testutil::ReadBytes;
 using testutil::SourceFile;
 using testutil::Spawned;
 using testutil::TempDir;
 using testutil::WriteBytes;
 
-#ifdef _WIN32
-constexpr const char kProgramName[] = "mapweld-cli.exe";
-#else
-constexpr const char kProgramName[] = "mapweld";
-#endif
-
 // The module name of the Japanese example, ソフト音源 表現力, in Shift-JIS.
 const std::string kJaModuleSjis =
     "\x83\x5C\x83\x74\x83\x67\x89\xB9\x8C\xB9\x20\x95\x5C\x8C\xBB\x97\xCD";
 constexpr const char kJaModuleUtf8[] = "ソフト音源 表現力";
-
-std::string Program() {
-    const char* dir = std::getenv("MAPWELD_BUILD_DIR");
-    return (fs::u8path(dir ? dir : ".") / kProgramName).u8string();
-}
 
 // The program's text output with line ends made LF (a redirected stream on Windows gets CR LF).
 std::string Text(std::string bytes) {
@@ -68,16 +58,30 @@ class Cli : public ::testing::Test {
         }
     }
 
-    Spawned Run(const std::vector<std::string>& args, std::string outputFile = "") {
+    // A run in the folder; standard output is captured, unless it goes to `output` (a file:
+    // `outputFile`).
+    testutil::SpawnOptions Options(Output output = Output::Captured,
+                                   std::string outputFile = "") const {
         testutil::SpawnOptions options;
         options.workingFolder = m_dir.path().u8string();
         options.env = {"LC_ALL=C.UTF-8"};
+        options.output = output;
         options.outputFile = std::move(outputFile);
-        Spawned result = testutil::Spawn(Program(), args, options);
+        return options;
+    }
+    // A run to its end, with line ends made LF.
+    static Spawned Ended(testutil::Running& running) {
+        Spawned result = running.Wait();
         EXPECT_TRUE(result.started) << result.error;
         result.out = Text(result.out);
         result.err = Text(result.err);
         return result;
+    }
+    Spawned Run(const std::vector<std::string>& args, Output output = Output::Captured,
+                std::string outputFile = "") {
+        testutil::Running running = testutil::Start(testutil::CommandLineProgram(), args,
+                                                    Options(output, std::move(outputFile)));
+        return Ended(running);
     }
 
     std::string File(const std::string& name) const { return m_dir.File(name); }
@@ -176,8 +180,7 @@ TEST_F(Cli, StandardOutputGetsTheModuleAndStandardErrorTheReport) {
 TEST_F(Cli, StandardOutputBytesAreUnchanged) {
     // Captured in a file, so that nothing between the program and the test touches line ends.
     const std::string out = File("captured.xml");
-    WriteBytes(out, "");
-    const Spawned run = Run({"-o", "-", "instruments.imd", "drums.imd"}, out);
+    const Spawned run = Run({"-o", "-", "instruments.imd", "drums.imd"}, Output::File, out);
     EXPECT_EQ(run.status, 0) << run.err;
     const Spawned viaFile = Run({"-o", "file.xml", "instruments.imd", "drums.imd"});
     EXPECT_EQ(viaFile.status, 0) << viaFile.err;
@@ -342,7 +345,7 @@ TEST_F(Cli, WriteFailuresAreReported) {
         Contains(run.err, std::string("mapweld: ") + msg::kWriteFailed + "\nmapweld: /dev/full: "))
         << run.err;
 
-    run = Run({"-o", "-", "sample-synth.imd"}, "/dev/full");
+    run = Run({"-o", "-", "sample-synth.imd"}, Output::Full);
     EXPECT_EQ(run.status, 1);
     EXPECT_TRUE(Contains(run.err, std::string(msg::kWriteFailed) + "\nmapweld: standard output: "))
         << run.err;
@@ -350,33 +353,28 @@ TEST_F(Cli, WriteFailuresAreReported) {
 #endif
 
 #ifdef _WIN32
-// A standard output that cannot be written, a full device (under Wine, Z:\\dev\\full is the
-// system's /dev/full) or none at all: whatever was lost is said on standard error, with status 1.
+// A standard output that cannot be written, a full device (under Wine, the system's own) or none
+// at all: whatever was lost is said on standard error, with status 1.
 TEST_F(Cli, StandardOutputThatCannotBeWritten) {
-    const std::string full = "Z:\\dev\\full";
-    if (!fs::exists(full)) GTEST_SKIP() << "no " << full << " (the tests run under Wine)";
-    const std::vector<std::vector<std::string>> commands = {{"--help"},
-                                                            {"--version"},
-                                                            {"-o", "out.xml", "sample-synth.imd"},
-                                                            {"-o", "-", "sample-synth.imd"}};
+    if (!fs::exists(testutil::kFullDevice))
+        GTEST_SKIP() << "no " << testutil::kFullDevice << " (the tests run under Wine)";
+    const std::vector<std::vector<std::string>> commands = {
+        {"--help"},
+        {"--version"},
+        {"--explain", "-o", "explained.xml", "sample-synth.imd"},
+        {"-o", "out.xml", "sample-synth.imd"},
+        {"-o", "-", "sample-synth.imd"}};
     for (const std::vector<std::string>& args : commands) {
-        for (const bool closed : {false, true}) {
-            testutil::SpawnOptions options;
-            options.workingFolder = m_dir.path().u8string();
-            options.env = {"LC_ALL=C.UTF-8"};
-            if (closed) {
-                options.noOutput = true;
-            } else {
-                options.outputFile = full;
-            }
-            const Spawned run = testutil::Spawn(Program(), args, options);
-            SCOPED_TRACE(args.front() + (closed ? ", no standard output" : ", full"));
-            ASSERT_TRUE(run.started) << run.error;
+        for (const Output output : {Output::Full, Output::Closed}) {
+            const Spawned run = Run(args, output);
+            SCOPED_TRACE(args.front() +
+                         (output == Output::Closed ? ", no standard output" : ", full"));
             EXPECT_EQ(run.status, 1) << run.err;
-            EXPECT_TRUE(Contains(Text(run.err), "mapweld: standard output: ")) << run.err;
+            EXPECT_TRUE(Contains(run.err, "mapweld: standard output: ")) << run.err;
         }
     }
-    // The module itself was written whole; only the line that said so was lost.
+    // The modules themselves were written whole; only what was said of them was lost.
+    ExpectWellFormed("explained.xml");
     ExpectWellFormed("out.xml");
 }
 #endif
@@ -441,8 +439,7 @@ TEST_F(Cli, ExplainListsEveryEntryPassedOverAndLeavesTheOutputAlone) {
 
     // With the module on standard output, the list goes to standard error with the report.
     const std::string captured = File("captured.xml");
-    WriteBytes(captured, "");
-    run = Run({"-o", "-", "--explain", "every-reason.imd"}, captured);
+    run = Run({"-o", "-", "--explain", "every-reason.imd"}, Output::File, captured);
     EXPECT_EQ(run.status, 0) << run.err;
     EXPECT_EQ(run.err, explained + "wrote standard output: " + described);
     EXPECT_EQ(ReadBytes(captured), ReadBytes(File("without.xml")));
@@ -589,8 +586,9 @@ TEST_F(Cli, InstalledProgramFindsItsTemplate) {
     const fs::path prefix = m_dir.path() / "prefix";
     fs::create_directories(prefix / "bin");
     fs::create_directories(prefix / "share" / "mapweld");
-    fs::copy_file(fs::u8path(Program()), prefix / "bin" / kProgramName);
-    const std::string program = (prefix / "bin" / kProgramName).u8string();
+    fs::copy_file(fs::u8path(testutil::CommandLineProgram()),
+                  prefix / "bin" / testutil::kCommandLineName);
+    const std::string program = (prefix / "bin" / testutil::kCommandLineName).u8string();
     testutil::SpawnOptions options;
     options.workingFolder = m_dir.path().u8string();
     options.env = {"LC_ALL=C.UTF-8"};

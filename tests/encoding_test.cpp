@@ -23,17 +23,6 @@ using testutil::Utf16Bytes;
 using testutil::Utf16File;
 using testutil::WriteBytes;
 
-#ifdef _WIN32
-constexpr const char kProgramName[] = "mapweld-cli.exe";
-#else
-constexpr const char kProgramName[] = "mapweld";
-#endif
-
-std::string Program() {
-    const char* dir = std::getenv("MAPWELD_BUILD_DIR");
-    return (fs::u8path(dir ? dir : ".") / kProgramName).u8string();
-}
-
 bool Contains(const std::string& text, const std::string& part) {
     return text.find(part) != std::string::npos;
 }
@@ -52,7 +41,7 @@ class Encodings : public ::testing::Test {
         testutil::SpawnOptions options;
         options.workingFolder = m_dir.path().u8string();
         options.env = {"LC_ALL=C.UTF-8"};
-        Spawned result = testutil::Spawn(Program(), args, options);
+        Spawned result = testutil::Spawn(testutil::CommandLineProgram(), args, options);
         EXPECT_TRUE(result.started) << result.error;
         result.out = WithoutCarriageReturns(result.out);
         result.err = WithoutCarriageReturns(result.err);

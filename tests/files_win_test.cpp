@@ -15,6 +15,7 @@
 #include "imd/imd_loader.h"
 #include "platform/files.h"
 #include "platform/wide_win.h"
+#include "spawn.h"
 #include "test_util.h"
 
 namespace {
@@ -242,26 +243,20 @@ TEST(FilesWin, ProducerThatStopsLeavesNothing) {
 // is deleted with its handle.
 constexpr char kEndWhileWriting[] = "--end-while-writing";
 
+// This test program, which doubles as the programs the tests below start.
+std::string Self() {
+    std::vector<wchar_t> self(32768);
+    GetModuleFileNameW(nullptr, self.data(), static_cast<DWORD>(self.size()));
+    return mapweld::WideToUtf8(self.data());
+}
+
 TEST(FilesWin, ProgramEndedWhileWritingLeavesNothing) {
     testutil::TempDir dir;
     const std::string path = dir.File("module.xml");
     testutil::WriteBytes(path, "previous");
-    std::vector<wchar_t> self(32768);
-    GetModuleFileNameW(nullptr, self.data(), static_cast<DWORD>(self.size()));
-    std::wstring command = L"\"" + std::wstring(self.data()) + L"\" " +
-                           mapweld::Utf8ToWide(kEndWhileWriting) + L" \"" +
-                           mapweld::Utf8ToWide(path) + L"\"";
-    STARTUPINFOW startup{};
-    startup.cb = sizeof startup;
-    PROCESS_INFORMATION process{};
-    ASSERT_TRUE(CreateProcessW(nullptr, command.data(), nullptr, nullptr, FALSE, 0, nullptr,
-                               nullptr, &startup, &process));
-    WaitForSingleObject(process.hProcess, INFINITE);
-    DWORD code = 0;
-    GetExitCodeProcess(process.hProcess, &code);
-    CloseHandle(process.hProcess);
-    CloseHandle(process.hThread);
-    EXPECT_EQ(code, 3u);
+    const testutil::Spawned run = testutil::Spawn(Self(), {kEndWhileWriting, path});
+    ASSERT_TRUE(run.started) << run.error;
+    EXPECT_EQ(run.status, 3);
     EXPECT_EQ(testutil::ReadBytes(path), "previous");
     EXPECT_EQ(Names(dir.path()), std::vector<std::string>{"module.xml"});
 }
@@ -279,10 +274,10 @@ bool UnderWine() {
 }
 
 // Runs a copy of this program from a folder `length` characters long, or longer; returns what it
-// printed, or an error.
+// printed on a pipe, or an error.
 struct CopyRun {
     bool started = false;
-    DWORD error = 0;
+    std::string error;
     std::wstring folder;
     std::string output;
 };
@@ -293,48 +288,23 @@ CopyRun RunCopyInLongFolder(const fs::path& root, size_t length) {
     while (deep.size() < length) {
         deep += L"\\a-long-folder-name-" + std::to_wstring(deep.size());
         if (!CreateDirectoryW(deep.c_str(), nullptr)) {
-            run.error = GetLastError();
+            run.error = "cannot make a folder: error " + std::to_string(GetLastError());
             return run;
         }
     }
     run.folder = deep;
-    std::vector<wchar_t> self(32768);
-    GetModuleFileNameW(nullptr, self.data(), static_cast<DWORD>(self.size()));
     const std::wstring copy = deep + L"\\files_win_test.exe";
-    if (!CopyFileW(self.data(), copy.c_str(), FALSE)) {
-        run.error = GetLastError();
+    if (!CopyFileW(mapweld::Utf8ToWide(Self()).c_str(), copy.c_str(), FALSE)) {
+        run.error = "cannot copy the program: error " + std::to_string(GetLastError());
         return run;
     }
-
-    SECURITY_ATTRIBUTES inherit{sizeof inherit, nullptr, TRUE};
-    HANDLE read = nullptr, write = nullptr;
-    if (!CreatePipe(&read, &write, &inherit, 0)) {
-        run.error = GetLastError();
-        return run;
-    }
-    SetHandleInformation(read, HANDLE_FLAG_INHERIT, 0);
-    STARTUPINFOW startup{};
-    startup.cb = sizeof startup;
-    startup.dwFlags = STARTF_USESTDHANDLES;
-    startup.hStdOutput = write;
-    startup.hStdError = GetStdHandle(STD_ERROR_HANDLE);
-    startup.hStdInput = GetStdHandle(STD_INPUT_HANDLE);
-    std::wstring command = L"\"" + copy + L"\" " + mapweld::Utf8ToWide(kPrintFolder);
-    PROCESS_INFORMATION process{};
-    run.started = CreateProcessW(nullptr, command.data(), nullptr, nullptr, TRUE, 0, nullptr,
-                                 nullptr, &startup, &process);
-    run.error = run.started ? 0 : GetLastError();
-    CloseHandle(write);
-    char buffer[4096];
-    DWORD n = 0;
-    while (run.started && ReadFile(read, buffer, sizeof buffer, &n, nullptr) && n > 0)
-        run.output.append(buffer, n);
-    CloseHandle(read);
-    if (run.started) {
-        WaitForSingleObject(process.hProcess, INFINITE);
-        CloseHandle(process.hProcess);
-        CloseHandle(process.hThread);
-    }
+    testutil::SpawnOptions options;
+    options.output = testutil::Output::Pipe;
+    const testutil::Spawned ran =
+        testutil::Spawn(mapweld::WideToUtf8(copy), {kPrintFolder}, options);
+    run.started = ran.started;
+    run.error = ran.error;
+    run.output = ran.out;
     DeleteFileW(copy.c_str());
     return run;
 }
@@ -351,11 +321,10 @@ TEST(FilesWin, ExecutableFolderHasNoLengthLimit) {
         if (!run.started && length > MAX_PATH && UnderWine()) {
             // Wine starts no program from a path longer than MAX_PATH (ERROR_PATH_NOT_FOUND).
             std::cout << "[  SKIPPED ] a folder of " << run.folder.size()
-                      << " characters: Wine cannot start a program there (error " << run.error
-                      << ")\n";
+                      << " characters: Wine cannot start a program there (" << run.error << ")\n";
             continue;
         }
-        ASSERT_TRUE(run.started) << "error " << run.error;
+        ASSERT_TRUE(run.started) << run.error;
         EXPECT_EQ(WithoutLongPrefix(mapweld::Utf8ToWide(run.output)),
                   WithoutLongPrefix(run.folder));
     }

@@ -22,7 +22,7 @@ TEST(ProgramExit, EveryRouteFromEveryPageEndsTheProgramAndFreesTheRecordOnce) {
     struct Run {
         std::wstring state;
         std::wstring route;
-        HANDLE hProcess;
+        testutil::Running program;
     };
     // The runs are independent programs: they run side by side.
     std::vector<Run> runs;
@@ -33,7 +33,7 @@ TEST(ProgramExit, EveryRouteFromEveryPageEndsTheProgramAndFreesTheRecordOnce) {
         }
     }
     for (Run& run : runs) {
-        EXPECT_EQ(WaitForProgram(run.hProcess), 0u)
+        EXPECT_EQ(WaitForProgram(run.program), 0u)
             << "state " << std::string(run.state.begin(), run.state.end()) << ", route "
             << std::string(run.route.begin(), run.route.end()) << " (codes: exit_run_win.h)";
     }
@@ -49,7 +49,7 @@ TEST(ProgramExit, MemoryRunningOutIsToldAndEndsTheProgramWithStatusOne) {
     bytes.resize(2 * kRefusedAbove, ';');
     WriteBytes(imd, bytes);
     const std::wstring report = JoinPath(folder, L"boxes.txt");
-    EXPECT_EQ(WaitForProgram(StartProgram(ExecutablePath(), {L"--out-of-memory", imd, report})), 1u)
+    EXPECT_EQ(RunProgram(ExecutablePath(), {L"--out-of-memory", imd, report}), 1u)
         << "codes: exit_run_win.h";
     EXPECT_EQ(ReadBytes(report), Narrow(ExecutableTitle()) + "\t" +
                                      std::to_string(MB_OK | MB_ICONERROR) + "\t" +

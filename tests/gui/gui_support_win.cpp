@@ -281,90 +281,48 @@ void RemoveFolder(const std::wstring& folder) {
 
 namespace {
 
-// One argument as CommandLineToArgvW and the C runtime read it back.
-std::wstring Quote(const std::wstring& arg) {
-    if (!arg.empty() && arg.find_first_of(L" \t\"") == std::wstring::npos) return arg;
-    std::wstring quoted = L"\"";
-    size_t backslashes = 0;
-    for (wchar_t c : arg) {
-        if (c == L'\\') {
-            ++backslashes;
-            continue;
-        }
-        // Backslashes double only before a quote.
-        quoted.append(c == L'"' ? backslashes * 2 + 1 : backslashes, L'\\');
-        backslashes = 0;
-        quoted += c;
-    }
-    quoted.append(backslashes * 2, L'\\');
-    return quoted + L'"';
+// Programs get as long as a test may wait for them.
+testutil::SpawnOptions Within60Seconds() {
+    testutil::SpawnOptions options;
+    options.timeLimit = 60;
+    return options;
+}
+
+std::vector<std::string> Narrowed(const std::vector<std::wstring>& args) {
+    std::vector<std::string> narrowed;
+    for (const std::wstring& arg : args) narrowed.push_back(Narrow(arg));
+    return narrowed;
+}
+
+DWORD ExitCode(const testutil::Spawned& run) {
+    if (!run.started) ADD_FAILURE() << run.error;
+    if (run.timedOut) ADD_FAILURE() << "a program did not end in time";
+    return run.started && !run.timedOut ? static_cast<DWORD>(run.status) : DWORD(-1);
 }
 
 }  // namespace
 
-namespace {
-
-HANDLE Start(const std::wstring& program, const std::vector<std::wstring>& args, HANDLE hOutput) {
-    std::wstring commandLine = Quote(program);
-    for (const std::wstring& arg : args) commandLine += L' ' + Quote(arg);
-    STARTUPINFOW startup{};
-    startup.cb = sizeof(startup);
-    if (hOutput != nullptr) {
-        startup.dwFlags = STARTF_USESTDHANDLES;
-        startup.hStdInput = ::GetStdHandle(STD_INPUT_HANDLE);
-        startup.hStdOutput = hOutput;
-        startup.hStdError = ::GetStdHandle(STD_ERROR_HANDLE);
-    }
-    PROCESS_INFORMATION process{};
-    if (!::CreateProcessW(program.c_str(), commandLine.data(), nullptr, nullptr, hOutput != nullptr,
-                          0, nullptr, nullptr, &startup, &process)) {
-        ADD_FAILURE() << "cannot start a program: error " << ::GetLastError();
-        return nullptr;
-    }
-    ::CloseHandle(process.hThread);
-    return process.hProcess;
+testutil::Running StartProgram(const std::wstring& program, const std::vector<std::wstring>& args) {
+    return testutil::Start(Narrow(program), Narrowed(args), Within60Seconds());
 }
 
-}  // namespace
+DWORD WaitForProgram(testutil::Running& program) { return ExitCode(program.Wait()); }
 
-HANDLE StartProgram(const std::wstring& program, const std::vector<std::wstring>& args) {
-    return Start(program, args, nullptr);
+DWORD RunProgram(const std::wstring& program, const std::vector<std::wstring>& args) {
+    return ExitCode(testutil::Spawn(Narrow(program), Narrowed(args), Within60Seconds()));
 }
 
 DWORD RunProgramToFile(const std::wstring& program, const std::vector<std::wstring>& args,
                        const std::wstring& output) {
-    SECURITY_ATTRIBUTES inherit{sizeof(inherit), nullptr, TRUE};
-    HANDLE hOutput = ::CreateFileW(output.c_str(), GENERIC_WRITE, FILE_SHARE_READ, &inherit,
-                                   CREATE_ALWAYS, 0, nullptr);
-    if (hOutput == INVALID_HANDLE_VALUE) {
-        ADD_FAILURE() << "cannot make the output file";
-        return DWORD(-1);
-    }
-    const DWORD code = WaitForProgram(Start(program, args, hOutput));
-    ::CloseHandle(hOutput);
-    return code;
+    testutil::SpawnOptions options = Within60Seconds();
+    options.output = testutil::Output::File;
+    options.outputFile = Narrow(output);
+    return ExitCode(testutil::Spawn(Narrow(program), Narrowed(args), options));
 }
 
 std::wstring CommandLineProgram() {
     const std::wstring exe = ExecutablePath();
     return exe.substr(0, exe.find_last_of(L'\\') + 1) + MAPWELD_CLI_NAME;
-}
-
-DWORD WaitForProgram(HANDLE hProcess, DWORD timeoutMs) {
-    if (hProcess == nullptr) return DWORD(-1);
-    DWORD code = DWORD(-1);
-    if (::WaitForSingleObject(hProcess, timeoutMs) != WAIT_OBJECT_0) {
-        ADD_FAILURE() << "a program did not end in time";
-        ::TerminateProcess(hProcess, code);
-    } else {
-        ::GetExitCodeProcess(hProcess, &code);
-    }
-    ::CloseHandle(hProcess);
-    return code;
-}
-
-DWORD RunProgram(const std::wstring& program, const std::vector<std::wstring>& args) {
-    return WaitForProgram(StartProgram(program, args));
 }
 
 std::wstring Widen(const std::string& utf8) { return mapweld::Utf8ToWide(utf8); }

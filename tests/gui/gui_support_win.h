@@ -9,6 +9,7 @@
 #include <vector>
 
 #include "app/mapweld_dlg_win.h"
+#include "spawn.h"
 #include "wingui/filedlg_win.h"  // the dialog flags and error codes
 
 namespace guitest {
@@ -109,10 +110,11 @@ bool FileExists(const std::wstring& path);
 std::wstring MakeTempFolder();
 void RemoveFolder(const std::wstring& folder);
 
-// Starts a program with these arguments (quoted as the C runtime reads them back).
-HANDLE StartProgram(const std::wstring& program, const std::vector<std::wstring>& args);
-// Waits for a started program and returns its exit code; fails the test after `timeoutMs`.
-DWORD WaitForProgram(HANDLE hProcess, DWORD timeoutMs = 60000);
+// Starts a program with these arguments, through the tests' runner (spawn.h).
+testutil::Running StartProgram(const std::wstring& program, const std::vector<std::wstring>& args);
+// Waits for a started program and returns its exit code; fails the test when the program cannot
+// start or has not ended 60 seconds after its start.
+DWORD WaitForProgram(testutil::Running& program);
 DWORD RunProgram(const std::wstring& program, const std::vector<std::wstring>& args);
 // The same with the program's standard output written to `output`.
 DWORD RunProgramToFile(const std::wstring& program, const std::vector<std::wstring>& args,
