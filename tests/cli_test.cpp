@@ -356,7 +356,7 @@ TEST_F(Cli, WriteFailuresAreReported) {
 // A standard output that cannot be written, a full device (under Wine, the system's own) or none
 // at all: whatever was lost is said on standard error, with status 1.
 TEST_F(Cli, StandardOutputThatCannotBeWritten) {
-    if (!fs::exists(testutil::kFullDevice))
+    if (!testutil::CanOpen(testutil::kFullDevice))
         GTEST_SKIP() << "no " << testutil::kFullDevice << " (the tests run under Wine)";
     const std::vector<std::vector<std::string>> commands = {
         {"--help"},

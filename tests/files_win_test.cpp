@@ -173,7 +173,7 @@ TEST(FilesWin, ReadingStopsAtTheLimit) {
 // nothing): read up to the limit, then refused as too large, with nothing kept.
 TEST(FilesWin, EndlessInputStopsAtTheLimit) {
     const std::string zero = "Z:\\dev\\zero";
-    if (!fs::exists(zero)) GTEST_SKIP() << "no " << zero << " (the tests run under Wine)";
+    if (!testutil::CanOpen(zero)) GTEST_SKIP() << "no " << zero << " (the tests run under Wine)";
     std::string bytes, reason;
     EXPECT_FALSE(mapweld::ReadWholeFile(zero, bytes, reason, 1 << 20));
     EXPECT_EQ(reason, mapweld::TooLargeReason(1 << 20));

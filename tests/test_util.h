@@ -57,6 +57,12 @@ inline std::string ReadBytes(const std::string& path) {
     return std::string(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
 }
 
+// True when the file or device can be opened for reading. Under Wine, the system's devices
+// (Z:\dev\zero) open but have no attributes, so std::filesystem::exists does not find them.
+inline bool CanOpen(const std::string& path) {
+    return std::ifstream(fs::u8path(path), std::ios::binary).is_open();
+}
+
 // A file of the source tree (fixtures, examples, res/template.xml).
 inline std::string SourceFile(const std::string& relative) {
     const char* root = std::getenv("MAPWELD_SOURCE_DIR");
