@@ -60,8 +60,7 @@ bool ParseCodePage(const std::string& text, int& codePage) {
 
 bool IsReservedDeviceName(const std::string& stem) {
     static const char* const kDevices[] = {"CON", "PRN", "AUX", "NUL", "CONIN$", "CONOUT$"};
-    std::string upper;
-    for (char c : stem) upper += (c >= 'a' && c <= 'z') ? static_cast<char>(c - 'a' + 'A') : c;
+    const std::string upper = mapweld::ToUpperAscii(stem);
     for (const char* device : kDevices) {
         if (upper == device) return true;
     }

@@ -14,6 +14,7 @@
 #include <vector>
 
 #include "cli/console.h"
+#include "platform/codepage.h"
 #include "platform/files.h"
 
 namespace cli {
@@ -23,10 +24,8 @@ namespace {
 // Empty: the terminal takes UTF-8 and nothing is converted.
 std::string g_charset;
 
-bool IsUtf8OrAscii(std::string name) {
-    for (char& c : name) {
-        if (c >= 'a' && c <= 'z') c = static_cast<char>(c - 'a' + 'A');
-    }
+bool IsUtf8OrAscii(const std::string& charset) {
+    const std::string name = mapweld::ToUpperAscii(charset);
     // A plain ASCII locale (the "C" locale) could show none of the Japanese messages, so it is
     // taken as UTF-8, the encoding of nearly every terminal today.
     return name == "UTF-8" || name == "UTF8" || name == "ANSI_X3.4-1968" || name == "ASCII" ||
