@@ -1,7 +1,6 @@
 // The terminal on POSIX systems: the locale's charset, converted with iconv.
 #include <errno.h>
 #include <fcntl.h>
-#include <iconv.h>
 #include <langinfo.h>
 #include <signal.h>
 #include <unistd.h>
@@ -11,11 +10,11 @@
 #include <cstdio>
 #include <cstring>
 #include <string>
-#include <vector>
 
 #include "cli/console.h"
 #include "platform/codepage.h"
 #include "platform/files.h"
+#include "platform/iconv_posix.h"
 
 namespace cli {
 
@@ -32,34 +31,13 @@ bool IsUtf8OrAscii(const std::string& charset) {
            name == "US-ASCII" || name == "646";
 }
 
-// Converts with iconv; a byte sequence that does not convert becomes '?'.
+// Converts with iconv; a byte sequence that does not convert becomes '?'. Text is returned
+// unchanged when the system cannot convert between the two.
 std::string Convert(const std::string& text, const char* from, const char* to) {
     if (text.empty()) return text;
-    iconv_t cd = iconv_open(to, from);
-    if (cd == reinterpret_cast<iconv_t>(-1)) return text;
-    std::string out;
-    std::vector<char> buffer(4 * text.size() + 16);
-    char* in = const_cast<char*>(text.data());
-    size_t inLeft = text.size();
-    while (inLeft > 0) {
-        char* outPtr = buffer.data();
-        size_t outLeft = buffer.size();
-        const size_t done = iconv(cd, &in, &inLeft, &outPtr, &outLeft);
-        out.append(buffer.data(), static_cast<size_t>(outPtr - buffer.data()));
-        if (done != static_cast<size_t>(-1)) break;
-        if (errno == E2BIG) continue;
-        // EILSEQ or EINVAL (a sequence cut off at the end): skip one byte.
-        out += '?';
-        ++in;
-        --inLeft;
-        iconv(cd, nullptr, nullptr, nullptr, nullptr);
-    }
-    char* outPtr = buffer.data();
-    size_t outLeft = buffer.size();
-    iconv(cd, nullptr, nullptr, &outPtr, &outLeft);  // the shift sequence of stateful charsets
-    out.append(buffer.data(), static_cast<size_t>(outPtr - buffer.data()));
-    iconv_close(cd);
-    return out;
+    mapweld::Iconv iconv(to, from);
+    if (!iconv.Ok()) return text;
+    return iconv.ConvertSkipping(text);
 }
 
 void Write(FILE* stream, const std::string& utf8) {

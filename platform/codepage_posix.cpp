@@ -1,12 +1,11 @@
 // The system's side of the conversions through iconv: code page N is iconv's "CP<N>", except for
 // the ISO 8859 and ASCII code pages, which iconv knows by those names.
-#include <iconv.h>
-
 #include <memory>
 #include <string>
 #include <unordered_map>
 
 #include "platform/codepage_system.h"
+#include "platform/iconv_posix.h"
 
 namespace mapweld::system {
 
@@ -19,41 +18,6 @@ std::string IconvName(int codePage) {
     return "CP" + std::to_string(codePage);
 }
 
-// An iconv descriptor, closed when it goes out of scope.
-class Iconv {
-  public:
-    Iconv(const std::string& to, const std::string& from)
-        : m_cd(iconv_open(to.c_str(), from.c_str())) {}
-    ~Iconv() {
-        if (Ok()) iconv_close(m_cd);
-    }
-    Iconv(const Iconv&) = delete;
-    Iconv& operator=(const Iconv&) = delete;
-
-    bool Ok() const { return m_cd != reinterpret_cast<iconv_t>(-1); }
-
-    // Converts the whole of `in` (a few bytes) into `out`; false when any of it does not convert.
-    bool ConvertAll(std::string_view in, std::string& out) {
-        if (!Ok()) return false;
-        iconv(m_cd, nullptr, nullptr, nullptr, nullptr);
-        char* inPtr = const_cast<char*>(in.data());
-        size_t inLeft = in.size();
-        char buf[32];
-        char* outPtr = buf;
-        size_t outLeft = sizeof buf;
-        if (iconv(m_cd, &inPtr, &inLeft, &outPtr, &outLeft) == static_cast<size_t>(-1) ||
-            inLeft != 0)
-            return false;
-        if (iconv(m_cd, nullptr, nullptr, &outPtr, &outLeft) == static_cast<size_t>(-1))
-            return false;
-        out.assign(buf, outPtr - buf);
-        return true;
-    }
-
-  private:
-    iconv_t m_cd;
-};
-
 std::string Utf32LE(char32_t c) {
     std::string bytes(4, '\0');
     for (int i = 0; i < 4; ++i) bytes[i] = static_cast<char>((c >> (8 * i)) & 0xFF);
@@ -63,7 +27,8 @@ std::string Utf32LE(char32_t c) {
 // The two descriptors of a code page, opened once per thread.
 struct Pair {
     explicit Pair(int codePage)
-        : to(IconvName(codePage), "UTF-32LE"), from("UTF-32LE", IconvName(codePage)) {}
+        : to(IconvName(codePage).c_str(), "UTF-32LE"),
+          from("UTF-32LE", IconvName(codePage).c_str()) {}
     Iconv to;
     Iconv from;
 };
