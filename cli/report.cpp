@@ -210,17 +210,11 @@ std::vector<std::string> NameWarnings(const CModuleDef& module, int codePage) {
 std::vector<LostLine> LinesLostOnReading(std::string_view bytes, bool detectUtf8, int codePage) {
     std::vector<LostLine> lines;
     std::string utf8;
-    const auto starts = [&bytes](std::string_view mark) {
-        return bytes.substr(0, mark.size()) == mark;
-    };
-    if (starts("\xFF\xFE"))
-        utf8 = mapweld::UnicodeToAnsi(bytes.substr(2), mapweld::UnicodeForm::Utf16LE,
-                                      mapweld::kUtf8CodePage);
-    else if (starts("\xFE\xFF"))
-        utf8 = mapweld::UnicodeToAnsi(bytes.substr(2), mapweld::UnicodeForm::Utf16BE,
-                                      mapweld::kUtf8CodePage);
-    else if (starts("\xEF\xBB\xBF"))
-        utf8 = bytes.substr(3);
+    if (const auto mark = mapweld::FindByteOrderMark(bytes))
+        utf8 = mark->form == mapweld::UnicodeForm::Utf8
+                   ? std::string(bytes.substr(mark->length))
+                   : mapweld::UnicodeToAnsi(bytes.substr(mark->length), mark->form,
+                                            mapweld::kUtf8CodePage);
     else if (detectUtf8 && mapweld::IsUnmarkedUtf8(bytes))
         utf8 = bytes;
     else

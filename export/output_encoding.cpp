@@ -117,14 +117,13 @@ std::string OutputEncoding::Name() const {
 bool ReadOutputEncoding(std::string_view text, OutputEncoding& encoding, std::string& reason) {
     encoding = OutputEncoding();
     std::string declared;
-    if (StartsWith(text, "\xFF\xFE") || StartsWith(text, "\xFE\xFF")) {
-        const bool bigEndian = text[0] == '\xFE';
+    const auto mark = mapweld::FindByteOrderMark(text);
+    if (mark && mark->form != mapweld::UnicodeForm::Utf8) {
+        const bool bigEndian = mark->form == mapweld::UnicodeForm::Utf16BE;
         encoding.form = bigEndian ? OutputEncoding::Form::Utf16BE : OutputEncoding::Form::Utf16LE;
         encoding.codePage = mapweld::kUtf8CodePage;
-        const std::string utf8 = mapweld::UnicodeToAnsi(
-            text.substr(2),
-            bigEndian ? mapweld::UnicodeForm::Utf16BE : mapweld::UnicodeForm::Utf16LE,
-            mapweld::kUtf8CodePage);
+        const std::string utf8 =
+            mapweld::UnicodeToAnsi(text.substr(mark->length), mark->form, mapweld::kUtf8CodePage);
         if (DeclaredEncoding(utf8, declared)) {
             encoding.declared = declared;
             const std::string upper = mapweld::ToUpperAscii(declared);
@@ -138,8 +137,8 @@ bool ReadOutputEncoding(std::string_view text, OutputEncoding& encoding, std::st
         }
         return true;
     }
-    const bool utf8Mark = StartsWith(text, "\xEF\xBB\xBF");
-    if (!DeclaredEncoding(text.substr(utf8Mark ? 3 : 0), declared)) {
+    const bool utf8Mark = mark.has_value();
+    if (!DeclaredEncoding(text.substr(utf8Mark ? mark->length : 0), declared)) {
         encoding.codePage = mapweld::kUtf8CodePage;  // XML's default
         return true;
     }

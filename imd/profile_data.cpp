@@ -47,25 +47,20 @@ uint64_t Mix(uint64_t h) {
     return h ^ (h >> 33);
 }
 
-bool StartsWith(std::string_view s, std::string_view prefix) {
-    return s.substr(0, prefix.size()) == prefix;
-}
-
 // A file with a byte-order mark (or, when asked, UTF-8 text without one) is converted to the code
 // page, the mark left out; any other file is taken as it is.
 TextForm ConvertUnicode(std::string_view bytes, int codePage, Unmarked unmarked,
                         std::string& text) {
-    if (StartsWith(bytes, "\xFF\xFE")) {
-        text = UnicodeToAnsi(bytes.substr(2), UnicodeForm::Utf16LE, codePage);
-        return TextForm::Utf16LE;
-    }
-    if (StartsWith(bytes, "\xFE\xFF")) {
-        text = UnicodeToAnsi(bytes.substr(2), UnicodeForm::Utf16BE, codePage);
-        return TextForm::Utf16BE;
-    }
-    if (StartsWith(bytes, "\xEF\xBB\xBF")) {
-        text = UnicodeToAnsi(bytes.substr(3), UnicodeForm::Utf8, codePage);
-        return TextForm::Utf8;
+    if (const auto mark = FindByteOrderMark(bytes)) {
+        text = UnicodeToAnsi(bytes.substr(mark->length), mark->form, codePage);
+        switch (mark->form) {
+            case UnicodeForm::Utf8:
+                return TextForm::Utf8;
+            case UnicodeForm::Utf16LE:
+                return TextForm::Utf16LE;
+            case UnicodeForm::Utf16BE:
+                return TextForm::Utf16BE;
+        }
     }
     if (unmarked == Unmarked::DetectUtf8 && IsUnmarkedUtf8(bytes)) {
         text = UnicodeToAnsi(bytes, UnicodeForm::Utf8, codePage);

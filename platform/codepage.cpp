@@ -384,10 +384,22 @@ bool EqualsIgnoringAsciiCase(std::string_view a, std::string_view b) {
     return true;
 }
 
-bool IsUnmarkedUtf8(std::string_view bytes) {
-    for (std::string_view mark : {"\xEF\xBB\xBF", "\xFF\xFE", "\xFE\xFF"}) {
-        if (bytes.substr(0, mark.size()) == mark) return false;
+std::optional<ByteOrderMark> FindByteOrderMark(std::string_view bytes) {
+    static constexpr struct {
+        std::string_view bytes;
+        UnicodeForm form;
+    } kMarks[] = {{"\xEF\xBB\xBF", UnicodeForm::Utf8},
+                  {"\xFF\xFE", UnicodeForm::Utf16LE},
+                  {"\xFE\xFF", UnicodeForm::Utf16BE}};
+    for (const auto& mark : kMarks) {
+        if (bytes.substr(0, mark.bytes.size()) == mark.bytes)
+            return ByteOrderMark{mark.form, mark.bytes.size()};
     }
+    return std::nullopt;
+}
+
+bool IsUnmarkedUtf8(std::string_view bytes) {
+    if (FindByteOrderMark(bytes)) return false;
     bool multiByte = false;
     for (size_t i = 0; i < bytes.size();) {
         // ASCII runs go eight bytes at a time.

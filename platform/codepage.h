@@ -8,6 +8,8 @@
 // that a code page lacks becomes '?', never a look-alike (no best-fit mapping).
 #pragma once
 
+#include <cstddef>
+#include <optional>
 #include <string>
 #include <string_view>
 
@@ -47,6 +49,15 @@ bool EqualsIgnoringAsciiCase(std::string_view a, std::string_view b);
 // True when byte c starts a double-byte character in the code page.
 bool IsLeadByte(int codePage, unsigned char c);
 
+// The Unicode encodings that a text names by the byte-order mark it starts with.
+enum class UnicodeForm { Utf8, Utf16LE, Utf16BE };
+struct ByteOrderMark {
+    UnicodeForm form;
+    size_t length;  // in bytes: 3 for UTF-8, 2 for UTF-16
+};
+// The byte-order mark the bytes start with, if any.
+std::optional<ByteOrderMark> FindByteOrderMark(std::string_view bytes);
+
 // Whether bytes without a byte-order mark are UTF-8 text: valid UTF-8 throughout, with at least
 // one multi-byte sequence. Shift-JIS text never is in practice: its lead bytes 0x81-0x9F cannot
 // start a UTF-8 sequence, and a text of only E0-EF lead bytes would need every trail byte to be a
@@ -55,7 +66,6 @@ bool IsUnmarkedUtf8(std::string_view bytes);
 
 // Converts text in a byte-order-marked Unicode encoding to the code page; a character the code
 // page lacks becomes '?'. The text is given without its byte-order mark.
-enum class UnicodeForm { Utf8, Utf16LE, Utf16BE };
 std::string UnicodeToAnsi(std::string_view text, UnicodeForm form, int codePage);
 
 // Converts text from one code page to another. A character the target lacks becomes '?' and is
