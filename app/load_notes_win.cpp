@@ -69,15 +69,8 @@ std::wstring Reason(const LoadEntry& entry) {
 
 }  // namespace
 
-bool CLoadNotes::FirstTime(const LoadEntry& entry) {
-    return m_seen
-        .emplace(std::string(entry.file), std::string(entry.section), std::string(entry.key),
-                 entry.reason)
-        .second;
-}
-
 void CLoadNotes::Add(const LoadEntry& entry) {
-    if (!FirstTime(entry)) return;
+    if (!m_seen.FirstTime(entry)) return;
     // The file is named by the path it was opened with: UTF-8 on Windows.
     m_entries.push_back(mapweld::Utf8ToWide(entry.file) + L": [" + Shown(entry.section) + L"] " +
                         Shown(entry.key) + L"=" + Shown(entry.value) + L": " + Reason(entry));
@@ -116,49 +109,20 @@ void CLoadNotes::CheckFiles(const std::vector<std::wstring>& paths,
     }
 }
 
+// The places of FaultyNames, in the order of NamePlace.
+constexpr const char* kPlaceWords[] = {"音源名", "フォルダ", "マップ名", "バンク名", "キーの名前"};
+
 void CLoadNotes::CheckNames(const CModuleDef& module) {
-    const int codePage = mapweld::AnsiCodePage();
-    std::set<std::pair<std::string, std::string>> seen;
-    const auto check = [&](const char* what, std::string_view name) {
-        bool bControl = false;
-        bool bHalf = false;
-        for (size_t i = 0; i < name.size(); ++i) {
-            const auto c = static_cast<unsigned char>(name[i]);
-            if (c < 0x20) bControl = true;
-            if (mapweld::IsLeadByte(codePage, c)) {
-                if (i + 1 == name.size()) bHalf = true;
-                ++i;
-            }
-        }
-        if ((!bControl && !bHalf) || !seen.emplace(what, name).second) return;
-        const std::wstring shown = W(what) + L" \u300C" + Shown(name) + L"\u300D";
-        if (bControl)
+    for (const FaultyName& faulty : FaultyNames(module, mapweld::AnsiCodePage())) {
+        const char* what = kPlaceWords[static_cast<int>(faulty.place)];
+        const std::wstring shown = W(what) + L" \u300C" + Shown(faulty.name) + L"\u300D";
+        if (faulty.controlCharacter)
             m_nameWarnings.push_back(
                 shown + W(" に制御文字が入っています。Velmar の XML には入れられません。"));
-        if (bHalf)
+        if (faulty.halfCharacter)
             m_nameWarnings.push_back(
                 shown + W(" の最後が 2 バイト文字の半分です。後ろの引用符を巻き込むため、Velmar が"
                           "音源定義ファイルを読めなくなります。"));
-    };
-    check("音源名", module.m_strName);
-    check("フォルダ", module.m_strFolder);
-    std::set<const CDrumKit*> kits;
-    for (const CInstMaps* maps : {&module.m_instMaps, &module.m_drumMaps}) {
-        for (int i = 0; i < maps->GetSize(); ++i) {
-            const CInstMap& map = *(*maps)[i];
-            check("マップ名", map.m_strName);
-            for (const CPC& slot : map.m_pc) {
-                for (const CBank& bank : slot) {
-                    check("バンク名", bank.m_strName);
-                    // The banks of a drum kit share its key names: each kit is looked at once.
-                    const CDrumKit* kit = bank.m_strTone.Kit();
-                    if (!kit || kit->m_nNamed == 0 || !kits.insert(kit).second) continue;
-                    for (const CName& tone : kit->m_keyNames) {
-                        if (!tone.empty()) check("キーの名前", tone);
-                    }
-                }
-            }
-        }
     }
 }
 

@@ -3,9 +3,7 @@
 // (what the command line's --explain and its warnings say).
 #pragma once
 
-#include <set>
 #include <string>
-#include <tuple>
 #include <vector>
 
 #include "imd/load_report.h"
@@ -35,10 +33,9 @@ class CLoadNotes : public CLoadObserver {
     std::vector<std::wstring> Details() const;
 
   private:
-    bool FirstTime(const LoadEntry& entry);
     void Add(const LoadEntry& entry);
 
-    std::set<std::tuple<std::string, std::string, std::string, LoadReason>> m_seen;
+    CEntriesSeen m_seen;
     std::vector<std::wstring> m_entries;
     std::vector<std::wstring> m_failedFiles;
     std::vector<std::wstring> m_fileWarnings;

@@ -54,59 +54,17 @@ std::string ReasonText(LoadReason reason, const std::string& named) {
     return "";
 }
 
-// What a name's bytes can be: a control character, the lead byte of a double-byte character of
-// the code page, or anything else. Made once per code page; a module holds millions of names.
-class ByteKinds {
-  public:
-    explicit ByteKinds(int codePage) {
-        for (int c = 0; c < 256; ++c) {
-            m_kind[c] = c < 0x20                                                       ? kControl
-                        : mapweld::IsLeadByte(codePage, static_cast<unsigned char>(c)) ? kLead
-                                                                                       : kPlain;
-        }
-    }
-    // Whether the name holds a control character (a byte below 0x20).
-    bool HasControlCharacter(std::string_view name) const {
-        for (const char c : name) {
-            if (m_kind[static_cast<unsigned char>(c)] == kControl) return true;
-        }
-        return false;
-    }
-    // Whether the name ends in the first byte of a double-byte character: a reader of the code
-    // page takes the closing quote after it for the character's second byte, and the rest of the
-    // module no longer reads as XML.
-    bool EndsInLeadByte(std::string_view name) const {
-        for (size_t i = 0; i < name.size(); ++i) {
-            if (m_kind[static_cast<unsigned char>(name[i])] != kLead) continue;
-            if (i + 1 == name.size()) return true;
-            ++i;
-        }
-        return false;
-    }
-
-  private:
-    enum Kind : unsigned char { kPlain, kControl, kLead };
-    Kind m_kind[256];
-};
-
 }  // namespace
 
-bool CLoadLog::FirstTime(const LoadEntry& entry) {
-    return m_seen
-        .emplace(std::string(entry.file), std::string(entry.section), std::string(entry.key),
-                 entry.reason)
-        .second;
-}
-
 void CLoadLog::OnSkipped(const LoadEntry& entry) {
-    if (!m_keepExplained || !FirstTime(entry)) return;
+    if (!m_keepExplained || !m_seen.FirstTime(entry)) return;
     m_explained.push_back(Keep(entry));
     ++m_passedOver;
 }
 
 void CLoadLog::OnNote(const LoadEntry& entry) {
     const bool wanted = m_keepExplained || entry.reason == LoadReason::BankSelectUnsendable;
-    if (!wanted || !FirstTime(entry)) return;
+    if (!wanted || !m_seen.FirstTime(entry)) return;
     if (entry.reason == LoadReason::BankSelectUnsendable) {
         m_unsendable.push_back(Keep(entry));
     } else {
@@ -171,38 +129,23 @@ std::string SummaryLine(int filesRead, int files, const CModuleDef& module, int 
            Counted(passedOver, "entry", "entries") + " passed over";
 }
 
+// The places of FaultyNames, in the order of NamePlace.
+constexpr const char* kPlaceWords[] = {"module name", "folder", "map name", "bank name",
+                                       "key name"};
+
 std::vector<std::string> NameWarnings(const CModuleDef& module, int codePage) {
     std::vector<std::string> warnings;
-    std::set<std::pair<std::string, std::string>> seen;
-    const ByteKinds bytes(codePage);
-    const auto check = [&](const char* what, std::string_view name) {
-        const bool control = bytes.HasControlCharacter(name);
-        const bool halfCharacter = bytes.EndsInLeadByte(name);
-        if ((!control && !halfCharacter) || !seen.emplace(what, name).second) return;
-        const std::string shown = std::string(what) + " \"" + ShownName(name, codePage) + "\"";
-        if (control)
+    for (const FaultyName& faulty : FaultyNames(module, codePage)) {
+        const char* what = kPlaceWords[static_cast<int>(faulty.place)];
+        const std::string shown =
+            std::string(what) + " \"" + ShownName(faulty.name, codePage) + "\"";
+        if (faulty.controlCharacter)
             warnings.push_back(shown +
                                " holds a control character, which Velmar's XML cannot carry");
-        if (halfCharacter)
+        if (faulty.halfCharacter)
             warnings.push_back(shown +
                                " ends in half a double-byte character, which takes the quote after "
                                "it: Velmar cannot read the module");
-    };
-    check("module name", module.m_strName);
-    check("folder", module.m_strFolder);
-    // Only drum sets name keys, and the banks of one kit share its names: each kit is looked at
-    // once.
-    std::set<const CDrumKit*> kits;
-    for (const CInstMaps* maps : {&module.m_instMaps, &module.m_drumMaps}) {
-        ForEachMap(*maps, [&](const CInstMap& map) {
-            check("map name", map.m_strName);
-            ForEachBank(map, [&](int, const CBank& bank) {
-                check("bank name", bank.m_strName);
-                const CDrumKit* kit = bank.m_strTone.Kit();
-                if (!kit || kit->m_nNamed == 0 || !kits.insert(kit).second) return;
-                ForEachTone(*kit, [&](size_t, const CName& tone) { check("key name", tone); });
-            });
-        });
     }
     return warnings;
 }

@@ -6,10 +6,8 @@
 // come already shown, since only the program knows the terminal.
 #pragma once
 
-#include <set>
 #include <string>
 #include <string_view>
-#include <tuple>
 #include <vector>
 
 #include "imd/load_report.h"
@@ -48,10 +46,8 @@ class CLoadLog : public CLoadObserver {
     int PassedOver() const { return m_passedOver; }
 
   private:
-    bool FirstTime(const LoadEntry& entry);
-
     bool m_keepExplained;
-    std::set<std::tuple<std::string, std::string, std::string, LoadReason>> m_seen;
+    CEntriesSeen m_seen;
     std::vector<Reported> m_explained;
     std::vector<Reported> m_unsendable;
     int m_passedOver = 0;

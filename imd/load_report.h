@@ -1,9 +1,18 @@
 // What the imd loader can tell an observer about the entries it passes over. The loader itself
 // reports nothing and fails on nothing but a missing module name; an observer (the command line's
-// --explain and its warnings) hears why an entry left nothing behind.
+// --explain and its warnings, the wizard's details list) hears why an entry left nothing behind.
+// After the load, the names of the module that will not come out as they were read.
+//
+// Both the command line and the wizard word what they find here in their own language.
 #pragma once
 
+#include <set>
+#include <string>
 #include <string_view>
+#include <tuple>
+#include <vector>
+
+#include "model/module_def.h"
 
 enum class LoadReason {
     // Passed over: the entry adds nothing to the module.
@@ -48,3 +57,32 @@ class CLoadObserver {
     // An entry that is read but reads differently from what its writer likely meant.
     virtual void OnNote(const LoadEntry& entry) = 0;
 };
+
+// The entries an observer has kept: a drum key section named by several D entries reports its keys
+// at each reading, and an observer keeps each entry once.
+class CEntriesSeen {
+  public:
+    // True the first time an entry of this file, section, key and reason is seen.
+    bool FirstTime(const LoadEntry& entry);
+
+  private:
+    std::set<std::tuple<std::string, std::string, std::string, LoadReason>> m_seen;
+};
+
+// Where a name of the module stands.
+enum class NamePlace { ModuleName, Folder, MapName, BankName, KeyName };
+
+// A name that will not come out in Velmar as it was read.
+struct FaultyName {
+    NamePlace place;
+    std::string name;       // in the code page of the load
+    bool controlCharacter;  // holds a byte below 0x20: most of them make the module file
+                            // ill-formed XML, and a tab comes back from an attribute as a blank
+    bool halfCharacter;     // ends in the first byte of a double-byte character of the code page:
+                            // a reader takes the closing quote after it for the second byte
+};
+
+// The faulty names of the module, each distinct name of a place once: the module name, the folder,
+// then map by map (instrument maps first) the map name, the bank names and the key names of each
+// bank's drum kit (each kit once).
+std::vector<FaultyName> FaultyNames(const CModuleDef& module, int codePage);

@@ -1,0 +1,77 @@
+#include "imd/load_report.h"
+
+#include "model/module_walk.h"
+#include "platform/codepage.h"
+
+namespace {
+
+// What a name's bytes can be: a control character, the lead byte of a double-byte character of
+// the code page, or anything else. Made once per code page; a module holds millions of names.
+class ByteKinds {
+  public:
+    explicit ByteKinds(int codePage) {
+        for (int c = 0; c < 256; ++c) {
+            m_kind[c] = c < 0x20                                                       ? kControl
+                        : mapweld::IsLeadByte(codePage, static_cast<unsigned char>(c)) ? kLead
+                                                                                       : kPlain;
+        }
+    }
+    bool HasControlCharacter(std::string_view name) const {
+        for (const char c : name) {
+            if (m_kind[static_cast<unsigned char>(c)] == kControl) return true;
+        }
+        return false;
+    }
+    bool EndsInLeadByte(std::string_view name) const {
+        for (size_t i = 0; i < name.size(); ++i) {
+            if (m_kind[static_cast<unsigned char>(name[i])] != kLead) continue;
+            if (i + 1 == name.size()) return true;
+            ++i;
+        }
+        return false;
+    }
+
+  private:
+    enum Kind : unsigned char { kPlain, kControl, kLead };
+    Kind m_kind[256];
+};
+
+}  // namespace
+
+bool CEntriesSeen::FirstTime(const LoadEntry& entry) {
+    return m_seen
+        .emplace(std::string(entry.file), std::string(entry.section), std::string(entry.key),
+                 entry.reason)
+        .second;
+}
+
+std::vector<FaultyName> FaultyNames(const CModuleDef& module, int codePage) {
+    std::vector<FaultyName> faulty;
+    std::set<std::pair<NamePlace, std::string_view>> seen;
+    const ByteKinds bytes(codePage);
+    const auto check = [&](NamePlace place, std::string_view name) {
+        const bool control = bytes.HasControlCharacter(name);
+        const bool halfCharacter = bytes.EndsInLeadByte(name);
+        if ((!control && !halfCharacter) || !seen.emplace(place, name).second) return;
+        faulty.push_back({place, std::string(name), control, halfCharacter});
+    };
+    check(NamePlace::ModuleName, module.m_strName);
+    check(NamePlace::Folder, module.m_strFolder);
+    // Only drum sets name keys, and the banks of one kit share its names: each kit is looked at
+    // once.
+    std::set<const CDrumKit*> kits;
+    for (const CInstMaps* maps : {&module.m_instMaps, &module.m_drumMaps}) {
+        ForEachMap(*maps, [&](const CInstMap& map) {
+            check(NamePlace::MapName, map.m_strName);
+            ForEachBank(map, [&](int, const CBank& bank) {
+                check(NamePlace::BankName, bank.m_strName);
+                const CDrumKit* kit = bank.m_strTone.Kit();
+                if (!kit || kit->m_nNamed == 0 || !kits.insert(kit).second) return;
+                ForEachTone(*kit, [&](size_t, const CName& tone) {
+                    check(NamePlace::KeyName, std::string_view(tone));
+                });
+            });
+        });
+    }
+    return faulty;
+}
