@@ -22,6 +22,8 @@
 #include <string>
 #include <vector>
 
+#include "tests/multiplying_inputs.h"
+
 namespace {
 
 namespace fs = std::filesystem;
@@ -163,27 +165,9 @@ std::string Concatenated(const std::vector<std::string>& paths) {
     return all;
 }
 
-// The inputs that multiply: a map section listed in [IMD] as often as it has entries, and one
-// drum kit of 128 keys named by many D entries.
-std::string ListedMap(int entries) {
-    std::string text = "[IMD]\r\nName=Listed\r\n";
-    for (int i = 1; i <= entries; ++i) text += std::to_string(i) + "=Map\r\n";
-    text += "[Map]\r\nName=Main\r\n";
-    for (int i = 1; i <= entries; ++i)
-        text += std::to_string(i) + "=N,0,0," + std::to_string(i % 128) + ",B" + std::to_string(i) +
-                "\r\n";
-    return text;
-}
-
-std::string SharedKit(int entries) {
-    std::string text = "[IMD]\r\nName=Shared\r\n1=Drums\r\n[Drums]\r\nName=Drums\r\n";
-    for (int i = 1; i <= entries; ++i)
-        text += std::to_string(i) + "=D,-,-," + std::to_string(i % 128) + ",Kit\r\n";
-    text += "[Kit]\r\nName=Standard Kit\r\n";
-    for (int n = 0; n < kKeys; ++n)
-        text += std::to_string(n) + "=Drum sound " + std::to_string(n) + "\r\n";
-    return text;
-}
+// The inputs that multiply, as the bad-input tests make them.
+using testutil::ListedMap;
+using testutil::SharedKit;
 
 }  // namespace
 

@@ -20,6 +20,7 @@
 #include <thread>
 #include <vector>
 
+#include "multiplying_inputs.h"
 #include "platform/files.h"
 #include "res/messages.h"
 #include "spawn.h"
@@ -128,27 +129,9 @@ std::string ThousandfoldTemplate() {
            drums + "\t</DrumSetList>\r\n</ModuleData>\r\n";
 }
 
-// Input that multiplies: one map section listed in [IMD] as often as it has entries.
-std::string ListedMap(int entries) {
-    std::string text = "[IMD]\r\nName=Listed\r\n";
-    for (int i = 1; i <= entries; ++i) text += std::to_string(i) + "=Map\r\n";
-    text += "[Map]\r\nName=Main\r\n";
-    for (int i = 1; i <= entries; ++i)
-        text += std::to_string(i) + "=N,0,0," + std::to_string(i % 128) + ",B" + std::to_string(i) +
-                "\r\n";
-    return text;
-}
-
-// Input that multiplies: one drum kit of 128 keys named by many D entries.
-std::string SharedKit(int entries) {
-    std::string text = "[IMD]\r\nName=Shared\r\n1=Drums\r\n[Drums]\r\nName=Drums\r\n";
-    for (int i = 1; i <= entries; ++i)
-        text += std::to_string(i) + "=D,-,-," + std::to_string(i % 128) + ",Kit\r\n";
-    text += "[Kit]\r\nName=Standard Kit\r\n";
-    for (int n = 0; n < 128; ++n)
-        text += std::to_string(n) + "=Drum sound " + std::to_string(n) + "\r\n";
-    return text;
-}
+// Inputs that multiply.
+using testutil::ListedMap;
+using testutil::SharedKit;
 
 const char kNulFile[] =
     "[IMD]\r\nName=Nul\0Hidden\r\n1=Map\r\n[Map]\r\nName=M\0x\r\n1=N,0,0,0,Pi\0ano\r\n";

@@ -1,0 +1,32 @@
+// Imd files that multiply: a few bytes per entry to read, far more to load and write if the loader
+// filed every reading anew. The bad-input tests load them within time and memory bounds; the
+// benchmark times them.
+#pragma once
+
+#include <string>
+
+namespace testutil {
+
+// One map section listed in [IMD] as often as it has entries.
+inline std::string ListedMap(int entries) {
+    std::string text = "[IMD]\r\nName=Listed\r\n";
+    for (int i = 1; i <= entries; ++i) text += std::to_string(i) + "=Map\r\n";
+    text += "[Map]\r\nName=Main\r\n";
+    for (int i = 1; i <= entries; ++i)
+        text += std::to_string(i) + "=N,0,0," + std::to_string(i % 128) + ",B" + std::to_string(i) +
+                "\r\n";
+    return text;
+}
+
+// One drum kit of 128 named keys, named by many D entries.
+inline std::string SharedKit(int entries) {
+    std::string text = "[IMD]\r\nName=Shared\r\n1=Drums\r\n[Drums]\r\nName=Drums\r\n";
+    for (int i = 1; i <= entries; ++i)
+        text += std::to_string(i) + "=D,-,-," + std::to_string(i % 128) + ",Kit\r\n";
+    text += "[Kit]\r\nName=Standard Kit\r\n";
+    for (int n = 0; n < 128; ++n)
+        text += std::to_string(n) + "=Drum sound " + std::to_string(n) + "\r\n";
+    return text;
+}
+
+}  // namespace testutil
