@@ -13,17 +13,7 @@ std::wstring W(const char* utf8) { return mapweld::Utf8ToWide(utf8); }
 
 // Names as the user reads them: control characters written as \xNN.
 std::wstring Shown(std::string_view name) {
-    std::wstring shown;
-    for (wchar_t c : mapweld::CodePageToWide(name, mapweld::kShiftJisCodePage)) {
-        if (c < 0x20 || c == 0x7F) {
-            wchar_t escaped[8];
-            swprintf(escaped, 8, L"\\x%02X", static_cast<unsigned>(c));
-            shown += escaped;
-        } else {
-            shown += c;
-        }
-    }
-    return shown;
+    return mapweld::Utf8ToWide(ShownName(name, mapweld::kShiftJisCodePage));
 }
 
 std::wstring Reason(const LoadEntry& entry) {

@@ -1,7 +1,5 @@
 #include "cli/report.h"
 
-#include <cstdio>
-
 #include "model/module_walk.h"
 #include "platform/codepage.h"
 
@@ -70,23 +68,6 @@ void CLoadLog::OnNote(const LoadEntry& entry) {
     } else {
         m_explained.push_back(Keep(entry));
     }
-}
-
-std::string ShownName(std::string_view ansi, int codePage) {
-    const std::string utf8 = mapweld::AnsiToUtf8(ansi, codePage);
-    std::string shown;
-    shown.reserve(utf8.size());
-    for (char c : utf8) {
-        const auto byte = static_cast<unsigned char>(c);
-        if (byte < 0x20 || byte == 0x7F) {
-            char escaped[8];
-            std::snprintf(escaped, sizeof escaped, "\\x%02X", byte);
-            shown += escaped;
-        } else {
-            shown += c;
-        }
-    }
-    return shown;
 }
 
 std::string ExplainLine(const Reported& entry, const std::string& shownFile, int codePage) {

@@ -53,10 +53,6 @@ class CLoadLog : public CLoadObserver {
     int m_passedOver = 0;
 };
 
-// A name of the module's code page as the terminal shows it: converted to UTF-8, with control
-// characters written as \xNN so that they cannot act on the terminal.
-std::string ShownName(std::string_view ansi, int codePage);
-
 // "FILE: [SECTION] KEY=VALUE: REASON" for an entry of CLoadLog::Explained().
 std::string ExplainLine(const Reported& entry, const std::string& shownFile, int codePage);
 

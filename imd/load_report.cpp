@@ -1,5 +1,7 @@
 #include "imd/load_report.h"
 
+#include <cstdio>
+
 #include "model/module_walk.h"
 #include "platform/codepage.h"
 
@@ -43,6 +45,23 @@ bool CEntriesSeen::FirstTime(const LoadEntry& entry) {
         .emplace(std::string(entry.file), std::string(entry.section), std::string(entry.key),
                  entry.reason)
         .second;
+}
+
+std::string ShownName(std::string_view ansi, int codePage) {
+    const std::string utf8 = mapweld::AnsiToUtf8(ansi, codePage);
+    std::string shown;
+    shown.reserve(utf8.size());
+    for (char c : utf8) {
+        const auto byte = static_cast<unsigned char>(c);
+        if (byte < 0x20 || byte == 0x7F) {
+            char escaped[8];
+            std::snprintf(escaped, sizeof escaped, "\\x%02X", byte);
+            shown += escaped;
+        } else {
+            shown += c;
+        }
+    }
+    return shown;
 }
 
 std::vector<FaultyName> FaultyNames(const CModuleDef& module, int codePage) {

@@ -69,6 +69,10 @@ class CEntriesSeen {
     std::set<std::tuple<std::string, std::string, std::string, LoadReason>> m_seen;
 };
 
+// A name of the module's code page as a person reads it, on a terminal or in a list: converted to
+// UTF-8, with control characters written as \xNN so that they cannot act on the terminal.
+std::string ShownName(std::string_view ansi, int codePage);
+
 // Where a name of the module stands.
 enum class NamePlace { ModuleName, Folder, MapName, BankName, KeyName };
 

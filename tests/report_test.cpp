@@ -1,5 +1,6 @@
-// The pieces of the command line's load report (cli/report.cpp) that decide by themselves: how
-// names are made safe to show. The lines themselves are checked on the real program (cli_test).
+// The pieces of the load report (imd/load_report.cpp, and the command line's cli/report.cpp) that
+// decide by themselves: how names are made safe to show. The lines themselves are checked on the
+// real program (cli_test).
 #include <gtest/gtest.h>
 
 #include <memory>
@@ -23,7 +24,7 @@ TEST(ShownName, ConvertsAndEscapesControlCharacters) {
         {"a\tb", "a\\x09b"},
         {"\x01\x1F\x7F", "\\x01\\x1F\\x7F"},
     };
-    for (const auto& row : rows) EXPECT_EQ(cli::ShownName(row.ansi, 932), row.shown);
+    for (const auto& row : rows) EXPECT_EQ(ShownName(row.ansi, 932), row.shown);
 }
 
 // The command line always listens to the load: listening must not change what is loaded.
