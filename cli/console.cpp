@@ -26,10 +26,10 @@ bool OutputFailed(std::string& reason) {
     return true;
 }
 
-int RunGuarded(int (*work)(void* context), void* context) {
+int RunGuarded(const std::function<int()>& work) {
     int status = 1;
     try {
-        status = work(context);
+        status = work();
     } catch (const std::bad_alloc&) {
         // Nothing here may need memory.
         std::fputs(

@@ -6,6 +6,7 @@
 // the bytes of the arguments on POSIX (the locale's charset), UTF-8 on Windows.
 #pragma once
 
+#include <functional>
 #include <string>
 #include <string_view>
 
@@ -43,6 +44,6 @@ void PrepareProcess();
 
 // Runs the command's work, turning any exception that escapes it into status 1 and a message,
 // and a failure to write standard output into status 1 and a message.
-int RunGuarded(int (*work)(void* context), void* context);
+int RunGuarded(const std::function<int()>& work);
 
 }  // namespace cli

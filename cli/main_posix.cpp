@@ -6,23 +6,9 @@
 #include "cli/console.h"
 #include "cli/run.h"
 
-namespace {
-
-struct Arguments {
-    int argc;
-    char** argv;
-};
-
-int Work(void* context) {
-    const Arguments& arguments = *static_cast<const Arguments*>(context);
-    return cli::Run(std::vector<std::string>(arguments.argv + (arguments.argc > 0 ? 1 : 0),
-                                             arguments.argv + arguments.argc));
-}
-
-}  // namespace
-
 int main(int argc, char** argv) {
     cli::PrepareProcess();
-    Arguments arguments{argc, argv};
-    return cli::RunGuarded(Work, &arguments);
+    return cli::RunGuarded([argc, argv] {
+        return cli::Run(std::vector<std::string>(argv + (argc > 0 ? 1 : 0), argv + argc));
+    });
 }

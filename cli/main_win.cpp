@@ -7,24 +7,11 @@
 #include "cli/run.h"
 #include "platform/wide_win.h"
 
-namespace {
-
-struct Arguments {
-    int argc;
-    wchar_t** argv;
-};
-
-int Work(void* context) {
-    const Arguments& arguments = *static_cast<const Arguments*>(context);
-    std::vector<std::string> args;
-    for (int i = 1; i < arguments.argc; ++i) args.push_back(mapweld::WideToUtf8(arguments.argv[i]));
-    return cli::Run(args);
-}
-
-}  // namespace
-
 int wmain(int argc, wchar_t** argv) {
     cli::PrepareProcess();
-    Arguments arguments{argc, argv};
-    return cli::RunGuarded(Work, &arguments);
+    return cli::RunGuarded([argc, argv] {
+        std::vector<std::string> args;
+        for (int i = 1; i < argc; ++i) args.push_back(mapweld::WideToUtf8(argv[i]));
+        return cli::Run(args);
+    });
 }
