@@ -18,6 +18,13 @@ void NoteOutputFailed(int error) {
     if (g_outputError == 0) g_outputError = error != 0 ? error : EIO;
 }
 
+void WriteBytes(FILE* stream, const std::string& bytes) {
+    errno = 0;
+    const size_t written = std::fwrite(bytes.data(), 1, bytes.size(), stream);
+    if ((std::fflush(stream) != 0 || written != bytes.size()) && stream == stdout)
+        NoteOutputFailed(errno);
+}
+
 bool OutputFailed(std::string& reason) {
     errno = 0;
     if (std::fflush(stdout) != 0) NoteOutputFailed(errno);

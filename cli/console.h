@@ -6,6 +6,7 @@
 // the bytes of the arguments on POSIX (the locale's charset), UTF-8 on Windows.
 #pragma once
 
+#include <cstdio>
 #include <functional>
 #include <string>
 #include <string_view>
@@ -29,6 +30,10 @@ std::string Utf8ToSystem(const std::string& text);
 // with CR LF line ends. A failure to write standard output is remembered for OutputFailed.
 void WriteError(const std::string& utf8);
 void WriteOutput(const std::string& utf8);
+
+// Writes text already in the terminal's encoding to standard error or standard output as it is,
+// noting a failure to write standard output (console_posix.cpp and console_win.cpp write by it).
+void WriteBytes(FILE* stream, const std::string& bytes);
 
 // Whether some text could not be written to standard output (full, closed, a pipe whose reader
 // is gone); `reason` is the system's explanation of the first failure.

@@ -1,5 +1,4 @@
 // The terminal on POSIX systems: the locale's charset, converted with iconv.
-#include <errno.h>
 #include <fcntl.h>
 #include <langinfo.h>
 #include <signal.h>
@@ -42,10 +41,7 @@ std::string Convert(const std::string& text, const char* from, const char* to) {
 
 void Write(FILE* stream, const std::string& utf8) {
     const std::string text = g_charset.empty() ? utf8 : Convert(utf8, "UTF-8", g_charset.c_str());
-    errno = 0;
-    const size_t written = std::fwrite(text.data(), 1, text.size(), stream);
-    if ((std::fflush(stream) != 0 || written != text.size()) && stream == stdout)
-        NoteOutputFailed(errno);
+    WriteBytes(stream, text);
 }
 
 // Only what is safe in a signal handler: the named temporary file goes, a fixed line is written.

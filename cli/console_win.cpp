@@ -36,10 +36,7 @@ void Write(DWORD handleId, FILE* stream, const std::string& utf8) {
         if (c == '\n') text += '\r';
         text += c;
     }
-    errno = 0;
-    const size_t written = std::fwrite(text.data(), 1, text.size(), stream);
-    if ((std::fflush(stream) != 0 || written != text.size()) && stream == stdout)
-        NoteOutputFailed(errno);
+    WriteBytes(stream, text);
 }
 
 // Runs on a thread of its own: the temporary file is deleted with its handle as the process
