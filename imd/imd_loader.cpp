@@ -361,29 +361,36 @@ void SplitString(std::vector<std::string>& out, std::string text, const char* de
     out.push_back(text.substr(start));
 }
 
-bool LoadImdFiles(const std::vector<const CIniFile*>& files, std::unique_ptr<CModuleDef>& module,
-                  CLoadObserver* observer, std::string* tooLarge, uint64_t limit) {
+namespace {
+
+// Loads the files in order into a new module; `open(file)` gives the CIniFile of one of them.
+template <class Files, class Open>
+bool LoadEach(const Files& files, Open open, std::unique_ptr<CModuleDef>& module,
+              CLoadObserver* observer, std::string* tooLarge, uint64_t limit) {
     module.reset();
     module = std::make_unique<CModuleDef>();
     CImdLoader loader(*module, observer, limit);
-    for (const CIniFile* ini : files) {
-        loader.ReadFile(*ini);
+    for (const auto& file : files) {
+        loader.ReadFile(open(file));
         if (loader.Stopped()) break;
     }
     if (loader.Stopped() && tooLarge) *tooLarge = loader.StopCause();
     return !loader.Stopped() && !module->m_strName.empty();
 }
 
+}  // namespace
+
+bool LoadImdFiles(const std::vector<const CIniFile*>& files, std::unique_ptr<CModuleDef>& module,
+                  CLoadObserver* observer, std::string* tooLarge, uint64_t limit) {
+    return LoadEach(
+        files, [](const CIniFile* ini) -> const CIniFile& { return *ini; }, module, observer,
+        tooLarge, limit);
+}
+
 bool LoadImdFiles(const std::vector<std::string>& paths, std::unique_ptr<CModuleDef>& module,
                   CLoadObserver* observer, std::string* tooLarge, uint64_t limit) {
-    module.reset();
-    module = std::make_unique<CModuleDef>();
-    CImdLoader loader(*module, observer, limit);
-    for (const std::string& path : paths) {
-        const CIniFile ini(path);  // one file in memory at a time
-        loader.ReadFile(ini);
-        if (loader.Stopped()) break;
-    }
-    if (loader.Stopped() && tooLarge) *tooLarge = loader.StopCause();
-    return !loader.Stopped() && !module->m_strName.empty();
+    // One file in memory at a time: each is read as the loader comes to it.
+    return LoadEach(
+        paths, [](const std::string& path) { return CIniFile(path); }, module, observer, tooLarge,
+        limit);
 }
