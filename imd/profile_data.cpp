@@ -152,7 +152,7 @@ ProfileData ProfileData::Parse(std::string&& bytes, int codePage, Unmarked unmar
 ProfileData ProfileData::ParseText(std::string converted, int codePage, TextForm form) {
     ProfileData data;
     data.m_form = form;
-    for (int c = 0; c < 256; ++c) data.m_leadBytes[c] = IsLeadByte(codePage, c);
+    data.m_leadBytes = LeadBytes(codePage);
     data.m_text = std::move(converted);
     // Offsets take 32 bits; reads stop far below this.
     if (data.m_text.size() >= kNoValue) throw std::length_error("profile text of 4 GB or more");

@@ -356,19 +356,38 @@ std::string CodePageList() {
 }
 
 // Both builds use these tables rather than asking the system, so that a file parses the same on
-// Linux and on Windows.
-bool IsLeadByte(int codePage, unsigned char c) {
+// Linux and on Windows. They are made once: a file parsed in a double-byte code page asks about
+// every byte.
+const std::array<bool, 256>& LeadBytes(int codePage) {
+    using Table = std::array<bool, 256>;
+    const auto leading = [](unsigned char first, unsigned char last, Table& table) {
+        for (int c = first; c <= last; ++c) table[static_cast<size_t>(c)] = true;
+    };
+    static const Table kShiftJis = [&] {
+        Table table{};
+        leading(0x81, 0x9F, table);
+        leading(0xE0, 0xFC, table);
+        return table;
+    }();
+    static const Table kWide = [&] {
+        Table table{};
+        leading(0x81, 0xFE, table);
+        return table;
+    }();
+    static const Table kSingleByte{};
     switch (codePage) {
         case 932:  // Shift-JIS
-            return (c >= 0x81 && c <= 0x9F) || (c >= 0xE0 && c <= 0xFC);
+            return kShiftJis;
         case 936:  // simplified Chinese (GBK)
         case 949:  // Korean (Unified Hangul Code)
         case 950:  // traditional Chinese (Big5)
-            return c >= 0x81 && c <= 0xFE;
+            return kWide;
         default:  // single-byte code pages
-            return false;
+            return kSingleByte;
     }
 }
+
+bool IsLeadByte(int codePage, unsigned char c) { return LeadBytes(codePage)[c]; }
 
 std::string ToUpperAscii(std::string_view text) {
     std::string upper(text);

@@ -8,6 +8,7 @@
 // that a code page lacks becomes '?', never a look-alike (no best-fit mapping).
 #pragma once
 
+#include <array>
 #include <cstddef>
 #include <optional>
 #include <string>
@@ -48,6 +49,8 @@ bool EqualsIgnoringAsciiCase(std::string_view a, std::string_view b);
 
 // True when byte c starts a double-byte character in the code page.
 bool IsLeadByte(int codePage, unsigned char c);
+// The same for every byte at once (indexed by the byte), for readers that ask byte by byte.
+const std::array<bool, 256>& LeadBytes(int codePage);
 
 // The Unicode encodings that a text names by the byte-order mark it starts with.
 enum class UnicodeForm { Utf8, Utf16LE, Utf16BE };
