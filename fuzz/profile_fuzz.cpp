@@ -5,7 +5,6 @@
 #include <bitset>
 #include <cstdint>
 #include <optional>
-#include <set>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -26,16 +25,23 @@ constexpr size_t kMaxKeys = 32;
 
 // The names a caller may ask for: the name as written, with other letter case (which also
 // changes trail bytes, and must then miss) and with white space around. Written into `out`,
-// whose strings keep their room from one name to the next.
-void Spellings(std::string_view name, std::array<std::string, 3>& out) {
+// whose strings keep their room from one name to the next; returns how many there are. A name
+// without a small letter reads the same in capitals, and that question is not asked twice.
+size_t Spellings(std::string_view name, std::array<std::string, 3>& out) {
     out[0].assign(name);
     out[1].assign(name);
+    bool changed = false;
     for (char& c : out[1]) {
-        if (c >= 'a' && c <= 'z') c = static_cast<char>(c - 'a' + 'A');
+        if (c >= 'a' && c <= 'z') {
+            c = static_cast<char>(c - 'a' + 'A');
+            changed = true;
+        }
     }
-    out[2].assign(" \t");
-    out[2].append(name);
-    out[2].append("\x1A ");
+    const size_t padded = changed ? 2 : 1;
+    out[padded].assign(" \t");
+    out[padded].append(name);
+    out[padded].append("\x1A ");
+    return padded + 1;
 }
 
 std::string Quoted(const std::optional<std::string_view>& value) {
@@ -54,36 +60,68 @@ void CompareValue(const mapweld::ProfileData& ours, const fuzzing::WalkedProfile
     }
 }
 
-bool SameNames(const std::vector<std::string>& ours, const std::vector<std::string_view>& walked) {
-    return std::equal(ours.begin(), ours.end(), walked.begin(), walked.end());
+// The key names our reader lists against the walked ones. The listing form is compared in
+// place; the copying form (GetKeyNames, the same listing put into strings) is asked once a
+// section, with the section as written.
+bool SameNames(const mapweld::ProfileData& ours, std::string_view section,
+               const std::vector<std::string_view>& walked, bool copied) {
+    if (copied) {
+        const std::vector<std::string> names = ours.GetKeyNames(section);
+        return std::equal(names.begin(), names.end(), walked.begin(), walked.end());
+    }
+    struct Listing {
+        const std::vector<std::string_view>& walked;
+        size_t next = 0;
+        bool same = true;
+    } listing{walked};
+    Listing* state = &listing;  // one pointer: the function object needs no allocation
+    ours.ForEachKeyName(section, [state](std::string_view name) {
+        state->same = state->next < state->walked.size() && state->walked[state->next] == name;
+        ++state->next;
+        return state->same;
+    });
+    return listing.same && listing.next == walked.size();
+}
+
+// Appends `name` unless it is there already: the same question gets the same answer.
+void AddOnce(std::vector<std::string_view>& names, std::string_view name) {
+    if (std::find(names.begin(), names.end(), name) == names.end()) names.push_back(name);
 }
 
 void Compare(const mapweld::ProfileData& ours, const fuzzing::WalkedProfile& walked, int codePage) {
-    std::set<std::string_view> sections = {"IMD", "", "Name"};
+    // Kept from run to run, so that their room is not asked for again.
+    static std::vector<std::string_view> sections, entries, keys, listed;
+    sections.assign({"IMD", "", "Name"});
     for (const std::string_view name : walked.SectionNames()) {
         if (sections.size() >= kMaxSections) break;
-        sections.insert(name);
+        AddOnce(sections, name);
     }
     const std::string where = " (code page " + std::to_string(codePage) + ")";
-    std::array<std::string, 3> spellings;
+    static std::array<std::string, 3> spellings;
     for (const std::string_view section : sections) {
-        std::vector<std::string_view> keys = walked.EntryNames(section);
-        if (keys.size() > kMaxKeys) keys.resize(kMaxKeys);
-        keys.push_back("Name");
+        walked.EntryNames(section, entries);
+        keys.clear();
+        for (const std::string_view name : entries) {
+            if (keys.size() >= kMaxKeys) break;
+            AddOnce(keys, name);
+        }
+        AddOnce(keys, "Name");
         // A section is found, or missed, the same way whatever key is asked, and a key whatever
         // the spelling of its section: each spelling of one is asked with the other as written.
-        Spellings(section, spellings);
-        for (const std::string& asked : spellings) {
+        const size_t sectionSpellings = Spellings(section, spellings);
+        for (size_t i = 0; i < sectionSpellings; ++i) {
+            const std::string& asked = spellings[i];
             if (ours.HasSection(asked) != walked.HasSection(asked))
                 Fail("HasSection [" + Shown(asked) + "]" + where);
-            if (!SameNames(ours.GetKeyNames(asked), walked.KeyNames(asked)))
+            walked.KeyNames(asked, listed);
+            if (!SameNames(ours, asked, listed, i == 0))
                 Fail("GetKeyNames [" + Shown(asked) + "]" + where);
             CompareValue(ours, walked, asked, keys.front(), codePage);
         }
         for (const std::string_view key : keys) {
-            Spellings(key, spellings);
-            for (const std::string& asked : spellings)
-                CompareValue(ours, walked, section, asked, codePage);
+            const size_t keySpellings = Spellings(key, spellings);
+            for (size_t i = 0; i < keySpellings; ++i)
+                CompareValue(ours, walked, section, spellings[i], codePage);
         }
     }
 }
@@ -110,10 +148,10 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     std::vector<std::bitset<256>> asked;
     for (const int codePage : {932, 1252, 949}) {
         if (marked && codePage != 932) break;
+        const std::array<bool, 256>& isLead = mapweld::LeadBytes(codePage);
         std::bitset<256> leads;
-        for (int c = 0x80; c < 0x100; ++c) {
-            if (present[c] && mapweld::IsLeadByte(codePage, static_cast<unsigned char>(c)))
-                leads.set(c);
+        for (size_t c = 0x80; c < 0x100; ++c) {
+            if (present[c] && isLead[c]) leads.set(c);
         }
         if (std::find(asked.begin(), asked.end(), leads) != asked.end()) continue;
         asked.push_back(leads);

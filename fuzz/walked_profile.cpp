@@ -134,22 +134,30 @@ void WalkedProfile::Fold(std::string_view name, char* out) const {
 
 WalkedProfile::Range WalkedProfile::FirstSection(std::string_view section, bool* found) const {
     section = Trim(section);
-    std::string wanted(section.size(), '\0');
+    std::string& wanted = m_wantedSection;
+    wanted.resize(section.size());
     Fold(section, wanted.data());
+    // The questions come section by section: the last section walked to is asked again.
+    if (m_walked && wanted == m_walkedName) {
+        *found = m_walkedFound;
+        return m_walkedRange;
+    }
     Range range;
     *found = false;
-    for (size_t i = 0; i < m_lines.size(); ++i) {
+    for (size_t i = 0; i < m_lines.size() && range.end == 0; ++i) {
         if (!m_lines[i].header) continue;
         if (*found) {
             range.end = i;
-            return range;
-        }
-        if (m_lines[i].folded == wanted) {
+        } else if (m_lines[i].folded == wanted) {
             *found = true;
             range.begin = i + 1;
         }
     }
-    range.end = *found ? m_lines.size() : 0;
+    if (*found && range.end == 0) range.end = m_lines.size();
+    m_walked = true;
+    m_walkedName = wanted;
+    m_walkedFound = *found;
+    m_walkedRange = range;
     return range;
 }
 
@@ -157,7 +165,8 @@ std::optional<std::string_view> WalkedProfile::Value(std::string_view section,
                                                      std::string_view key) const {
     bool found = false;
     key = Trim(key);
-    std::string wanted(key.size(), '\0');
+    std::string& wanted = m_wantedKey;
+    wanted.resize(key.size());
     Fold(key, wanted.data());
     const Range range = FirstSection(section, &found);
     for (size_t i = range.begin; i < range.end; ++i) {
@@ -172,15 +181,14 @@ std::optional<std::string_view> WalkedProfile::Value(std::string_view section,
     return std::nullopt;
 }
 
-std::vector<std::string_view> WalkedProfile::KeyNames(std::string_view section) const {
+void WalkedProfile::KeyNames(std::string_view section, std::vector<std::string_view>& out) const {
     bool found = false;
-    std::vector<std::string_view> names;
+    out.clear();
     const Range range = FirstSection(section, &found);
     for (size_t i = range.begin; i < range.end; ++i) {
         const Line& line = m_lines[i];
-        if (line.hasValue && !Starts(line.name, ";")) names.push_back(line.name);
+        if (line.hasValue && !Starts(line.name, ";")) out.push_back(line.name);
     }
-    return names;
 }
 
 bool WalkedProfile::HasSection(std::string_view section) const {
@@ -189,12 +197,11 @@ bool WalkedProfile::HasSection(std::string_view section) const {
     return found;
 }
 
-std::vector<std::string_view> WalkedProfile::EntryNames(std::string_view section) const {
+void WalkedProfile::EntryNames(std::string_view section, std::vector<std::string_view>& out) const {
     bool found = false;
-    std::vector<std::string_view> names;
+    out.clear();
     const Range range = FirstSection(section, &found);
-    for (size_t i = range.begin; i < range.end; ++i) names.push_back(m_lines[i].name);
-    return names;
+    for (size_t i = range.begin; i < range.end; ++i) out.push_back(m_lines[i].name);
 }
 
 }  // namespace fuzzing

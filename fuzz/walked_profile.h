@@ -21,13 +21,13 @@ class WalkedProfile {
     // The value as the profile function returns it, or nothing for a missing section or key or
     // an entry without '='.
     std::optional<std::string_view> Value(std::string_view section, std::string_view key) const;
-    // The listed key names of the first section of that name, in file order.
-    std::vector<std::string_view> KeyNames(std::string_view section) const;
+    // The listed key names of the first section of that name, in file order, into `out`.
+    void KeyNames(std::string_view section, std::vector<std::string_view>& out) const;
     bool HasSection(std::string_view section) const;
 
     // Every header name and every entry name in file order, for choosing questions.
     const std::vector<std::string_view>& SectionNames() const { return m_sectionNames; }
-    std::vector<std::string_view> EntryNames(std::string_view section) const;
+    void EntryNames(std::string_view section, std::vector<std::string_view>& out) const;
 
   private:
     // Views of the text read, and of its copy with the names folded.
@@ -55,6 +55,13 @@ class WalkedProfile {
     std::string m_folded;  // m_text with each name folded in place
     std::vector<Line> m_lines;
     std::vector<std::string_view> m_sectionNames;
+    // The name asked, folded; kept from question to question for its room.
+    mutable std::string m_wantedSection, m_wantedKey;
+    // The section last walked to (its name folded), and where it was.
+    mutable bool m_walked = false;
+    mutable std::string m_walkedName;
+    mutable bool m_walkedFound = false;
+    mutable Range m_walkedRange;
 };
 
 }  // namespace fuzzing
