@@ -14,20 +14,39 @@
 #include "imd/ini_file.h"
 #include "imd/load_report.h"
 #include "model/module_def.h"
+#include "model/module_walk.h"
 
 namespace {
 
 using fuzzing::Fail;
 using fuzzing::Shown;
 
+// Whether two banks name the same keys alike.
+bool SameTones(const CToneNames& a, const CToneNames& b) {
+    if (a.Kit() == b.Kit()) return true;
+    size_t namedA = 0, namedB = 0;
+    bool same = true;
+    ForEachTone(a, [&](size_t key, const CName& name) {
+        ++namedA;
+        same = same && std::string_view(b[key]) == std::string_view(name);
+    });
+    ForEachTone(b, [&namedB](size_t, const CName&) { ++namedB; });
+    return same && namedA == namedB;
+}
+
 // Whether two banks hold the same: name, bank numbers and the 128 key names.
 bool SameBank(const CBank& a, const CBank& b) {
-    if (std::string_view(a.m_strName) != std::string_view(b.m_strName) || a.m_msb != b.m_msb ||
-        a.m_lsb != b.m_lsb)
-        return false;
-    if (!a.m_strTone.AnyNamed() && !b.m_strTone.AnyNamed()) return true;
-    for (size_t key = 0; key < CToneNames::kCount; ++key) {
-        if (std::string_view(a.m_strTone[key]) != std::string_view(b.m_strTone[key])) return false;
+    return std::string_view(a.m_strName) == std::string_view(b.m_strName) && a.m_msb == b.m_msb &&
+           a.m_lsb == b.m_lsb && SameTones(a.m_strTone, b.m_strTone);
+}
+
+// Whether two slots list the same banks in the same order.
+bool SameSlot(const CPC& a, const CPC& b) {
+    if (a.GetSize() != b.GetSize()) return false;
+    auto bankB = b.begin();
+    for (const CBank& bankA : a) {
+        if (!SameBank(bankA, *bankB)) return false;
+        ++bankB;
     }
     return true;
 }
@@ -35,22 +54,24 @@ bool SameBank(const CBank& a, const CBank& b) {
 // Two records of maps alike: the same maps in the same order, each slot with the same banks.
 bool SameMaps(const CInstMaps& a, const CInstMaps& b) {
     if (a.GetSize() != b.GetSize()) return false;
-    for (int i = 0; i < a.GetSize(); ++i) {
-        const CInstMap& mapA = *a[i];
-        const CInstMap& mapB = *b[i];
-        if (mapA.m_strName != mapB.m_strName) return false;
-        for (int p = 0; p < CInstMap::kProgramCount; ++p) {
-            const CPC& slotA = mapA.m_pc[p];
-            const CPC& slotB = mapB.m_pc[p];
-            if (slotA.GetSize() != slotB.GetSize()) return false;
-            auto bankB = slotB.begin();
-            for (const CBank& bankA : slotA) {
-                if (!SameBank(bankA, *bankB)) return false;
-                ++bankB;
-            }
+    bool same = true;
+    int index = 0;
+    ForEachMap(a, [&](const CInstMap& mapA) {
+        const CInstMap& mapB = *b[index++];
+        if (!same || mapA.m_strName != mapB.m_strName) {
+            same = false;
+            return;
         }
-    }
-    return true;
+        // Each slot of A that holds banks is B's slot alike, and B holds banks in no other.
+        int slotsA = 0, slotsB = 0;
+        ForEachSlot(mapA, [&](int program, const CPC& slot) {
+            ++slotsA;
+            same = same && SameSlot(slot, mapB.m_pc[static_cast<size_t>(program)]);
+        });
+        ForEachSlot(mapB, [&slotsB](int, const CPC&) { ++slotsB; });
+        same = same && slotsA == slotsB;
+    });
+    return same;
 }
 
 // The maps of several files loaded together are the maps of each loaded alone, merged: the maps
@@ -60,15 +81,15 @@ void CheckMerged(const CInstMaps& merged, const std::vector<const CInstMaps*>& a
     std::unordered_map<std::string_view, size_t> index;
     std::vector<CPC::Iterator> next;  // by map and program: the merged bank to meet next
     next.reserve(static_cast<size_t>(merged.GetSize()) * CInstMap::kProgramCount);
-    for (int i = 0; i < merged.GetSize(); ++i) {
-        index.emplace(merged[i]->m_strName, static_cast<size_t>(i));
-        for (const CPC& slot : merged[i]->m_pc) next.push_back(slot.begin());
-    }
+    size_t count = 0;
+    ForEachMap(merged, [&](const CInstMap& map) {
+        index.emplace(map.m_strName, count++);
+        for (const CPC& slot : map.m_pc) next.push_back(slot.begin());
+    });
     std::vector<bool> met(index.size(), false);
     size_t firstMet = 0;
     for (const CInstMaps* maps : alone) {
-        for (int i = 0; i < maps->GetSize(); ++i) {
-            const CInstMap& map = *(*maps)[i];
+        ForEachMap(*maps, [&](const CInstMap& map) {
             const auto found = index.find(map.m_strName);
             if (found == index.end())
                 Fail(std::string(which) + ": map \"" + Shown(map.m_strName) + "\" is not merged");
@@ -78,27 +99,28 @@ void CheckMerged(const CInstMaps& merged, const std::vector<const CInstMaps*>& a
                          "\" out of order");
                 met[found->second] = true;
             }
-            for (int p = 0; p < CInstMap::kProgramCount; ++p) {
+            const CInstMap& into = *merged[static_cast<int>(found->second)];
+            ForEachBank(map, [&](int program, const CBank& bank) {
+                const size_t p = static_cast<size_t>(program);
                 CPC::Iterator& at = next[found->second * CInstMap::kProgramCount + p];
-                const CPC& slot = merged[static_cast<int>(found->second)]->m_pc[p];
-                for (const CBank& bank : map.m_pc[p]) {
-                    if (!(at != slot.end()) || !SameBank(*at, bank))
-                        Fail(std::string(which) + ": map \"" + Shown(map.m_strName) +
-                             "\" program " + std::to_string(p) + " differs from the files alone");
-                    ++at;
-                }
-            }
-        }
+                if (!(at != into.m_pc[p].end()) || !SameBank(*at, bank))
+                    Fail(std::string(which) + ": map \"" + Shown(map.m_strName) + "\" program " +
+                         std::to_string(program) + " differs from the files alone");
+                ++at;
+            });
+        });
     }
     if (firstMet != index.size()) Fail(std::string(which) + ": a merged map is in no file");
-    for (int i = 0; i < merged.GetSize(); ++i) {
-        for (int p = 0; p < CInstMap::kProgramCount; ++p) {
-            if (next[static_cast<size_t>(i) * CInstMap::kProgramCount + p] !=
-                merged[i]->m_pc[p].end())
-                Fail(std::string(which) + ": map \"" + Shown(merged[i]->m_strName) + "\" program " +
-                     std::to_string(p) + " has banks of no file");
-        }
-    }
+    size_t mapIndex = 0;
+    ForEachMap(merged, [&](const CInstMap& map) {
+        ForEachSlot(map, [&](int program, const CPC& slot) {
+            const size_t p = static_cast<size_t>(program);
+            if (next[mapIndex * CInstMap::kProgramCount + p] != slot.end())
+                Fail(std::string(which) + ": map \"" + Shown(map.m_strName) + "\" program " +
+                     std::to_string(program) + " has banks of no file");
+        });
+        ++mapIndex;
+    });
 }
 
 // What holds for any record: unique map names, no map without a bank, an index that finds each.
@@ -110,7 +132,7 @@ void CheckRecord(CInstMaps& maps, const char* which) {
         if (maps.GetMap(map->m_strName) != map || maps.GetSize() != count)
             Fail(std::string(which) + ": the index misses map \"" + Shown(map->m_strName) + "\"");
         bool anyBank = false;
-        for (const CPC& slot : map->m_pc) anyBank = anyBank || !slot.IsEmpty();
+        ForEachSlot(*map, [&anyBank](int, const CPC&) { anyBank = true; });
         if (!anyBank) Fail(std::string(which) + ": map \"" + Shown(map->m_strName) + "\" is empty");
     }
 }
