@@ -16,6 +16,7 @@
 #include "fuzz_input.h"
 #include "imd/imd_loader.h"
 #include "imd/ini_file.h"
+#include "model/module_walk.h"
 #include "platform/codepage.h"
 #include "platform/files.h"
 
@@ -55,95 +56,127 @@ bool AllWritable(const CModuleDef& module) {
     // The folder is filled in before the lists, also inside the name, where it can form a list
     // placeholder (the command line warns of such a name).
     if (!Writable(ModuleNameAsFilled(module))) return false;
+    bool writable = true;
     for (const CInstMaps* maps : {&module.m_instMaps, &module.m_drumMaps}) {
-        for (int i = 0; i < maps->GetSize(); ++i) {
-            const CInstMap* map = (*maps)[i];
-            if (!Writable(map->m_strName)) return false;
-            for (const CPC& slot : map->m_pc) {
-                for (const CBank& filed : slot) {
-                    const CBank* bank = &filed;
-                    if (!Writable(bank->m_strName)) return false;
-                    for (size_t key = 0; key < CToneNames::kCount; ++key) {
-                        if (!Writable(bank->m_strTone[key])) return false;
-                    }
-                }
-            }
-        }
+        // A kit's key names are read once, however many banks name the kit.
+        const CDrumKit* lastKit = nullptr;
+        ForEachMap(*maps, [&](const CInstMap& map) {
+            writable = writable && Writable(map.m_strName);
+            ForEachBank(map, [&](int, const CBank& bank) {
+                writable = writable && Writable(bank.m_strName);
+                if (!writable || bank.m_strTone.Kit() == lastKit) return;
+                lastKit = bank.m_strTone.Kit();
+                ForEachTone(bank.m_strTone, [&](size_t, const CName& tone) {
+                    writable = writable && Writable(tone);
+                });
+            });
+        });
     }
-    return true;
+    return writable;
 }
 
-// A name as an XML reader gives it back from an attribute: in UTF-8, tabs read as spaces.
-std::string ReadBack(std::string_view name) {
-    std::string text =
-        g_asciiKept && IsAscii(name) ? std::string(name) : mapweld::AnsiToUtf8(name, 932);
-    for (char& c : text) {
-        if (c == '\t') c = ' ';
+// Appends a name as an XML reader gives it back from an attribute: in UTF-8, tabs read as
+// spaces.
+void AppendReadBack(std::string_view name, std::string& out) {
+    const size_t start = out.size();
+    if (g_asciiKept && IsAscii(name))
+        out.append(name);
+    else
+        out += mapweld::AnsiToUtf8(name, 932);
+    for (size_t i = start; i < out.size(); ++i) {
+        if (out[i] == '\t') out[i] = ' ';
     }
-    return text;
+}
+
+void AppendNumber(const char* label, uint8_t number, std::string& out) {
+    out += label;
+    if (number == 255)
+        out += '-';
+    else
+        out += std::to_string(number);
 }
 
 // The record as a list of lines, one per element that the XML must hold.
 void DescribeMaps(const CInstMaps& maps, bool bWithTones, std::string& out) {
-    for (int i = 0; i < maps.GetSize(); ++i) {
-        const CInstMap* map = maps[i];
-        out += "map " + ReadBack(map->m_strName) + "\n";
-        for (int p = 0; p < CInstMap::kProgramCount; ++p) {
-            const CPC& slot = map->m_pc[p];
-            if (slot.IsEmpty()) continue;
-            out += "pc " + std::to_string(p + 1) + " " + ReadBack(slot[0]->m_strName) + "\n";
-            for (const CBank& filed : slot) {
-                const CBank* bank = &filed;
-                out += "bank " + ReadBack(bank->m_strName);
-                out += bank->m_lsb == 255 ? " lsb=-" : " lsb=" + std::to_string(bank->m_lsb);
-                out += bank->m_msb == 255 ? " msb=-" : " msb=" + std::to_string(bank->m_msb);
-                out += "\n";
+    ForEachMap(maps, [&](const CInstMap& map) {
+        out += "map ";
+        AppendReadBack(map.m_strName, out);
+        out += '\n';
+        ForEachSlot(map, [&](int program, const CPC& slot) {
+            out += "pc " + std::to_string(program + 1) + " ";
+            AppendReadBack(slot.begin()->m_strName, out);
+            out += '\n';
+            for (const CBank& bank : slot) {
+                out += "bank ";
+                AppendReadBack(bank.m_strName, out);
+                AppendNumber(" lsb=", bank.m_lsb, out);
+                AppendNumber(" msb=", bank.m_msb, out);
+                out += '\n';
                 if (!bWithTones) continue;
-                for (size_t key = 0; key < CToneNames::kCount; ++key) {
-                    if (bank->m_strTone[key].empty()) continue;
-                    out +=
-                        "tone " + std::to_string(key) + " " + ReadBack(bank->m_strTone[key]) + "\n";
-                }
+                ForEachTone(bank.m_strTone, [&out](size_t key, const CName& tone) {
+                    out += "tone " + std::to_string(key) + " ";
+                    AppendReadBack(tone, out);
+                    out += '\n';
+                });
             }
-        }
-    }
+        });
+    });
 }
 
-std::string Attribute(xmlNode* node, const char* name) {
+// Appends the attribute's value, or "-" when the element has none.
+void AppendAttribute(xmlNode* node, const char* name, std::string& out) {
     xmlChar* value = xmlGetProp(node, reinterpret_cast<const xmlChar*>(name));
-    if (!value) return "-";
-    std::string text(reinterpret_cast<const char*>(value));
+    if (!value) {
+        out += '-';
+        return;
+    }
+    out += reinterpret_cast<const char*>(value);
     xmlFree(value);
-    return text;
 }
-
-std::string Name(xmlNode* node) { return reinterpret_cast<const char*>(node->name); }
 
 // The same lines read from the document. Anything unexpected shows up as a line of its own.
 void DescribeElements(xmlNode* parent, int depth, std::string& out) {
     for (xmlNode* node = parent->children; node; node = node->next) {
         if (node->type != XML_ELEMENT_NODE) continue;
-        const std::string name = Name(node);
+        const std::string_view name = reinterpret_cast<const char*>(node->name);
         if (depth == 0 && (name == "InstrumentList" || name == "DrumSetList")) {
-            out += "list " + name + "\n";
+            out += "list ";
+            out += name;
         } else if (depth == 1 && name == "Map") {
-            out += "map " + Attribute(node, "Name") + "\n";
+            out += "map ";
+            AppendAttribute(node, "Name", out);
         } else if (depth == 2 && name == "PC") {
-            out += "pc " + Attribute(node, "PC") + " " + Attribute(node, "Name") + "\n";
+            out += "pc ";
+            AppendAttribute(node, "PC", out);
+            out += ' ';
+            AppendAttribute(node, "Name", out);
         } else if (depth == 3 && name == "Bank") {
-            out += "bank " + Attribute(node, "Name") + " lsb=" + Attribute(node, "LSB") +
-                   " msb=" + Attribute(node, "MSB") + "\n";
+            out += "bank ";
+            AppendAttribute(node, "Name", out);
+            out += " lsb=";
+            AppendAttribute(node, "LSB", out);
+            out += " msb=";
+            AppendAttribute(node, "MSB", out);
         } else if (depth == 4 && name == "Tone") {
-            out += "tone " + Attribute(node, "Key") + " " + Attribute(node, "Name") + "\n";
+            out += "tone ";
+            AppendAttribute(node, "Key", out);
+            out += ' ';
+            AppendAttribute(node, "Name", out);
         } else {
-            out += "unexpected " + name + " at depth " + std::to_string(depth) + "\n";
+            out += "unexpected ";
+            out += name;
+            out += " at depth " + std::to_string(depth);
         }
+        out += '\n';
         DescribeElements(node, depth + 1, out);
     }
 }
 
 void CheckXml(const CModuleDef& module, const std::string& text) {
-    const std::string utf8 = mapweld::AnsiToUtf8(text, 932);
+    // The parser reads UTF-8; a module of ASCII (most are) reads the same without converting.
+    const bool ascii = g_asciiKept && IsAscii(text);
+    const std::string converted = ascii ? std::string() : mapweld::AnsiToUtf8(text, 932);
+    const std::string& utf8 = ascii ? text : converted;
     xmlDoc* doc = xmlReadMemory(
         utf8.data(), static_cast<int>(utf8.size()), "module.xml", "UTF-8",
         XML_PARSE_NONET | XML_PARSE_NOERROR | XML_PARSE_NOWARNING | XML_PARSE_IGNORE_ENC);
@@ -157,13 +190,21 @@ void CheckXml(const CModuleDef& module, const std::string& text) {
     // The module name is expanded first, so a folder placeholder inside it takes the folder.
     if (module.m_strName.find("%MODULEFOLDER%") != std::string::npos) return;
     xmlNode* root = xmlDocGetRootElement(doc);
-    std::string expected = "root ModuleData " + ReadBack(module.m_strName) + "|" +
-                           ReadBack(module.m_strFolder) + "\nlist InstrumentList\n";
+    std::string expected = "root ModuleData ";
+    AppendReadBack(module.m_strName, expected);
+    expected += '|';
+    AppendReadBack(module.m_strFolder, expected);
+    expected += "\nlist InstrumentList\n";
     DescribeMaps(module.m_instMaps, false, expected);
     expected += "list DrumSetList\n";
     DescribeMaps(module.m_drumMaps, true, expected);
-    std::string actual = "root " + Name(root) + " " + Attribute(root, "Name") + "|" +
-                         Attribute(root, "Folder") + "\n";
+    std::string actual = "root ";
+    actual += reinterpret_cast<const char*>(root->name);
+    actual += ' ';
+    AppendAttribute(root, "Name", actual);
+    actual += '|';
+    AppendAttribute(root, "Folder", actual);
+    actual += '\n';
     DescribeElements(root, 0, actual);
     if (actual != expected)
         Fail("the XML reads back differently\n--- expected\n" + Shown(expected) + "\n--- read\n" +
