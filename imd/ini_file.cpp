@@ -2,6 +2,7 @@
 #include "imd/ini_file.h"
 
 #include <algorithm>
+#include <optional>
 #include <utility>
 
 #include "platform/codepage.h"
@@ -46,10 +47,9 @@ void CIniFile::Load() const {
 std::string CIniFile::GetString(const char* section, const char* key,
                                 const char* defaultValue) const {
     Load();
-    bool found = false;
-    std::string value;
-    if (section && key) value = m_data.GetValue(section, key, &found);
-    if (found) return value;  // an empty value is "", not the default
+    const std::optional<std::string_view> value =
+        section && key ? m_data.FindValue(section, key) : std::nullopt;
+    if (value) return std::string(*value);  // an empty value is "", not the default
     return defaultValue ? defaultValue : "";
 }
 

@@ -320,20 +320,25 @@ const ProfileData::Entry* ProfileData::FindEntry(const Section& section,
     return nullptr;
 }
 
-std::string ProfileData::GetValue(std::string_view section, std::string_view key,
-                                  bool* found) const {
-    if (found) *found = false;
+std::optional<std::string_view> ProfileData::FindValue(std::string_view section,
+                                                       std::string_view key) const {
     const Section* s = FindSection(Trim(section));
     const Entry* e = s ? FindEntry(*s, key) : nullptr;
-    if (!e || e->value == kNoValue) return {};
-    if (found) *found = true;
+    if (!e || e->value == kNoValue) return std::nullopt;
 
     std::string_view value = Text(e->value, e->valueLength);
     // One pair of the same quote around the value is removed; quotes inside stay.
     if (value.size() >= 2 && (value.front() == '"' || value.front() == '\'') &&
         value.back() == value.front())
         value = value.substr(1, value.size() - 2);
-    return std::string(value);
+    return value;
+}
+
+std::string ProfileData::GetValue(std::string_view section, std::string_view key,
+                                  bool* found) const {
+    const std::optional<std::string_view> value = FindValue(section, key);
+    if (found) *found = value.has_value();
+    return value ? std::string(*value) : std::string();
 }
 
 std::vector<std::string> ProfileData::GetKeyNames(std::string_view section) const {

@@ -5,6 +5,7 @@
 #include <array>
 #include <cstdint>
 #include <functional>
+#include <optional>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -53,6 +54,9 @@ class ProfileData {
     // removed); `found` is false for a missing section or key or an entry without '='.
     std::string GetValue(std::string_view section, std::string_view key,
                          bool* found = nullptr) const;
+    // The same value as a view of the text, valid as long as this object; nothing where GetValue
+    // finds none.
+    std::optional<std::string_view> FindValue(std::string_view section, std::string_view key) const;
 
     // The key names of the first section of that name, in file order, as the profile function
     // lists them (empty names included, names starting with ';' and entries without '=' left out).

@@ -5,6 +5,7 @@
 #include <algorithm>
 #include <filesystem>
 #include <fstream>
+#include <optional>
 #include <random>
 #include <string>
 #include <vector>
@@ -239,6 +240,10 @@ TEST_F(ProfileTest, KeyNamesListTheEmptyName) {
     EXPECT_TRUE(found);
     EXPECT_EQ(data.GetValue("s", "b", &found), "");
     EXPECT_FALSE(found);
+    // The view answers alike: nothing for an entry without '='.
+    EXPECT_EQ(data.FindValue("s", ""), std::optional<std::string_view>("x"));
+    EXPECT_EQ(data.FindValue("s", "b"), std::nullopt);
+    EXPECT_EQ(data.FindValue("s", "d"), std::optional<std::string_view>("3"));
 }
 
 // The loader tells whether two [IMD] values name one section with SameProfileName: it must agree
