@@ -48,21 +48,30 @@ std::string Quoted(const std::optional<std::string_view>& value) {
     return value ? "\"" + Shown(*value) + "\"" : "missing";
 }
 
+// A value as our reader finds it against the walked one. The view (FindValue) is compared for
+// every question; the copying form (GetValue) when `copied` is set.
 void CompareValue(const mapweld::ProfileData& ours, const fuzzing::WalkedProfile& walked,
-                  std::string_view section, std::string_view key, int codePage) {
-    bool found = false;
-    const std::string value = ours.GetValue(section, key, &found);
+                  std::string_view section, std::string_view key, int codePage,
+                  bool copied = false) {
+    std::optional<std::string_view> value;
+    std::string copy;
+    if (copied) {
+        bool found = false;
+        copy = ours.GetValue(section, key, &found);
+        if (found) value = copy;
+    } else {
+        value = ours.FindValue(section, key);
+    }
     const std::optional<std::string_view> expected = walked.Value(section, key);
-    if (found != expected.has_value() || (found && value != *expected)) {
-        Fail("GetValue [" + Shown(section) + "] " + Shown(key) + ": ours " +
-             Quoted(found ? std::optional<std::string_view>(value) : std::nullopt) + ", walked " +
-             Quoted(expected) + " (code page " + std::to_string(codePage) + ")");
+    if (value != expected) {
+        Fail(std::string(copied ? "GetValue" : "FindValue") + " [" + Shown(section) + "] " +
+             Shown(key) + ": ours " + Quoted(value) + ", walked " + Quoted(expected) +
+             " (code page " + std::to_string(codePage) + ")");
     }
 }
 
 // The key names our reader lists against the walked ones. The listing form is compared in
-// place; the copying form (GetKeyNames, the same listing put into strings) is asked once a
-// section, with the section as written.
+// place; the copying form (GetKeyNames, the same listing put into strings) when `copied` is set.
 bool SameNames(const mapweld::ProfileData& ours, std::string_view section,
                const std::vector<std::string_view>& walked, bool copied) {
     if (copied) {
@@ -98,6 +107,7 @@ void Compare(const mapweld::ProfileData& ours, const fuzzing::WalkedProfile& wal
     }
     const std::string where = " (code page " + std::to_string(codePage) + ")";
     static std::array<std::string, 3> spellings;
+    bool copiedAsked = false;
     for (const std::string_view section : sections) {
         walked.EntryNames(section, entries);
         keys.clear();
@@ -114,9 +124,13 @@ void Compare(const mapweld::ProfileData& ours, const fuzzing::WalkedProfile& wal
             if (ours.HasSection(asked) != walked.HasSection(asked))
                 Fail("HasSection [" + Shown(asked) + "]" + where);
             walked.KeyNames(asked, listed);
-            if (!SameNames(ours, asked, listed, i == 0))
+            // The copying forms are the views put into strings: they are asked of the first
+            // section that lists keys, as written.
+            const bool copied = i == 0 && !copiedAsked && !listed.empty();
+            copiedAsked = copiedAsked || copied;
+            if (!SameNames(ours, asked, listed, copied))
                 Fail("GetKeyNames [" + Shown(asked) + "]" + where);
-            CompareValue(ours, walked, asked, keys.front(), codePage);
+            CompareValue(ours, walked, asked, keys.front(), codePage, copied);
         }
         for (const std::string_view key : keys) {
             const size_t keySpellings = Spellings(key, spellings);

@@ -59,15 +59,10 @@ WalkedProfile::WalkedProfile(std::string_view bytes, int codePage) : m_lead(Lead
     m_folded = m_text;
     const std::string_view text = m_text;
 
-    std::vector<std::string_view> raw;
-    size_t start = 0;
-    for (size_t i = 0; i <= text.size(); ++i) {
-        if (i == text.size() || text[i] == '\r' || text[i] == '\n') {
-            raw.push_back(text.substr(start, i - start));
-            start = i + 1;
-        }
-    }
-    m_lines.reserve(raw.size());
+    size_t lineCount = 1;
+    for (const char c : text) lineCount += c == '\r' || c == '\n';
+    m_lines.reserve(lineCount);
+    m_sectionNames.reserve(lineCount);
 
     // A name is a view of m_text; its folded form is at the same place in m_folded.
     const auto folded = [&](std::string_view name) {
@@ -76,8 +71,12 @@ WalkedProfile::WalkedProfile(std::string_view bytes, int codePage) : m_lead(Lead
         return std::string_view(m_folded).substr(at, name.size());
     };
 
-    for (std::string_view line : raw) {
-        line = Trim(line);
+    // A line ends at CR, at LF and at the end of the text.
+    size_t start = 0;
+    for (size_t end = 0; end <= text.size(); ++end) {
+        if (end < text.size() && text[end] != '\r' && text[end] != '\n') continue;
+        std::string_view line = Trim(text.substr(start, end - start));
+        start = end + 1;
         if (line.empty()) continue;
 
         Line parsed;
