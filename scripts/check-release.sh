@@ -34,7 +34,7 @@ work=$(mktemp -d)
 wine_used=""
 cleanup() {
     if [ -n "$wine_used" ]; then
-        WINEPREFIX="$win/wine-prefix" wineserver -k >/dev/null 2>&1 || true
+        wine_stop "$win/wine-prefix"
     fi
     rm -rf "$work"
 }

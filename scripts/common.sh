@@ -4,6 +4,8 @@
 #                              through sudo, updating the package lists once
 #   winpath PATH               prints the Windows path under which Wine's programs see PATH
 #                              (drive Z: is the Linux file system)
+#   wine_stop PREFIX           ends the Wine session of the prefix: its wineserver and the
+#                              programs still running in it (none running is no error)
 #   xvfb_start FOLDER SCREEN   starts a private Xvfb on a free display with the given screen
 #                              (e.g. 1024x768x24); its log and display number go to FOLDER;
 #                              sets xvfb_pid and DISPLAY, or prints why and returns 1
@@ -25,6 +27,10 @@ apt_install() {
 
 winpath() {
     printf 'Z:%s' "$(printf '%s' "$1" | tr / '\\')"
+}
+
+wine_stop() {
+    WINEPREFIX="$1" wineserver -k >/dev/null 2>&1 || true
 }
 
 # Xvfb picks the display itself (-displayfd), so that several runs never race for one. It

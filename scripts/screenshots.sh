@@ -36,7 +36,7 @@ export MAPWELD_WINE_PREFIX="$prefix"
 export MAPWELD_WINE_DPI="$dpi"  # taken when the prefix is made
 cleanup() {
     [ -n "$app" ] && kill "$app" 2>/dev/null
-    WINEPREFIX="$MAPWELD_WINE_PREFIX" wineserver -k 2>/dev/null || true
+    wine_stop "$MAPWELD_WINE_PREFIX"
     [ -n "$xvfb" ] && kill "$xvfb" 2>/dev/null
     rm -rf "$work"
 }

@@ -24,7 +24,7 @@ timed() {  # records the time of the part that just ended
 work=$(mktemp -d)
 finish() {
     # Ends this build's Wine session (and with it its private X display).
-    WINEPREFIX="$build/wine-prefix" wineserver -k >/dev/null 2>&1 || true
+    wine_stop "$build/wine-prefix"
     rm -rf "$work"
     if [ -n "$timings" ]; then
         printf '\nWindows tests, time taken:\n%s  %-34s %4d s\n' "$timings" "total" \
