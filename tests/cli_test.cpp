@@ -5,10 +5,12 @@
 
 #include <cstdlib>
 #include <filesystem>
+#include <fstream>
 #include <set>
 #include <string>
 #include <vector>
 
+#include "platform/files.h"
 #include "res/messages.h"
 #include "spawn.h"
 #include "test_util.h"
@@ -376,6 +378,85 @@ TEST_F(Cli, StandardOutputThatCannotBeWritten) {
     // The modules themselves were written whole; only what was said of them was lost.
     ExpectWellFormed("explained.xml");
     ExpectWellFormed("out.xml");
+}
+#endif
+
+#ifdef _WIN32
+// Inputs and templates past the size limit, found from the size (a sparse file of 100 GiB) or by
+// reading up to the limit (a device that never ends: under Wine, the system's own), and a
+// destination device that fills: refused with status 1, and nothing written.
+TEST_F(Cli, InputsPastTheLimitAndADeviceThatFills) {
+    const std::string zero = "Z:\\dev\\zero";
+    if (!testutil::CanOpen(zero) || !testutil::CanOpen(testutil::kFullDevice))
+        GTEST_SKIP() << "no " << zero << " or " << testutil::kFullDevice
+                     << " (the tests run under Wine)";
+    {
+        // One byte written 100 GiB in: the file system keeps the rest as a hole. (The C runtime's
+        // resize takes no size past 4 GiB.)
+        std::ofstream sparse(fs::u8path(File("sparse.imd")), std::ios::binary);
+        sparse.seekp((std::streamoff(100) << 30) - 1);
+        sparse.put('\n');
+        ASSERT_TRUE(sparse.good());
+    }
+    const std::string tooLarge = mapweld::TooLargeReason(mapweld::kMaxReadBytes);
+    const std::string full = testutil::kFullDevice;
+    const struct {
+        const char* what;
+        std::vector<std::string> args;
+        std::vector<std::string> errorParts;  // in this order
+    } rows[] = {
+        {"a sparse input of 100 GiB",
+         {"-o", "out.xml", "sparse.imd"},
+         {msg::kLoadFailed, "mapweld: sparse.imd: " + tooLarge}},
+        {"a sparse template of 100 GiB",
+         {"--template", "sparse.imd", "-o", "out.xml", "sample-synth.imd"},
+         {msg::kTemplateUnreadable, "mapweld: sparse.imd: " + tooLarge}},
+        {"an endless input", {"-o", "out.xml", zero}, {msg::kLoadFailed, zero + ": " + tooLarge}},
+        {"an endless template",
+         {"--template", zero, "-o", "out.xml", "sample-synth.imd"},
+         {msg::kTemplateUnreadable, zero + ": " + tooLarge}},
+        {"a destination device that fills",
+         {"-o", full, "sample-synth.imd"},
+         {msg::kWriteFailed, "mapweld: " + full + ": "}},
+    };
+    const auto before = Listing();
+    for (const auto& row : rows) {
+        SCOPED_TRACE(row.what);
+        const Spawned run = Run(row.args);
+        EXPECT_EQ(run.status, 1);
+        EXPECT_EQ(run.out, "");
+        size_t from = 0;
+        for (const std::string& part : row.errorParts) {
+            const size_t at = run.err.find(part, from);
+            EXPECT_NE(at, std::string::npos) << "missing: " << part << "\nin: " << run.err;
+            if (at != std::string::npos) from = at + part.size();
+        }
+        EXPECT_EQ(Listing(), before) << "a file was left behind";
+    }
+}
+
+// Two runs without --force that write the same default name at once: exactly one writes it, the
+// other says that the file exists, and the file is whole.
+TEST_F(Cli, TwoRunsCreatingOneFile) {
+    auto expected = Listing();
+    expected.insert("Sample Synth.xml");
+    for (int attempt = 0; attempt < 5; ++attempt) {
+        SCOPED_TRACE("attempt " + std::to_string(attempt));
+        const std::string program = testutil::CommandLineProgram();
+        testutil::Running startedA =
+            testutil::Start(program, {"--folder", "A", "sample-synth.imd"}, Options());
+        testutil::Running startedB =
+            testutil::Start(program, {"--folder", "B", "sample-synth.imd"}, Options());
+        const Spawned a = Ended(startedA), b = Ended(startedB);
+        ASSERT_EQ(a.status + b.status, 1) << a.err << b.err;
+        EXPECT_TRUE(Contains((a.status == 1 ? a : b).err, "Sample Synth.xml already exists"))
+            << a.err << b.err;
+        const std::string written = ReadBytes(File("Sample Synth.xml"));
+        EXPECT_TRUE(Contains(written, a.status == 0 ? "Folder=\"A\"" : "Folder=\"B\""));
+        EXPECT_TRUE(Contains(written, "</ModuleData>"));
+        EXPECT_EQ(Listing(), expected);
+        fs::remove(fs::u8path(File("Sample Synth.xml")));
+    }
 }
 #endif
 
