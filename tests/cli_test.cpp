@@ -314,6 +314,11 @@ TEST_F(Cli, Failures) {
          1,
          {std::string("mapweld: ") + msg::kDestinationNotOpened + "\n",
           "mapweld: no\\x0Amapweld: such/x.xml: "}},
+        {"a path holding a terminal escape",
+         {"-o", "no/\x1B[2Jx.xml", "sample-synth.imd"},
+         1,
+         {std::string("mapweld: ") + msg::kDestinationNotOpened + "\n",
+          "mapweld: no/\\x1B[2Jx.xml: "}},
     };
     for (const auto& row : rows) {
         SCOPED_TRACE(row.what);
