@@ -86,6 +86,31 @@ class Cli : public ::testing::Test {
         return Ended(running);
     }
 
+    // A run that fails: its status and the parts of its messages, in order.
+    struct Failure {
+        const char* what;
+        std::vector<std::string> args;
+        int status;
+        std::vector<std::string> errorParts;
+    };
+    // Each run fails as its row says, prints nothing on standard output and leaves no file.
+    void ExpectFailures(const std::vector<Failure>& rows) {
+        for (const Failure& row : rows) {
+            SCOPED_TRACE(row.what);
+            const auto before = Listing();
+            const Spawned run = Run(row.args);
+            EXPECT_EQ(run.status, row.status);
+            EXPECT_EQ(run.out, "");
+            size_t from = 0;
+            for (const std::string& part : row.errorParts) {
+                const size_t at = run.err.find(part, from);
+                EXPECT_NE(at, std::string::npos) << "missing: " << part << "\nin: " << run.err;
+                if (at != std::string::npos) from = at + part.size();
+            }
+            EXPECT_EQ(Listing(), before) << "a file was left behind";
+        }
+    }
+
     std::string File(const std::string& name) const { return m_dir.File(name); }
     bool Exists(const std::string& name) const { return fs::exists(fs::u8path(File(name))); }
     void ExpectWellFormed(const std::string& name) const {
@@ -259,12 +284,7 @@ TEST_F(Cli, CodePageOptionChangesHowNamesAreShown) {
 TEST_F(Cli, Failures) {
     WriteBytes(File("nameless.imd"), "[IMD]\r\n1=Maps\r\n[Maps]\r\nName=M\r\n1=N,0,0,0,P\r\n");
     WriteBytes(File("empty-template.xml"), "");
-    const struct {
-        const char* what;
-        std::vector<std::string> args;
-        int status;
-        std::vector<std::string> errorParts;  // in this order
-    } rows[] = {
+    ExpectFailures({
         // Load failures.
         {"no file names the module",
          {"nameless.imd"},
@@ -319,21 +339,7 @@ TEST_F(Cli, Failures) {
          1,
          {std::string("mapweld: ") + msg::kDestinationNotOpened + "\n",
           "mapweld: no/\\x1B[2Jx.xml: "}},
-    };
-    for (const auto& row : rows) {
-        SCOPED_TRACE(row.what);
-        const auto before = Listing();
-        const Spawned run = Run(row.args);
-        EXPECT_EQ(run.status, row.status);
-        EXPECT_EQ(run.out, "");
-        size_t from = 0;
-        for (const std::string& part : row.errorParts) {
-            const size_t at = run.err.find(part, from);
-            EXPECT_NE(at, std::string::npos) << "missing: " << part << "\nin: " << run.err;
-            if (at != std::string::npos) from = at + part.size();
-        }
-        EXPECT_EQ(Listing(), before) << "a file was left behind";
-    }
+    });
 }
 
 TEST_F(Cli, UnreadableFileIsSkippedWithAWarning) {
@@ -405,39 +411,28 @@ TEST_F(Cli, InputsPastTheLimitAndADeviceThatFills) {
     }
     const std::string tooLarge = mapweld::TooLargeReason(mapweld::kMaxReadBytes);
     const std::string full = testutil::kFullDevice;
-    const struct {
-        const char* what;
-        std::vector<std::string> args;
-        std::vector<std::string> errorParts;  // in this order
-    } rows[] = {
+    ExpectFailures({
         {"a sparse input of 100 GiB",
          {"-o", "out.xml", "sparse.imd"},
+         1,
          {msg::kLoadFailed, "mapweld: sparse.imd: " + tooLarge}},
         {"a sparse template of 100 GiB",
          {"--template", "sparse.imd", "-o", "out.xml", "sample-synth.imd"},
+         1,
          {msg::kTemplateUnreadable, "mapweld: sparse.imd: " + tooLarge}},
-        {"an endless input", {"-o", "out.xml", zero}, {msg::kLoadFailed, zero + ": " + tooLarge}},
+        {"an endless input",
+         {"-o", "out.xml", zero},
+         1,
+         {msg::kLoadFailed, zero + ": " + tooLarge}},
         {"an endless template",
          {"--template", zero, "-o", "out.xml", "sample-synth.imd"},
+         1,
          {msg::kTemplateUnreadable, zero + ": " + tooLarge}},
         {"a destination device that fills",
          {"-o", full, "sample-synth.imd"},
+         1,
          {msg::kWriteFailed, "mapweld: " + full + ": "}},
-    };
-    const auto before = Listing();
-    for (const auto& row : rows) {
-        SCOPED_TRACE(row.what);
-        const Spawned run = Run(row.args);
-        EXPECT_EQ(run.status, 1);
-        EXPECT_EQ(run.out, "");
-        size_t from = 0;
-        for (const std::string& part : row.errorParts) {
-            const size_t at = run.err.find(part, from);
-            EXPECT_NE(at, std::string::npos) << "missing: " << part << "\nin: " << run.err;
-            if (at != std::string::npos) from = at + part.size();
-        }
-        EXPECT_EQ(Listing(), before) << "a file was left behind";
-    }
+    });
 }
 
 // Two runs without --force that write the same default name at once: exactly one writes it, the
