@@ -61,10 +61,10 @@ struct Spawned {
 class Running {
   public:
     struct Process;  // what each system keeps of a started program
-    explicit Running(std::unique_ptr<Process> process);
-    Running(Running&&) noexcept;
-    Running& operator=(Running&&) noexcept;
-    ~Running();
+    struct Reaper {  // kills and waits for a program never waited for, then frees what it kept
+        void operator()(Process* process) const;
+    };
+    explicit Running(std::unique_ptr<Process, Reaper> process) : m_process(std::move(process)) {}
 
     // Waits for the end (killing the program at the time limit) and gathers what it wrote. A
     // second call gives the same result.
@@ -75,7 +75,7 @@ class Running {
 #endif
 
   private:
-    std::unique_ptr<Process> m_process;
+    std::unique_ptr<Process, Reaper> m_process;
 };
 
 // `program` is a path (UTF-8 on Windows); `args` follow the program name.

@@ -115,7 +115,7 @@ bool ReadPipe(int fd, std::string& into, int ms) {
 
 Running Start(const std::string& program, const std::vector<std::string>& args,
               const SpawnOptions& options) {
-    auto process = std::make_unique<Running::Process>();
+    std::unique_ptr<Running::Process, Running::Reaper> process(new Running::Process);
     process->options = options;
     Spawned& result = process->result;
     const int errFd = CaptureFile("err", process->errPath);
@@ -180,23 +180,13 @@ Running Start(const std::string& program, const std::vector<std::string>& args,
     return Running(std::move(process));
 }
 
-Running::Running(std::unique_ptr<Process> process) : m_process(std::move(process)) {}
-Running::Running(Running&&) noexcept = default;
-Running& Running::operator=(Running&&) noexcept = default;
-
-Running::~Running() {
-    if (m_process && !m_process->waited) {
-        kill(m_process->pid, SIGKILL);
-        Wait();
-    }
-}
-
 void Running::Signal(int signal) const {
     if (m_process->result.started) kill(m_process->pid, signal);
 }
 
-Spawned Running::Wait() {
-    Process& process = *m_process;
+namespace {
+
+Spawned WaitFor(Running::Process& process) {
     Spawned& result = process.result;
     if (process.waited) return result;
     process.waited = true;
@@ -237,6 +227,18 @@ Spawned Running::Wait() {
     if (!process.outPath.empty()) result.out = ReadAndRemove(process.outPath);
     result.err = ReadAndRemove(process.errPath);
     return result;
+}
+
+}  // namespace
+
+Spawned Running::Wait() { return WaitFor(*m_process); }
+
+void Running::Reaper::operator()(Process* process) const {
+    if (!process->waited) {
+        kill(process->pid, SIGKILL);
+        WaitFor(*process);
+    }
+    delete process;
 }
 
 }  // namespace testutil

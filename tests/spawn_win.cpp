@@ -135,7 +135,7 @@ class Environment {
 
 Running Start(const std::string& program, const std::vector<std::string>& args,
               const SpawnOptions& options) {
-    auto process = std::make_unique<Running::Process>();
+    std::unique_ptr<Running::Process, Running::Reaper> process(new Running::Process);
     process->options = options;
     Spawned& result = process->result;
     HANDLE err = CaptureFile(process->errPath);
@@ -182,19 +182,9 @@ Running Start(const std::string& program, const std::vector<std::string>& args,
     return Running(std::move(process));
 }
 
-Running::Running(std::unique_ptr<Process> process) : m_process(std::move(process)) {}
-Running::Running(Running&&) noexcept = default;
-Running& Running::operator=(Running&&) noexcept = default;
+namespace {
 
-Running::~Running() {
-    if (m_process && !m_process->waited) {
-        TerminateProcess(m_process->process, 1);
-        Wait();
-    }
-}
-
-Spawned Running::Wait() {
-    Process& process = *m_process;
+Spawned WaitFor(Running::Process& process) {
     Spawned& result = process.result;
     if (process.waited) return result;
     process.waited = true;
@@ -229,6 +219,18 @@ Spawned Running::Wait() {
     if (!process.outPath.empty()) result.out = ReadAndRemove(process.outPath);
     result.err = ReadAndRemove(process.errPath);
     return result;
+}
+
+}  // namespace
+
+Spawned Running::Wait() { return WaitFor(*m_process); }
+
+void Running::Reaper::operator()(Process* process) const {
+    if (!process->waited) {
+        TerminateProcess(process->process, 1);
+        WaitFor(*process);
+    }
+    delete process;
 }
 
 }  // namespace testutil
