@@ -36,9 +36,11 @@ struct SpawnOptions {
     std::string workingFolder;     // empty: the test's own
     std::vector<std::string> env;  // "NAME=value" entries set for the program only
     Output output = Output::Captured;
-    std::string outputFile;   // for Output::File and Output::Appended
-    double timeLimit = 0;     // seconds; past it the program is killed (0: none)
-    long memoryLimit = -1;    // Linux: bytes of address space the program may take; -1: none
+    std::string outputFile;  // for Output::File and Output::Appended
+    double timeLimit = 0;    // seconds; past it the program is killed (0: none)
+    // Linux: bytes of address space the program may take; -1: none. (Windows would take a
+    // job's memory limit, but Wine does not hold a program to one, so the tests have none.)
+    long memoryLimit = -1;
     long fileSizeLimit = -1;  // Linux: bytes a written file may reach; past them a write fails
                               // with EFBIG, as on a full disk; -1: none
     int uid = -1;             // Linux: the user (and group) to run as, for root; -1: the test's
