@@ -3,6 +3,7 @@
 #include <cstring>
 
 #include "platform/codepage.h"
+#include "platform/files.h"
 
 namespace cli {
 
@@ -56,17 +57,6 @@ bool ParseCodePage(const std::string& text, int& codePage) {
     if (value < 1 || value > 65535) return false;
     codePage = value;
     return true;
-}
-
-bool IsReservedDeviceName(const std::string& stem) {
-    static const char* const kDevices[] = {"CON", "PRN", "AUX", "NUL", "CONIN$", "CONOUT$"};
-    const std::string upper = mapweld::ToUpperAscii(stem);
-    for (const char* device : kDevices) {
-        if (upper == device) return true;
-    }
-    return upper.size() == 4 &&
-           (upper.compare(0, 3, "COM") == 0 || upper.compare(0, 3, "LPT") == 0) &&
-           upper[3] >= '1' && upper[3] <= '9';
 }
 
 // Reads the arguments one at a time, an option's value possibly from the argument after it.
@@ -231,7 +221,8 @@ std::string DefaultOutputName(const std::string& moduleName, int codePage) {
     if (stemEnd == std::string::npos) stemEnd = out.size();
     size_t stemLength = stemEnd;
     while (stemLength > 0 && out[stemLength - 1] == ' ') --stemLength;
-    if (IsReservedDeviceName(out.substr(0, stemLength))) out.insert(stemEnd, "_");
+    if (mapweld::IsReservedDeviceName(std::string_view(out).substr(0, stemLength)))
+        out.insert(stemEnd, "_");
     return out + ".xml";
 }
 

@@ -1,5 +1,6 @@
 #include "platform/files.h"
 
+#include "platform/codepage.h"
 #include "platform/files_system.h"
 
 namespace mapweld {
@@ -80,6 +81,17 @@ std::string JoinPath(const std::string& folder, const std::string& name) {
 #endif
     if (folder.empty()) return name;
     return ends ? folder + name : folder + separator + name;
+}
+
+bool IsReservedDeviceName(std::string_view stem) {
+    static const char* const kDevices[] = {"CON", "PRN", "AUX", "NUL", "CONIN$", "CONOUT$"};
+    const std::string upper = ToUpperAscii(stem);
+    for (const char* device : kDevices) {
+        if (upper == device) return true;
+    }
+    return upper.size() == 4 &&
+           (upper.compare(0, 3, "COM") == 0 || upper.compare(0, 3, "LPT") == 0) &&
+           upper[3] >= '1' && upper[3] <= '9';
 }
 
 }  // namespace mapweld

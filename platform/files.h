@@ -88,4 +88,9 @@ std::string ExecutableFolder();
 // `folder` and `name` joined by the platform's separator.
 std::string JoinPath(const std::string& folder, const std::string& name);
 
+// Whether Windows opens a device for a file whose name, up to its first dot and without the
+// blanks before it, is `stem`: CON, PRN, AUX, NUL, CONIN$, CONOUT$, COM1-9 and LPT1-9, in any
+// ASCII letter case. Such a name is a device whatever follows the dot ("NUL.xml", "CON.v2.xml").
+bool IsReservedDeviceName(std::string_view stem);
+
 }  // namespace mapweld

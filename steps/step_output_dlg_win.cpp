@@ -3,26 +3,25 @@
 #include <shlobj.h>
 
 #include <algorithm>
-#include <cwctype>
 #include <string>
 #include <string_view>
 
 #include "model/module_def.h"
 #include "platform/codepage.h"
+#include "platform/files.h"
 #include "wingui/filedlg_win.h"
 #include "platform/wide_win.h"
 
 namespace {
 
-bool IsReservedDeviceName(std::wstring stem) {
-    for (wchar_t& c : stem) c = static_cast<wchar_t>(::towupper(c));
-    static const wchar_t* const kNames[] = {L"CON", L"PRN", L"AUX", L"NUL"};
-    for (const wchar_t* name : kNames) {
-        if (stem == name) return true;
+// A device name is ASCII: a stem with any other character names a file.
+bool IsReservedDeviceName(std::wstring_view stem) {
+    std::string narrow;
+    for (const wchar_t c : stem) {
+        if (c >= 0x80) return false;
+        narrow += static_cast<char>(c);
     }
-    return stem.size() == 4 &&
-           (stem.compare(0, 3, L"COM") == 0 || stem.compare(0, 3, L"LPT") == 0) &&
-           stem[3] >= L'1' && stem[3] <= L'9';
+    return mapweld::IsReservedDeviceName(narrow);
 }
 
 // The longer of the folders the save dialog is likely to open in.
@@ -48,7 +47,8 @@ std::wstring ProposedFileName(const std::string& strModuleName, size_t nFolderLe
     size_t stemEnd = std::min(name.find(L'.'), name.size());
     size_t stemLength = stemEnd;
     while (stemLength > 0 && name[stemLength - 1] == L' ') --stemLength;
-    if (IsReservedDeviceName(name.substr(0, stemLength))) name.insert(stemEnd, L"_");
+    if (IsReservedDeviceName(std::wstring_view(name).substr(0, stemLength)))
+        name.insert(stemEnd, L"_");
 
     // The folder, a backslash, the name and ".xml" within MAX_PATH with its closing zero, and
     // the name within what one path component may hold.

@@ -429,6 +429,7 @@ TEST(DefaultOutputName, Table) {
         {"AUX with blanks before the dot", "AUX .x", 932, "AUX _.x.xml"},
         {"COM0 is not a device", "COM0", 932, "COM0.xml"},
         {"CONSOLE is not a device", "CONSOLE", 932, "CONSOLE.xml"},
+        {"the console's input, any case", "conin$.x", 932, "conin$_.x.xml"},
     };
     for (const auto& row : rows) {
         EXPECT_EQ(cli::DefaultOutputName(row.name, row.codePage), row.expected) << row.what;

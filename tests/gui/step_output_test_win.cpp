@@ -87,6 +87,8 @@ TEST_F(ExportTest, ProposesTheModuleNameWithXml) {
         {"a quote, which would split the name", L"say \"q\"", L"say _q_.xml"},
         {"control characters", L"tab\there", L"tab_here.xml"},
         {"a reserved device name", L"NUL", L"NUL_.xml"},
+        {"the console's output, in lower case, with a dot", L"conout$.v2", L"conout$_.v2.xml"},
+        {"COM0 is not a device", L"COM0", L"COM0.xml"},
         {"Shift-JIS", Widen("ソフト音源 表"), Widen("ソフト音源 表.xml")},
         {"a name too long for a path is cut, .xml kept", std::wstring(300, L'n'),
          std::wstring(nLongest - 4, L'n') + L".xml"},
