@@ -114,6 +114,17 @@ std::string MillionSections() {
     return text;
 }
 
+// `start`, then line ends up to the size limit of a read: CR LF pairs after an empty start, lone
+// LFs (as many lines as bytes) after a section header.
+std::string BlankLines(const std::string& start) {
+    std::string text = start;
+    text.resize(mapweld::kMaxReadBytes, '\n');
+    if (start.empty()) {
+        for (size_t i = 0; i < text.size(); i += 2) text[i] = '\r';
+    }
+    return text;
+}
+
 std::string RandomBytes(size_t size) {
     std::mt19937 random(5);
     std::string bytes(size, '\0');
@@ -230,6 +241,9 @@ class BadInput : public ::testing::Test {
         put("random.imd", RandomBytes(1 << 20));
         put("one-line.imd", std::string(50000000, 'A'));
         put("sections.imd", MillionSections());
+        // The largest file a read takes, all line ends: nothing to keep but the module name.
+        put("blank-lines.imd", BlankLines(""));
+        put("named-blank-lines.imd", BlankLines("[IMD]\r\nName=Blank\r\n"));
         put("nul.imd", std::string(kNulFile, sizeof kNulFile - 1));
         put("utf16-no-mark.imd", Utf16Le("[IMD]\r\nName=Synth\r\n").substr(2));
         // Lone lead bytes (one right before the line end), and bytes that no character uses.
@@ -378,6 +392,18 @@ void BadInput::RunTable(const std::vector<Row>& rows) {
 
 TEST_F(BadInput, ImdFiles) {
     const std::string noName = "mapweld: no file gives a module name";
+    Row blank{"64 MB of blank lines",
+              {"-o", "out.xml", "in/blank-lines.imd"},
+              1,
+              {Failed(msg::kLoadFailed), noName}};
+    blank.memoryAboveMb = 16;
+    Row namedBlank{"64 MB of blank lines after a module name",
+                   {"-o", "out.xml", "in/named-blank-lines.imd"},
+                   0,
+                   {},
+                   "out.xml",
+                   {"<ModuleData Name=\"Blank\""}};
+    namedBlank.memoryAboveMb = 16;
     RunTable({
         // Nothing to read, or nothing readable.
         {"missing file",
@@ -418,6 +444,9 @@ TEST_F(BadInput, ImdFiles) {
          {},
          "",
          mapweld::kMaxReadBytes},
+        // Tens of millions of line ends: memory follows what the load keeps, not the lines.
+        blank,
+        namedBlank,
         {"1,000,000 sections",
          {"-o", "out.xml", "in/sections.imd"},
          0,
