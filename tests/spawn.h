@@ -52,9 +52,11 @@ struct Spawned {
     int signal = 0;         // Linux: the signal that ended it, if one did
     bool timedOut = false;  // killed at the time limit
     double seconds = 0;     // from the start to the end
-    long peakKb = 0;        // Linux: peak resident memory
-    std::string out;        // standard output (Captured and Pipe), byte for byte
-    std::string err;        // standard error, byte for byte
+    // Peak resident memory (Windows: the peak working set, read every few milliseconds while
+    // the program runs, since Wine tells nothing once it has ended: the last moments escape it).
+    long peakKb = 0;
+    std::string out;  // standard output (Captured and Pipe), byte for byte
+    std::string err;  // standard error, byte for byte
     std::string error;
 };
 

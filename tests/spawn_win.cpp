@@ -1,5 +1,8 @@
 #include <windows.h>
+// After windows.h, which it needs.
+#include <psapi.h>
 
+#include <algorithm>
 #include <chrono>
 #include <string>
 #include <utility>
@@ -184,15 +187,27 @@ Running Start(const std::string& program, const std::vector<std::string>& args,
 
 namespace {
 
+// The program's peak working set so far, in KB, or 0 when the system does not say. The system
+// keeps the peak itself, so a reading misses only what came after it; Wine tells it only while
+// the program runs, and says 0 once it has ended.
+long PeakKb(HANDLE process) {
+    PROCESS_MEMORY_COUNTERS counters = {};
+    counters.cb = sizeof counters;
+    if (!GetProcessMemoryInfo(process, &counters, sizeof counters)) return 0;
+    return static_cast<long>(counters.PeakWorkingSetSize / 1024);
+}
+
 Spawned WaitFor(Running::Process& process) {
     Spawned& result = process.result;
     if (process.waited) return result;
     process.waited = true;
     const double limit = process.options.timeLimit;
     for (;;) {
-        // A pipe is emptied as it fills, so that the program never waits on it.
-        const DWORD slice = process.pipeRead != nullptr ? 5 : limit > 0 ? 50 : INFINITE;
+        // A pipe is emptied as it fills, so that the program never waits on it. The peak memory
+        // is read often, so that little of the end of the run escapes it.
+        const DWORD slice = process.pipeRead != nullptr ? 5 : 10;
         const bool ended = WaitForSingleObject(process.process, slice) == WAIT_OBJECT_0;
+        result.peakKb = (std::max)(result.peakKb, PeakKb(process.process));
         if (process.pipeRead != nullptr && !ReadPipe(process.pipeRead, result.out)) {
             CloseHandle(process.pipeRead);
             process.pipeRead = nullptr;
