@@ -3,6 +3,7 @@
 // well-formed XML.
 #include <gtest/gtest.h>
 
+#include <cstdio>
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
@@ -456,6 +457,58 @@ TEST_F(Cli, TwoRunsCreatingOneFile) {
         EXPECT_TRUE(Contains(written, "</ModuleData>"));
         EXPECT_EQ(Listing(), expected);
         fs::remove(fs::u8path(File("Sample Synth.xml")));
+    }
+}
+
+// The largest files a read takes, all line ends (CR LF pairs; lone LFs, one line per byte, after a
+// module name): the run ends in seconds, and its memory follows what the load keeps, not the tens
+// of millions of lines.
+TEST_F(Cli, LargestFilesOfBlankLines) {
+    const std::string start = "[IMD]\r\nName=Blank\r\n";
+    std::string bytes(mapweld::kMaxReadBytes, '\n');
+    for (size_t i = 0; i < bytes.size(); i += 2) bytes[i] = '\r';
+    WriteBytes(File("blank.imd"), bytes);
+    bytes.assign(mapweld::kMaxReadBytes, '\n').replace(0, start.size(), start);
+    WriteBytes(File("named-blank.imd"), bytes);
+    bytes = std::string();
+    const std::string previous = "the previous module file\r\n";
+    WriteBytes(File("out.xml"), previous);
+    const auto before = Listing();
+    // Twice what is read, and room for the program and Wine (whose own part is some 18 MB).
+    const long boundKb = 2 * static_cast<long>(mapweld::kMaxReadBytes / 1024) + 16 * 1024;
+    const struct {
+        const char* file;
+        int status;
+        std::string message;  // standard error begins with it
+    } rows[] = {
+        {"blank.imd", 1, std::string("mapweld: ") + msg::kLoadFailed + "\n"},
+        {"named-blank.imd", 0, ""},
+    };
+    for (const auto& row : rows) {
+        SCOPED_TRACE(row.file);
+        testutil::SpawnOptions options = Options();
+        options.timeLimit = 60;
+        testutil::Running running =
+            testutil::Start(testutil::CommandLineProgram(), {"-o", "out.xml", row.file}, options);
+        const Spawned run = Ended(running);
+        ASSERT_FALSE(run.timedOut) << "still running after " << options.timeLimit << " s";
+        EXPECT_EQ(run.status, row.status) << run.err;
+        EXPECT_EQ(run.err.substr(0, row.message.size()), row.message) << run.err;
+        if (row.status == 0) {
+            EXPECT_EQ(run.out.rfind("wrote out.xml: module \"Blank\"", 0), 0u) << run.out;
+            EXPECT_TRUE(Contains(ReadBytes(File("out.xml")), "<ModuleData Name=\"Blank\""));
+            ExpectWellFormed("out.xml");
+            EXPECT_EQ(run.err, "");
+        } else {
+            EXPECT_EQ(run.out, "");
+            EXPECT_TRUE(Contains(run.err, "mapweld: no file gives a module name")) << run.err;
+            EXPECT_EQ(ReadBytes(File("out.xml")), previous);
+        }
+        EXPECT_EQ(Listing(), before);
+        // A figure of 0 would make the bound say nothing.
+        EXPECT_GT(run.peakKb, 0) << "the system told no peak memory";
+        EXPECT_LE(run.peakKb, boundKb) << "peak " << run.peakKb << " KB";
+        std::printf("  %-16s %6.2f s %8ld KB\n", row.file, run.seconds, run.peakKb);
     }
 }
 #endif
