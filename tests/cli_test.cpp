@@ -3,6 +3,7 @@
 // well-formed XML.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cstdio>
 #include <cstdlib>
 #include <filesystem>
@@ -510,6 +511,59 @@ TEST_F(Cli, LargestFilesOfBlankLines) {
         EXPECT_LE(run.peakKb, boundKb) << "peak " << run.peakKb << " KB";
         std::printf("  %-16s %6.2f s %8ld KB\n", row.file, run.seconds, run.peakKb);
     }
+}
+
+// A copy of the program whose large allocations fail on request (refusing_new_win.cpp), to see
+// what the program does when memory runs out or any other exception escapes the conversion.
+std::string RefusingProgram() {
+    const char* dir = std::getenv("MAPWELD_BUILD_DIR");
+    return (fs::u8path(dir ? dir : ".") / "mapweld-cli-refusing.exe").u8string();
+}
+
+// Out of memory, or any other exception out of the conversion: status 1 and one line on standard
+// error, nothing on standard output, and the destination as it was, with no temporary file.
+TEST_F(Cli, ExceptionsOutOfTheConversion) {
+    // One line of 20 MB: reading it takes one request of its whole size.
+    WriteBytes(File("large.imd"), std::string(size_t(20) << 20, 'A'));
+    const std::string previous = "the previous module file\r\n";
+    WriteBytes(File("out.xml"), previous);
+    const auto before = Listing();
+    const std::string refusedAbove = "MAPWELD_TEST_REFUSED_ABOVE=" + std::to_string(16 << 20);
+    const struct {
+        const char* refusedWith;
+        std::string message;  // the line on standard error begins with it
+    } rows[] = {
+        {"bad_alloc", "mapweld: out of memory"},
+        {"exception", "mapweld: internal error: a request the test refused\n"},
+        {"unknown", "mapweld: internal error: an unknown exception\n"},
+    };
+    for (const auto& row : rows) {
+        SCOPED_TRACE(row.refusedWith);
+        testutil::SpawnOptions options = Options();
+        options.env.push_back(refusedAbove);
+        options.env.push_back(std::string("MAPWELD_TEST_REFUSED_WITH=") + row.refusedWith);
+        options.timeLimit = 60;
+        testutil::Running running =
+            testutil::Start(RefusingProgram(), {"-o", "out.xml", "large.imd"}, options);
+        const Spawned run = Ended(running);
+        ASSERT_FALSE(run.timedOut) << "still running after " << options.timeLimit << " s";
+        EXPECT_EQ(run.status, 1) << run.err;
+        EXPECT_EQ(run.out, "");
+        EXPECT_EQ(run.err.substr(0, row.message.size()), row.message) << run.err;
+        EXPECT_EQ(std::count(run.err.begin(), run.err.end(), '\n'), 1) << run.err;
+        EXPECT_EQ(ReadBytes(File("out.xml")), previous);
+        EXPECT_EQ(Listing(), before);
+    }
+
+    // The copy is the program: under the same refusal, a file that needs no large request
+    // converts as it always does.
+    testutil::SpawnOptions options = Options();
+    options.env.push_back(refusedAbove);
+    testutil::Running running =
+        testutil::Start(RefusingProgram(), {"-o", "out.xml", "sample-synth.imd"}, options);
+    const Spawned run = Ended(running);
+    EXPECT_EQ(run.status, 0) << run.err;
+    EXPECT_EQ(ReadBytes(File("out.xml")), ReadBytes(SourceFile("tests/fixtures/sample-synth.xml")));
 }
 #endif
 
