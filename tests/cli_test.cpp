@@ -525,26 +525,41 @@ std::string RefusingProgram() {
 TEST_F(Cli, ExceptionsOutOfTheConversion) {
     // One line of 20 MB: reading it takes one request of its whole size.
     WriteBytes(File("large.imd"), std::string(size_t(20) << 20, 'A'));
+    // One map of 5,000 banks: 160 KB read, a module of 280 KB.
+    std::string wide = "[IMD]\r\nName=Wide\r\n1=Map\r\n[Map]\r\nName=Many\r\n";
+    for (int i = 0; i < 5000; ++i) {
+        wide += std::to_string(i + 1) + "=N,0," + std::to_string(i / 128) + "," +
+                std::to_string(i % 128) + ",Bank number " + std::to_string(i) + "\r\n";
+    }
+    WriteBytes(File("wide.imd"), wide);
     const std::string previous = "the previous module file\r\n";
     WriteBytes(File("out.xml"), previous);
     const auto before = Listing();
-    const std::string refusedAbove = "MAPWELD_TEST_REFUSED_ABOVE=" + std::to_string(16 << 20);
+    const size_t kLarge = size_t(16) << 20;
     const struct {
+        const char* what;
+        const char* file;
+        size_t refusedAbove;
         const char* refusedWith;
         std::string message;  // the line on standard error begins with it
     } rows[] = {
-        {"bad_alloc", "mapweld: out of memory"},
-        {"exception", "mapweld: internal error: a request the test refused\n"},
-        {"unknown", "mapweld: internal error: an unknown exception\n"},
+        {"out of memory while reading", "large.imd", kLarge, "bad_alloc", "mapweld: out of memory"},
+        // The load asks for nothing above 200,000 bytes; the export's buffer (256 KB for a module
+        // this size) is the first such request, made once the temporary file is open.
+        {"out of memory while writing", "wide.imd", 200000, "bad_alloc", "mapweld: out of memory"},
+        {"another exception", "large.imd", kLarge, "exception",
+         "mapweld: internal error: a request the test refused\n"},
+        {"an exception of no standard type", "large.imd", kLarge, "unknown",
+         "mapweld: internal error: an unknown exception\n"},
     };
     for (const auto& row : rows) {
-        SCOPED_TRACE(row.refusedWith);
+        SCOPED_TRACE(row.what);
         testutil::SpawnOptions options = Options();
-        options.env.push_back(refusedAbove);
+        options.env.push_back("MAPWELD_TEST_REFUSED_ABOVE=" + std::to_string(row.refusedAbove));
         options.env.push_back(std::string("MAPWELD_TEST_REFUSED_WITH=") + row.refusedWith);
         options.timeLimit = 60;
         testutil::Running running =
-            testutil::Start(RefusingProgram(), {"-o", "out.xml", "large.imd"}, options);
+            testutil::Start(RefusingProgram(), {"-o", "out.xml", row.file}, options);
         const Spawned run = Ended(running);
         ASSERT_FALSE(run.timedOut) << "still running after " << options.timeLimit << " s";
         EXPECT_EQ(run.status, 1) << run.err;
@@ -558,7 +573,7 @@ TEST_F(Cli, ExceptionsOutOfTheConversion) {
     // The copy is the program: under the same refusal, a file that needs no large request
     // converts as it always does.
     testutil::SpawnOptions options = Options();
-    options.env.push_back(refusedAbove);
+    options.env.push_back("MAPWELD_TEST_REFUSED_ABOVE=" + std::to_string(kLarge));
     testutil::Running running =
         testutil::Start(RefusingProgram(), {"-o", "out.xml", "sample-synth.imd"}, options);
     const Spawned run = Ended(running);
