@@ -132,23 +132,10 @@ std::string RandomBytes(size_t size) {
     return bytes;
 }
 
-// Each placeholder a thousand times over, in places where the result is still one XML document.
-std::string ThousandfoldTemplate() {
-    std::string names, inst, drums;
-    for (int i = 0; i < 1000; ++i) {
-        names += "<Name>%MODULENAME%|%MODULEFOLDER%</Name>\r\n";
-        inst += "%INSTRUMENTLIST%";
-        drums += "%DRUMSETLIST%";
-    }
-    return "<?xml version=\"1.0\" encoding=\"Shift_JIS\"?>\r\n<ModuleData "
-           "Name=\"%MODULENAME%\">\r\n" +
-           names + "\t<InstrumentList>\r\n" + inst + "\t</InstrumentList>\r\n\t<DrumSetList>\r\n" +
-           drums + "\t</DrumSetList>\r\n</ModuleData>\r\n";
-}
-
 // Inputs that multiply.
 using testutil::ListedMap;
 using testutil::SharedKit;
+using testutil::ThousandfoldTemplate;
 
 const char kNulFile[] =
     "[IMD]\r\nName=Nul\0Hidden\r\n1=Map\r\n[Map]\r\nName=M\0x\r\n1=N,0,0,0,Pi\0ano\r\n";

@@ -1,6 +1,6 @@
-// Imd files that multiply: a few bytes per entry to read, far more to load and write if the loader
-// filed every reading anew. The bad-input tests load them within time and memory bounds; the
-// benchmark times them.
+// Inputs that multiply: imd files of a few bytes per entry to read, far more to load and write if
+// the loader filed every reading anew, and a template that makes any module a thousand times
+// larger. The bad-input tests load them within time and memory bounds; the benchmark times them.
 #pragma once
 
 #include <string>
@@ -27,6 +27,20 @@ inline std::string SharedKit(int entries) {
     for (int n = 0; n < 128; ++n)
         text += std::to_string(n) + "=Drum sound " + std::to_string(n) + "\r\n";
     return text;
+}
+
+// Each placeholder a thousand times over, in places where the result is still one XML document.
+inline std::string ThousandfoldTemplate() {
+    std::string names, inst, drums;
+    for (int i = 0; i < 1000; ++i) {
+        names += "<Name>%MODULENAME%|%MODULEFOLDER%</Name>\r\n";
+        inst += "%INSTRUMENTLIST%";
+        drums += "%DRUMSETLIST%";
+    }
+    return "<?xml version=\"1.0\" encoding=\"Shift_JIS\"?>\r\n<ModuleData "
+           "Name=\"%MODULENAME%\">\r\n" +
+           names + "\t<InstrumentList>\r\n" + inst + "\t</InstrumentList>\r\n\t<DrumSetList>\r\n" +
+           drums + "\t</DrumSetList>\r\n</ModuleData>\r\n";
 }
 
 }  // namespace testutil
