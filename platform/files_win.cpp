@@ -158,13 +158,20 @@ bool SetDeleteOnClose(HANDLE handle, bool remove) {
 
 bool IsInUse(DWORD error) {
     return error == ERROR_SHARING_VIOLATION || error == ERROR_LOCK_VIOLATION ||
-           error == ERROR_ACCESS_DENIED || error == ERROR_UNABLE_TO_REMOVE_REPLACED;
+           error == ERROR_ACCESS_DENIED;
 }
 
 // An existing file must be open to writing and to being replaced now: a file that another
 // program holds open without sharing it for writing and deleting, or a read-only one, is left as
 // it is, before anything is created beside it.
 bool CanBeReplaced(const std::wstring& target, std::string& reason) {
+    // A read-only file is refused as the system refuses to replace it, also where its owner could
+    // still open it for writing (root under Wine).
+    const DWORD attributes = GetFileAttributesW(target.c_str());
+    if (attributes != INVALID_FILE_ATTRIBUTES && (attributes & FILE_ATTRIBUTE_READONLY) != 0) {
+        reason = SystemReason(ERROR_ACCESS_DENIED);
+        return false;
+    }
     Handle probe(CreateFileW(target.c_str(), GENERIC_WRITE | DELETE,
                              FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE, nullptr,
                              OPEN_EXISTING, FILE_ATTRIBUTE_NORMAL, nullptr));
@@ -189,11 +196,27 @@ DWORD Complete(Handle& out, bool marked, const std::wstring& temp) {
     return error;
 }
 
+// Gives the new file what the file it replaces had of its own: its attributes (hidden, system,
+// ...) and its creation time. Nothing is lost where they cannot be read or set.
+void KeepAttributesOf(const std::wstring& replaced, HANDLE file) {
+    WIN32_FILE_ATTRIBUTE_DATA old;
+    if (!GetFileAttributesExW(replaced.c_str(), GetFileExInfoStandard, &old)) return;
+    FILE_BASIC_INFO info{};  // times left at zero stay as they are
+    info.CreationTime.LowPart = old.ftCreationTime.dwLowDateTime;
+    info.CreationTime.HighPart = static_cast<LONG>(old.ftCreationTime.dwHighDateTime);
+    info.FileAttributes =
+        old.dwFileAttributes & (FILE_ATTRIBUTE_HIDDEN | FILE_ATTRIBUTE_SYSTEM |
+                                FILE_ATTRIBUTE_ARCHIVE | FILE_ATTRIBUTE_NOT_CONTENT_INDEXED);
+    if (info.FileAttributes == 0) info.FileAttributes = FILE_ATTRIBUTE_NORMAL;
+    SetFileInformationByHandle(file, FileBasicInfo, &info, sizeof info);
+}
+
 // Writes the whole content into a new file beside `target`, whose path is set in `temp`. Until it
 // is complete the file is deleted when its handle closes, also when the program is stopped; when
-// anything fails it is gone.
-WriteStatus WriteTemporaryBeside(const std::wstring& target, const ContentProducer& produce,
-                                 std::wstring& temp, std::string& reason) {
+// anything fails it is gone. A file that will replace an existing one takes its attributes.
+WriteStatus WriteTemporaryBeside(const std::wstring& target, bool replacing,
+                                 const ContentProducer& produce, std::wstring& temp,
+                                 std::string& reason) {
     Handle out(CreateTempBeside(target, temp));
     if (!out.Valid()) {
         const DWORD error = GetLastError();
@@ -210,6 +233,7 @@ WriteStatus WriteTemporaryBeside(const std::wstring& target, const ContentProduc
         if (!marked) DeleteFileW(temp.c_str());
         return produced;
     }
+    if (replacing) KeepAttributesOf(target, out.get());
     const DWORD error = Complete(out, marked, temp);
     if (error == 0) return WriteStatus::Written;
     reason = SystemReason(error);
@@ -230,22 +254,10 @@ WriteStatus MoveToFreeName(const std::wstring& temp, const std::wstring& target,
                : WriteStatus::WriteFailed;
 }
 
-// Puts the complete temporary file in the place of the target. ReplaceFileW keeps what an
-// existing file had of its own (attributes, security, creation time); where it cannot do its job
-// (another volume, a file system without it) a plain move replaces the file.
-WriteStatus ReplaceWith(const std::wstring& temp, const std::wstring& target, bool existed,
-                        std::string& reason) {
-    if (existed) {
-        if (ReplaceFileW(target.c_str(), temp.c_str(), nullptr, REPLACEFILE_IGNORE_MERGE_ERRORS,
-                         nullptr, nullptr))
-            return WriteStatus::Written;
-        const DWORD error = GetLastError();
-        if (IsInUse(error)) {
-            DeleteFileW(temp.c_str());
-            reason = SystemReason(error);
-            return WriteStatus::OpenFailed;
-        }
-    }
+// Puts the complete temporary file in the place of the target in one step, a rename over it: at
+// every moment the name holds the previous file or the new one. (ReplaceFileW is no single step
+// everywhere: Wine's moves the previous file away first, and a program ended just then loses it.)
+WriteStatus ReplaceWith(const std::wstring& temp, const std::wstring& target, std::string& reason) {
     if (MoveFileExW(temp.c_str(), target.c_str(),
                     MOVEFILE_REPLACE_EXISTING | MOVEFILE_WRITE_THROUGH))
         return WriteStatus::Written;
@@ -319,10 +331,11 @@ WriteStatus WriteFile(const std::string& path, const ContentProducer& produce, s
     if (kind == Kind::Regular && !CanBeReplaced(target, reason)) return WriteStatus::OpenFailed;
 
     std::wstring temp;
-    const WriteStatus written = WriteTemporaryBeside(target, produce, temp, reason);
+    const WriteStatus written =
+        WriteTemporaryBeside(target, kind == Kind::Regular, produce, temp, reason);
     if (written != WriteStatus::Written) return written;
     if (ifExists == IfExists::Keep) return MoveToFreeName(temp, target, reason);
-    return ReplaceWith(temp, target, kind == Kind::Regular, reason);
+    return ReplaceWith(temp, target, reason);
 }
 
 WriteStatus WriteStandardOutput(const ContentProducer& produce, std::string& reason) {

@@ -94,6 +94,21 @@ TEST(FilesWin, WritesNewAndReplacedFilesWhole) {
     EXPECT_EQ(Names(dir.path()).size(), 2u) << "a temporary file was left behind";
 }
 
+// A replaced file keeps what it had of its own: here, being hidden.
+TEST(FilesWin, ReplacedFileKeepsItsAttributes) {
+    testutil::TempDir dir;
+    const std::string path = dir.File("module.xml");
+    testutil::WriteBytes(path, "previous");
+    const std::wstring wide = mapweld::Utf8ToWide(path);
+    ASSERT_TRUE(SetFileAttributesW(wide.c_str(), FILE_ATTRIBUTE_HIDDEN));
+    std::string reason;
+    ASSERT_EQ(mapweld::WriteFileReplacing(path, "new", reason), WriteStatus::Written) << reason;
+    EXPECT_EQ(testutil::ReadBytes(path), "new");
+    EXPECT_EQ(GetFileAttributesW(wide.c_str()) & FILE_ATTRIBUTE_HIDDEN,
+              DWORD{FILE_ATTRIBUTE_HIDDEN});
+    EXPECT_EQ(Names(dir.path()), std::vector<std::string>{"module.xml"});
+}
+
 // A destination that cannot be opened now stays as it was, and no temporary file is left.
 TEST(FilesWin, DestinationThatCannotBeOpenedStaysUnchanged) {
     struct Row {
