@@ -1,18 +1,25 @@
 // File access of the Windows build: wide-character paths, replacing a file without ever leaving
-// a half-written one, files held open by another program, devices, and the executable's folder
-// beyond the old 260-character limit.
+// a half-written one (also when the program is ended half-way), files held open by another
+// program, devices, and the executable's folder beyond the old 260-character limit.
 #include <windows.h>
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <chrono>
 #include <cstdio>
+#include <cstdlib>
 #include <iostream>
+#include <map>
 #include <memory>
+#include <random>
 #include <stdexcept>
 #include <string>
+#include <thread>
 #include <vector>
 
 #include "imd/imd_loader.h"
+#include "multiplying_inputs.h"
 #include "platform/files.h"
 #include "platform/wide_win.h"
 #include "spawn.h"
@@ -39,6 +46,48 @@ std::vector<std::string> Names(const fs::path& folder) {
         names.push_back(entry.path().filename().u8string());
     return names;
 }
+
+// Every file of a folder with its bytes, to catch a file changed or left behind.
+std::map<std::string, std::string> Snapshot(const fs::path& folder) {
+    std::map<std::string, std::string> files;
+    for (const auto& entry : fs::directory_iterator(folder))
+        files[entry.path().filename().u8string()] = testutil::ReadBytes(entry.path().u8string());
+    return files;
+}
+
+// What the program said, with line ends made LF (a redirected stream gets CR LF).
+std::string Messages(const testutil::Spawned& run) {
+    std::string text;
+    for (char c : run.out + run.err) {
+        if (c != '\r') text += c;
+    }
+    return text;
+}
+
+const std::string kPrevious = "the previous module file\r\n";
+
+// A folder of inputs for the command line: the Japanese example, whose module a template that
+// repeats every placeholder a thousand times makes some ten megabytes large.
+class LargeModuleInputs {
+  public:
+    LargeModuleInputs() {
+        for (const char* name : {"instruments.imd", "drums.imd"}) {
+            testutil::WriteBytes(
+                m_dir.File(name),
+                testutil::ReadBytes(testutil::SourceFile(std::string("examples/ja/") + name)));
+        }
+        testutil::WriteBytes(m_dir.File("thousand.xml"), testutil::ThousandfoldTemplate());
+    }
+    // The arguments that write the module to `destination`.
+    std::vector<std::string> Args(const std::string& destination) const {
+        return {"--template", m_dir.File("thousand.xml"),    "-o",
+                destination,  m_dir.File("instruments.imd"), m_dir.File("drums.imd")};
+    }
+    const testutil::TempDir& dir() const { return m_dir; }
+
+  private:
+    testutil::TempDir m_dir;
+};
 
 // A handle that another program would hold, closed at the end of the test.
 struct Held {
@@ -254,8 +303,8 @@ TEST(FilesWin, ProducerThatStopsLeavesNothing) {
     EXPECT_EQ(Names(dir.path()), std::vector<std::string>{"module.xml"});
 }
 
-// A program that ends half-way through a write (as Ctrl+C ends it) leaves no temporary file: it
-// is deleted with its handle.
+// This test program ends itself half-way through a write (as the command line's Ctrl+C handler
+// ends it) when started with this option.
 constexpr char kEndWhileWriting[] = "--end-while-writing";
 
 // This test program, which doubles as the programs the tests below start.
@@ -265,15 +314,81 @@ std::string Self() {
     return mapweld::WideToUtf8(self.data());
 }
 
+// A program ended while it writes leaves the previous file or the whole new one, and no
+// temporary file: the temporary file is deleted with its handle until it takes the destination's
+// place. First this program, ending itself half-way; then the command line, ended from outside
+// by TerminateProcess (what `kill -9` is on Linux) at random moments of a large write, many times.
 TEST(FilesWin, ProgramEndedWhileWritingLeavesNothing) {
-    testutil::TempDir dir;
-    const std::string path = dir.File("module.xml");
-    testutil::WriteBytes(path, "previous");
-    const testutil::Spawned run = testutil::Spawn(Self(), {kEndWhileWriting, path});
-    ASSERT_TRUE(run.started) << run.error;
-    EXPECT_EQ(run.status, 3);
-    EXPECT_EQ(testutil::ReadBytes(path), "previous");
-    EXPECT_EQ(Names(dir.path()), std::vector<std::string>{"module.xml"});
+    {
+        testutil::TempDir dir;
+        const std::string path = dir.File("module.xml");
+        testutil::WriteBytes(path, "previous");
+        const testutil::Spawned run = testutil::Spawn(Self(), {kEndWhileWriting, path});
+        ASSERT_TRUE(run.started) << run.error;
+        EXPECT_EQ(run.status, 3);
+        EXPECT_EQ(testutil::ReadBytes(path), "previous");
+        EXPECT_EQ(Names(dir.path()), std::vector<std::string>{"module.xml"});
+    }
+
+    // The new module, and how long a run takes once Wine has started programs before: the
+    // shortest of a few whole runs, which must all write the same bytes.
+    const LargeModuleInputs inputs;
+    testutil::TempDir reference;
+    const std::string referencePath = reference.File("module.xml");
+    std::string complete;
+    double seconds = 1e9;
+    for (int run = 0; run < 3; ++run) {
+        const testutil::Spawned whole =
+            testutil::Spawn(testutil::CommandLineProgram(), inputs.Args(referencePath));
+        ASSERT_EQ(whole.status, 0) << Messages(whole);
+        const std::string written = testutil::ReadBytes(referencePath);
+        if (run == 0) complete = written;
+        ASSERT_EQ(written, complete) << "run " << run << " wrote other bytes";
+        seconds = (std::min)(seconds, whole.seconds);
+    }
+    ASSERT_GT(complete.size(), 1000000u);
+
+    // Most stops fall around the end, where the file takes the destination's place.
+    std::mt19937 random(10);
+    std::uniform_real_distribution<double> when(seconds * 0.3, seconds * 1.3);
+    constexpr unsigned kTerminated = 137;  // the status a shell shows for `kill -9`
+    std::map<std::string, int> outcomes;
+    double earliest = 1e9, latest = 0;
+    for (int attempt = 0; attempt < 40; ++attempt) {
+        testutil::TempDir dir;
+        const std::string path = dir.File("module.xml");
+        testutil::WriteBytes(path, kPrevious);
+        testutil::Running running =
+            testutil::Start(testutil::CommandLineProgram(), inputs.Args(path));
+        const double delay = when(random);
+        std::this_thread::sleep_for(std::chrono::duration<double>(delay));
+        // A file beside the destination is the temporary one: the program is writing.
+        const bool writing = Names(dir.path()).size() > 1;
+        running.Terminate(kTerminated);
+        const testutil::Spawned run = running.Wait();
+        ASSERT_TRUE(run.started) << run.error;
+        const std::string ended = run.status == static_cast<int>(kTerminated)
+                                      ? "terminated"
+                                      : "status " + std::to_string(run.status);
+        SCOPED_TRACE("attempt " + std::to_string(attempt) + ", " + ended + " after " +
+                     std::to_string(delay) + " s\n" + Messages(run));
+        const auto left = Snapshot(dir.path());
+        ASSERT_EQ(left.size(), 1u) << "a file was left behind";
+        const std::string& out = left.begin()->second;
+        EXPECT_EQ(left.begin()->first, "module.xml");
+        EXPECT_TRUE(out == kPrevious || out == complete) << out.size() << " bytes";
+        // Too late to stop it, the program ended by itself.
+        if (run.status != static_cast<int>(kTerminated)) {
+            EXPECT_EQ(run.status, 0);
+        }
+        ++outcomes[(out == complete ? "new, " : "previous, ") + ended +
+                   (writing ? " while writing" : "")];
+        earliest = (std::min)(earliest, delay);
+        latest = (std::max)(latest, delay);
+    }
+    std::printf("  a whole run takes %.2f s; stopped after %.2f to %.2f s\n", seconds, earliest,
+                latest);
+    for (const auto& [what, count] : outcomes) std::printf("  %-40s %d\n", what.c_str(), count);
 }
 
 // The executable's folder, from a copy of this test program in a folder with a long path.

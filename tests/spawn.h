@@ -76,6 +76,10 @@ class Running {
 #ifndef _WIN32
     // Sends a signal to the running program.
     void Signal(int signal) const;
+#else
+    // Ends the running program at once with that exit status (TerminateProcess), as `kill -9`
+    // ends one on Linux.
+    void Terminate(unsigned status) const;
 #endif
 
   private:

@@ -240,6 +240,10 @@ Spawned WaitFor(Running::Process& process) {
 
 Spawned Running::Wait() { return WaitFor(*m_process); }
 
+void Running::Terminate(unsigned status) const {
+    if (!m_process->waited) TerminateProcess(m_process->process, status);
+}
+
 void Running::Reaper::operator()(Process* process) const {
     if (!process->waited) {
         TerminateProcess(process->process, 1);
