@@ -2,7 +2,8 @@
 # The Windows side of the tests: builds the programs and test suites with MinGW-w64 in build-win,
 # runs every suite as a Windows program under Wine (ctest), then checks that the Windows command
 # line writes the same bytes as the Linux one (build/mapweld) for the same inputs. Prints how long
-# each part took.
+# each part took. As root it first mounts two small places for the file tests (see
+# prepare_places), and unmounts them however it ends.
 #   MAPWELD_WIN_BUILD_DIR     the Windows build folder (default build-win)
 #   MAPWELD_NATIVE_BUILD_DIR  the Linux build to compare with (default build; without one, the
 #                             Linux command line is built in build-win/native)
@@ -22,9 +23,15 @@ timed() {  # records the time of the part that just ended
 }
 
 work=$(mktemp -d)
+mounts=()
 finish() {
     # Ends this build's Wine session (and with it its private X display).
     wine_stop "$build/wine-prefix"
+    # The places mounted for the tests, the last first; a busy one goes as soon as it is free.
+    local i
+    for ((i = ${#mounts[@]} - 1; i >= 0; i--)); do
+        umount "${mounts[i]}" 2>/dev/null || umount -l "${mounts[i]}" || true
+    done
     rm -rf "$work"
     if [ -n "$timings" ]; then
         printf '\nWindows tests, time taken:\n%s  %-34s %4d s\n' "$timings" "total" \
@@ -36,6 +43,39 @@ trap finish EXIT
 (cd "$root" && cmake --preset win -B "$build" >/dev/null)
 cmake --build "$build" -j"$jobs"
 timed "cross build"
+
+# Places for the tests of a folder that cannot be written and of a disk that fills, which the
+# Windows tests cannot make themselves (Wine runs them as root, but they cannot mount), named to
+# them in variables; without one the test says why it skips. Only root may mount them:
+# - a folder made read-only by a read-only bind mount, with a writable file mounted on its
+#   module.xml: the file can be written in place, but nothing can be made beside it;
+# - a file system of 256 KB, far too small for the module the test writes there.
+prepare_places() {
+    if [ "$(id -u)" -ne 0 ]; then
+        echo "not root: the tests of a folder that cannot be written and of a full disk skip"
+        return 0
+    fi
+    local folder=$work/unwritable disk=$work/small-disk
+    mkdir -p "$folder" "$disk"
+    : >"$folder/module.xml"
+    : >"$work/module-writable.xml"
+    if mount --bind "$folder" "$folder" && mounts+=("$folder") &&
+        mount -o remount,bind,ro "$folder" &&
+        mount --bind "$work/module-writable.xml" "$folder/module.xml" &&
+        mounts+=("$folder/module.xml"); then
+        export MAPWELD_TEST_UNWRITABLE_FOLDER
+        MAPWELD_TEST_UNWRITABLE_FOLDER=$(winpath "$folder")
+    else
+        echo "cannot mount a read-only folder: the test of a folder that cannot be written skips"
+    fi
+    if mount -t tmpfs -o size=256k,mode=755 mapweld-small-disk "$disk" && mounts+=("$disk"); then
+        export MAPWELD_TEST_SMALL_DISK
+        MAPWELD_TEST_SMALL_DISK=$(winpath "$disk")
+    else
+        echo "cannot mount a small file system: the test of a full disk skips"
+    fi
+}
+prepare_places
 
 # The comparison below runs also when a suite fails; the script fails at the end.
 ctest_status=0

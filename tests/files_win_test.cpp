@@ -1,6 +1,7 @@
 // File access of the Windows build: wide-character paths, replacing a file without ever leaving
-// a half-written one (also when the program is ended half-way), files held open by another
-// program, devices, and the executable's folder beyond the old 260-character limit.
+// a half-written one (also when the folder cannot be written, the disk fills or the program is
+// ended half-way), files held open by another program, devices, and the executable's folder
+// beyond the old 260-character limit.
 #include <windows.h>
 
 #include <gtest/gtest.h>
@@ -22,6 +23,7 @@
 #include "multiplying_inputs.h"
 #include "platform/files.h"
 #include "platform/wide_win.h"
+#include "res/messages.h"
 #include "spawn.h"
 #include "test_util.h"
 
@@ -62,6 +64,20 @@ std::string Messages(const testutil::Spawned& run) {
         if (c != '\r') text += c;
     }
     return text;
+}
+
+// The system's own words for an error, as the program gives them.
+std::string SystemText(DWORD error) {
+    wchar_t* text = nullptr;
+    FormatMessageW(
+        FORMAT_MESSAGE_ALLOCATE_BUFFER | FORMAT_MESSAGE_FROM_SYSTEM | FORMAT_MESSAGE_IGNORE_INSERTS,
+        nullptr, error, 0, reinterpret_cast<wchar_t*>(&text), 0, nullptr);
+    std::wstring words = text != nullptr ? text : L"";
+    LocalFree(text);
+    while (!words.empty() &&
+           (words.back() == L'\r' || words.back() == L'\n' || words.back() == L' '))
+        words.pop_back();
+    return mapweld::WideToUtf8(words);
 }
 
 const std::string kPrevious = "the previous module file\r\n";
@@ -301,6 +317,62 @@ TEST(FilesWin, ProducerThatStopsLeavesNothing) {
                  std::runtime_error);
     EXPECT_EQ(testutil::ReadBytes(path), "previous");
     EXPECT_EQ(Names(dir.path()), std::vector<std::string>{"module.xml"});
+}
+
+// A folder where nothing can be created, though the file in it can be written in place, and a
+// disk that fills half-way: the previous file is never written in place, so it stays whole, and
+// nothing is left beside it. Wine runs the tests as root, where they cannot mount: when it runs as
+// root, scripts/test-windows.sh prepares both places and names them in these variables (paths on
+// drive Z:), and unmounts them afterwards.
+TEST(FilesWin, FolderThatCannotBeWrittenAndFullDisk) {
+    struct Row {
+        const char* what;
+        const char* variable;  // names the prepared folder; module.xml in it is the destination
+        const char* failure;   // the program's first line
+        std::string reason;    // how the second line goes on after the destination's path
+    };
+    const Row rows[] = {
+        {"a folder that cannot be written, holding a file that can",
+         "MAPWELD_TEST_UNWRITABLE_FOLDER", msg::kDestinationNotOpened,
+         "the folder cannot be written ("},
+        {"a disk that fills", "MAPWELD_TEST_SMALL_DISK", msg::kWriteFailed,
+         SystemText(ERROR_DISK_FULL)},
+    };
+    const LargeModuleInputs inputs;
+    std::string skipped;
+    for (const Row& row : rows) {
+        SCOPED_TRACE(row.what);
+        const char* prepared = std::getenv(row.variable);
+        if (prepared == nullptr || *prepared == '\0') {
+            skipped += std::string(skipped.empty() ? "" : "; ") + row.what + ": " + row.variable +
+                       " is not set";
+            continue;
+        }
+        const fs::path folder = fs::u8path(prepared);
+        const std::string destination = (folder / "module.xml").u8string();
+        testutil::WriteBytes(destination, kPrevious);
+        const auto before = Snapshot(folder);
+        ASSERT_EQ(before.at("module.xml"), kPrevious) << "the prepared file cannot be written";
+
+        testutil::SpawnOptions options;
+        options.workingFolder = inputs.dir().path().u8string();
+        options.timeLimit = 120;
+        const testutil::Spawned run =
+            testutil::Spawn(testutil::CommandLineProgram(), inputs.Args(destination), options);
+        ASSERT_TRUE(run.started) << run.error;
+        const std::string messages = Messages(run);
+        EXPECT_EQ(run.status, 1) << messages;
+        EXPECT_NE(messages.find(std::string("mapweld: ") + row.failure +
+                                "\nmapweld: " + destination + ": " + row.reason),
+                  std::string::npos)
+            << messages;
+        EXPECT_EQ(Snapshot(folder), before);
+    }
+    if (!skipped.empty()) {
+        GTEST_SKIP() << skipped
+                     << " (scripts/test-windows.sh prepares the places when it runs as root and "
+                        "may mount)";
+    }
 }
 
 // This test program ends itself half-way through a write (as the command line's Ctrl+C handler
