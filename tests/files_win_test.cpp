@@ -386,11 +386,37 @@ std::string Self() {
     return mapweld::WideToUtf8(self.data());
 }
 
+// Started with this option, this test program runs the command line with the arguments that
+// follow on a console of its own, presses Ctrl+C there after the given seconds, and prints the
+// command line's exit status on a line, then what it wrote on standard error. A console control
+// event reaches only the programs of one console, and under Wine the tests have none.
+constexpr char kCtrlCAfter[] = "--ctrl-c-after";
+
+BOOL WINAPI StayOnCtrlC(DWORD) { return TRUE; }
+
+int PressCtrlCAfter(double seconds, const std::vector<std::string>& args) {
+    FreeConsole();
+    if (!AllocConsole()) {
+        std::printf("-1\nno console of its own: error %lu\n", GetLastError());
+        return 1;
+    }
+    SetConsoleCtrlHandler(StayOnCtrlC, TRUE);
+    testutil::Running running = testutil::Start(testutil::CommandLineProgram(), args);
+    std::this_thread::sleep_for(std::chrono::duration<double>(seconds));
+    if (!GenerateConsoleCtrlEvent(CTRL_C_EVENT, 0)) {
+        std::printf("-1\nCtrl+C not sent: error %lu\n", GetLastError());
+        return 1;
+    }
+    const testutil::Spawned run = running.Wait();
+    std::printf("%d\n%s", run.started ? run.status : -1, (run.error + run.err).c_str());
+    return 0;
+}
+
 // A program ended while it writes leaves the previous file or the whole new one, and no
 // temporary file: the temporary file is deleted with its handle until the commit, a few calls
 // before it takes the destination's place. First this program, ending itself half-way; then the
-// command line, ended from outside by TerminateProcess (what `kill -9` is on Linux) at random
-// moments of a large write, many times.
+// command line, ended from outside by TerminateProcess (what `kill -9` is on Linux) and stopped
+// by Ctrl+C (its handler ends it) at random moments of a large write, many times.
 TEST(FilesWin, ProgramEndedWhileWritingLeavesNothing) {
     {
         testutil::TempDir dir;
@@ -425,51 +451,78 @@ TEST(FilesWin, ProgramEndedWhileWritingLeavesNothing) {
     std::mt19937 random(10);
     std::uniform_real_distribution<double> when(seconds * 0.3, seconds * 1.3);
     constexpr unsigned kTerminated = 137;  // the status a shell shows for `kill -9`
+    const struct {
+        const char* name;
+        bool ctrlC;  // false: TerminateProcess
+        int attempts;
+    } stops[] = {{"TerminateProcess", false, 40}, {"Ctrl+C", true, 12}};
     std::map<std::string, int> outcomes;
     double earliest = 1e9, latest = 0;
-    for (int attempt = 0; attempt < 40; ++attempt) {
-        testutil::TempDir dir;
-        const std::string path = dir.File("module.xml");
-        testutil::WriteBytes(path, kPrevious);
-        testutil::Running running =
-            testutil::Start(testutil::CommandLineProgram(), inputs.Args(path));
-        const double delay = when(random);
-        std::this_thread::sleep_for(std::chrono::duration<double>(delay));
-        // A file beside the destination is the temporary one: the program is writing.
-        const bool writing = Names(dir.path()).size() > 1;
-        running.Terminate(kTerminated);
-        const testutil::Spawned run = running.Wait();
-        ASSERT_TRUE(run.started) << run.error;
-        const std::string ended = run.status == static_cast<int>(kTerminated)
-                                      ? "terminated"
-                                      : "status " + std::to_string(run.status);
-        SCOPED_TRACE("attempt " + std::to_string(attempt) + ", " + ended + " after " +
-                     std::to_string(delay) + " s\n" + Messages(run));
-        auto left = Snapshot(dir.path());
-        const auto destination = left.find("module.xml");
-        ASSERT_NE(destination, left.end()) << "the destination is gone";
-        const std::string out = destination->second;
-        EXPECT_TRUE(out == kPrevious || out == complete) << out.size() << " bytes";
-        left.erase(destination);
-        // Ended within the few calls of the commit, after the new file stopped being deleted with
-        // its handle and before its rename: the whole new module stays under its temporary name
-        // beside the previous file. Anything else left is a fault.
-        const bool withinCommit = left.size() == 1 && out == kPrevious &&
-                                  left.begin()->first.rfind("~mapweld-", 0) == 0 &&
-                                  left.begin()->second == complete;
-        if (!left.empty() && !withinCommit) {
-            for (const auto& [name, bytes] : left)
-                ADD_FAILURE() << "left behind: " << name << ", " << bytes.size() << " bytes";
+    for (const auto& stop : stops) {
+        for (int attempt = 0; attempt < stop.attempts; ++attempt) {
+            testutil::TempDir dir;
+            const std::string path = dir.File("module.xml");
+            testutil::WriteBytes(path, kPrevious);
+            const double delay = when(random);
+            bool writing = false;
+            testutil::Spawned run;
+            if (stop.ctrlC) {
+                std::vector<std::string> args = {kCtrlCAfter, std::to_string(delay)};
+                for (const std::string& arg : inputs.Args(path)) args.push_back(arg);
+                const testutil::Spawned pressed = testutil::Spawn(Self(), args);
+                ASSERT_TRUE(pressed.started) << pressed.error;
+                const size_t lineEnd = pressed.out.find('\n');
+                run.started = true;
+                run.status = std::atoi(pressed.out.substr(0, lineEnd).c_str());
+                run.err = lineEnd == std::string::npos ? "" : pressed.out.substr(lineEnd + 1);
+                ASSERT_NE(run.status, -1) << run.err;
+            } else {
+                testutil::Running running =
+                    testutil::Start(testutil::CommandLineProgram(), inputs.Args(path));
+                std::this_thread::sleep_for(std::chrono::duration<double>(delay));
+                // A file beside the destination is the temporary one: the program is writing.
+                writing = Names(dir.path()).size() > 1;
+                running.Terminate(kTerminated);
+                run = running.Wait();
+                ASSERT_TRUE(run.started) << run.error;
+            }
+            const std::string ended = !stop.ctrlC && run.status == static_cast<int>(kTerminated)
+                                          ? "terminated"
+                                          : "status " + std::to_string(run.status);
+            SCOPED_TRACE(std::string(stop.name) + ", attempt " + std::to_string(attempt) + ", " +
+                         ended + " after " + std::to_string(delay) + " s\n" + Messages(run));
+            auto left = Snapshot(dir.path());
+            const auto destination = left.find("module.xml");
+            ASSERT_NE(destination, left.end()) << "the destination is gone";
+            const std::string out = destination->second;
+            EXPECT_TRUE(out == kPrevious || out == complete) << out.size() << " bytes";
+            left.erase(destination);
+            // Ended within the few calls of the commit, after the new file stopped being deleted
+            // with its handle and before its rename: the whole new module stays under its
+            // temporary name beside the previous file. Anything else left is a fault.
+            const bool withinCommit = left.size() == 1 && out == kPrevious &&
+                                      left.begin()->first.rfind("~mapweld-", 0) == 0 &&
+                                      left.begin()->second == complete;
+            if (!left.empty() && !withinCommit) {
+                for (const auto& [name, bytes] : left)
+                    ADD_FAILURE() << "left behind: " << name << ", " << bytes.size() << " bytes";
+            }
+            if (stop.ctrlC) {
+                // Stopped by its handler (1, with a message), before it had one (the system's
+                // status for Ctrl+C), or too late (0).
+                EXPECT_TRUE(
+                    run.status == 0 || run.status == static_cast<int>(STATUS_CONTROL_C_EXIT) ||
+                    (run.status == 1 &&
+                     Messages(run).find("mapweld: interrupted (Ctrl+C)") != std::string::npos));
+            } else if (run.status != static_cast<int>(kTerminated)) {
+                EXPECT_EQ(run.status, 0);  // too late to stop it, it ended by itself
+            }
+            ++outcomes[std::string(stop.name) + ": " + (out == complete ? "new, " : "previous, ") +
+                       ended + (writing ? " while writing" : "") +
+                       (withinCommit ? ", the new one left under its temporary name" : "")];
+            earliest = (std::min)(earliest, delay);
+            latest = (std::max)(latest, delay);
         }
-        // Too late to stop it, the program ended by itself.
-        if (run.status != static_cast<int>(kTerminated)) {
-            EXPECT_EQ(run.status, 0);
-        }
-        ++outcomes[(out == complete ? "new, " : "previous, ") + ended +
-                   (writing ? " while writing" : "") +
-                   (withinCommit ? ", the new one left under its temporary name" : "")];
-        earliest = (std::min)(earliest, delay);
-        latest = (std::max)(latest, delay);
     }
     std::printf("  a whole run takes %.2f s; stopped after %.2f to %.2f s\n", seconds, earliest,
                 latest);
@@ -560,6 +613,8 @@ int main(int argc, char** argv) {
             reason);
         return 1;
     }
+    if (argc >= 4 && std::string(argv[1]) == kCtrlCAfter)
+        return PressCtrlCAfter(std::atof(argv[2]), std::vector<std::string>(argv + 3, argv + argc));
     if (argc == 2 && std::string(argv[1]) == kPrintFolder) {
         const std::string folder = mapweld::ExecutableFolder();
         std::fwrite(folder.data(), 1, folder.size(), stdout);
