@@ -870,7 +870,8 @@ TEST_F(BadInput, TwoRunsCreatingOneFile) {
 }
 
 // Stopped at random moments of a large write, by SIGTERM or by SIGKILL: the destination holds the
-// previous file or the whole new one, and nothing else is left in the folder.
+// previous file or the whole new one, and nothing else is left in the folder, except after a
+// SIGKILL within the commit (see below).
 TEST_F(BadInput, StoppedWhileWriting) {
     const std::vector<std::string> args = {
         "--template", "in/thousand.xml",       "-o",
@@ -901,7 +902,17 @@ TEST_F(BadInput, StoppedWhileWriting) {
                          ", " + ended + "\n" + Messages(run));
             const std::string out = ReadBytes((work.path() / "out.xml").string());
             EXPECT_TRUE(out == kPrevious || out == complete) << out.size() << " bytes";
-            EXPECT_EQ(Names(work.path()), before);
+            // Killed between the two calls of the commit, after the unnamed file got its
+            // temporary name and before the rename: the whole new module stays under that name
+            // beside the previous file. Anything else left is a fault.
+            std::set<std::string> left = Names(work.path());
+            for (const std::string& name : before) left.erase(name);
+            const bool withinCommit = signal == SIGKILL && left.size() == 1 && out == kPrevious &&
+                                      left.begin()->rfind(".mapweld-", 0) == 0 &&
+                                      ReadBytes((work.path() / *left.begin()).string()) == complete;
+            if (!withinCommit) {
+                EXPECT_EQ(Names(work.path()), before);
+            }
             if (signal == SIGTERM) {
                 // Stopped before the program began to run (by the signal itself), by its handler
                 // (1, with a message), or too late (0).
@@ -910,7 +921,8 @@ TEST_F(BadInput, StoppedWhileWriting) {
                     (run.status == 1 && run.err.find("mapweld: terminated") != std::string::npos));
             }
             ++outcomes[std::string(strsignal(signal)) + (out == complete ? ": new" : ": previous") +
-                       ", " + ended];
+                       ", " + ended +
+                       (withinCommit ? ", the new one left under its temporary name" : "")];
         }
     }
     std::printf("  a whole run takes %.2f s\n", seconds);
