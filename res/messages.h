@@ -14,6 +14,10 @@ constexpr const char kWriteFailed[] = "ファイルの書き込み中にエラ�
 // The wizard's open dialog: a selection that does not fit even its large buffer.
 constexpr const char kSelectionTooLong[] =
     "選択したファイルが多すぎます。何回かに分けて追加してください。";
+// The wizard's save dialog: it ended with an error (a name it could not take) instead of a file.
+constexpr const char kSaveDialogFailed[] =
+    "保存先のファイル名を受け付けられませんでした。ファイル名とフォルダを確かめて、もう一度書き出し"
+    "てください。";
 // A module that would pass the size limit (a name holding a list placeholder).
 constexpr const char kTooLarge[] =
     "書き出すファイルが大きくなりすぎるため、書き出しを中止しました。";

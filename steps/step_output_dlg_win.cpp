@@ -10,7 +10,9 @@
 #include "platform/codepage.h"
 #include "platform/files.h"
 #include "wingui/filedlg_win.h"
+#include "wingui/msgbox_win.h"
 #include "platform/wide_win.h"
+#include "res/messages.h"
 
 namespace {
 
@@ -24,15 +26,26 @@ bool IsReservedDeviceName(std::wstring_view stem) {
     return mapweld::IsReservedDeviceName(narrow);
 }
 
-// The longer of the folders the save dialog is likely to open in.
-size_t LikelyFolderLength() {
-    size_t length = 0;
+// The folder the save dialog is told to open in: the current folder when it holds module files,
+// as the dialog itself would pick, else the user's documents (empty: neither could be read).
+std::wstring InitialFolder() {
     const DWORD nCurrent = ::GetCurrentDirectoryW(0, nullptr);
-    if (nCurrent > 0) length = nCurrent - 1;
+    if (nCurrent > 0) {
+        std::wstring current(nCurrent, L'\0');
+        current.resize(::GetCurrentDirectoryW(nCurrent, current.data()));
+        WIN32_FIND_DATAW found;
+        const std::wstring pattern =
+            current + (current.empty() || current.back() == L'\\' ? L"" : L"\\") + L"*.xml";
+        const HANDLE hFind = ::FindFirstFileW(pattern.c_str(), &found);
+        if (hFind != INVALID_HANDLE_VALUE) {
+            ::FindClose(hFind);
+            return current;
+        }
+    }
     wchar_t documents[MAX_PATH] = L"";
     if (SUCCEEDED(::SHGetFolderPathW(nullptr, CSIDL_PERSONAL, nullptr, 0, documents)))
-        length = std::max(length, wcslen(documents));
-    return length;
+        return documents;
+    return std::wstring();
 }
 
 }  // namespace
@@ -77,13 +90,20 @@ bool CStepOutputDlg::OnCommand(UINT nID, UINT nCode, HWND hControl) {
 }
 
 void CStepOutputDlg::OnExport() {
-    // The dialog opens in the current folder when that holds module files, else in the user's
-    // documents (or where it was last used). A proposal that does not fit a path in that folder,
-    // or that holds a quote (which makes the dialog split it into several names), would end in a
-    // crash or in another file than the one the user confirmed.
+    // A proposal that does not fit a path in the folder the dialog shows, or that holds a quote
+    // (which makes the dialog split it into several names), would end in a refusal or in another
+    // file than the one the user confirmed. The dialog is told the folder the name was fitted
+    // for: left to itself it opens where it was last used, which may be any folder.
+    const std::wstring strFolder = InitialFolder();
     const std::wstring strProposed =
-        ProposedFileName(m_host.GetModule()->m_strName, LikelyFolderLength());
+        ProposedFileName(m_host.GetModule()->m_strName, strFolder.size());
     CFileDialog dlg(false, L"xml", strProposed.c_str(), OFN_HIDEREADONLY | OFN_OVERWRITEPROMPT,
                     L"Velmar用音源定義ファイル(*.xml)|*.xml||");
-    if (dlg.DoModal() == IDOK) m_host.Export(dlg.GetPathName());
+    if (!strFolder.empty()) dlg.m_ofn.lpstrInitialDir = strFolder.c_str();
+    if (dlg.DoModal() != IDOK) {
+        // Cancel is silent; a dialog that failed says so, since nothing was written.
+        if (dlg.GetError() != 0) AfxMessageBox(mapweld::Utf8ToWide(msg::kSaveDialogFailed));
+        return;
+    }
+    m_host.Export(dlg.GetPathName());
 }

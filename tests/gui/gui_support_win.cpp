@@ -32,8 +32,13 @@ int RecordBox(HWND hOwner, const std::wstring& text, const std::wstring& caption
 // Fills the buffer as the system does: the folder and the names of a multiple selection, or one
 // full path, each closed by a zero, the list by one more; a selection that does not fit fails.
 bool AnswerFileDialog(OPENFILENAMEW& ofn, bool bOpen, DWORD& dwError) {
-    FileDialogRequest request{bOpen,         ofn.hwndOwner, ofn.lpstrDefExt ? ofn.lpstrDefExt : L"",
-                              ofn.lpstrFile, L"",           ofn.Flags,
+    FileDialogRequest request{bOpen,
+                              ofn.hwndOwner,
+                              ofn.lpstrDefExt ? ofn.lpstrDefExt : L"",
+                              ofn.lpstrFile,
+                              ofn.lpstrInitialDir ? ofn.lpstrInitialDir : L"",
+                              L"",
+                              ofn.Flags,
                               ofn.nMaxFile};
     if (ofn.lpstrFilter != nullptr) {
         const wchar_t* p = ofn.lpstrFilter;

@@ -51,7 +51,8 @@ struct FileDialogRequest {
     HWND hOwner;
     std::wstring defExt;
     std::wstring initialFile;
-    std::wstring filter;  // with its zero separators
+    std::wstring initialDir;  // empty when none was given
+    std::wstring filter;      // with its zero separators
     DWORD flags;
     DWORD maxFile;
 };

@@ -40,6 +40,57 @@ std::wstring PageContent(HWND hPage) {
     return content;
 }
 
+// Makes the save dialog remember `folder` as where this program saved last, as Wine keeps it: the
+// program's file name and the folder under a letter of LastVisitedMRU, the letters in the order
+// of use in MRUList. The object puts the list back as it was.
+class RememberedFolder {
+  public:
+    explicit RememberedFolder(const std::wstring& folder) {
+        EXPECT_EQ(::RegCreateKeyExW(HKEY_CURRENT_USER, kKey, 0, nullptr, 0, KEY_ALL_ACCESS, nullptr,
+                                    &m_hKey, nullptr),
+                  ERROR_SUCCESS);
+        wchar_t list[64] = L"";
+        DWORD size = sizeof(list) - sizeof(wchar_t);
+        m_bHadList = ::RegQueryValueExW(m_hKey, L"MRUList", nullptr, nullptr,
+                                        reinterpret_cast<BYTE*>(list), &size) == ERROR_SUCCESS;
+        m_strList = list;
+        wchar_t exe[MAX_PATH] = L"";
+        ::GetModuleFileNameW(nullptr, exe, MAX_PATH);
+        const std::wstring program = std::wstring(exe).substr(std::wstring(exe).rfind(L'\\') + 1);
+        const std::wstring entry = program + L'\0' + folder + L'\0';
+        ::RegSetValueExW(m_hKey, kLetter, 0, REG_BINARY,
+                         reinterpret_cast<const BYTE*>(entry.data()),
+                         static_cast<DWORD>(entry.size() * sizeof(wchar_t)));
+        std::wstring first = kLetter;
+        for (const wchar_t c : m_strList)
+            if (c != kLetter[0]) first += c;
+        SetList(first);
+    }
+    ~RememberedFolder() {
+        if (m_bHadList) {
+            SetList(m_strList);
+        } else {
+            ::RegDeleteValueW(m_hKey, L"MRUList");
+        }
+        ::RegDeleteValueW(m_hKey, kLetter);
+        ::RegCloseKey(m_hKey);
+    }
+    RememberedFolder(const RememberedFolder&) = delete;
+    RememberedFolder& operator=(const RememberedFolder&) = delete;
+
+  private:
+    static constexpr const wchar_t* kKey =
+        L"Software\\Microsoft\\Windows\\CurrentVersion\\Explorer\\ComDlg32\\LastVisitedMRU";
+    static constexpr const wchar_t* kLetter = L"z";
+    void SetList(const std::wstring& list) {
+        ::RegSetValueExW(m_hKey, L"MRUList", 0, REG_SZ, reinterpret_cast<const BYTE*>(list.c_str()),
+                         static_cast<DWORD>((list.size() + 1) * sizeof(wchar_t)));
+    }
+    HKEY m_hKey = nullptr;
+    bool m_bHadList = false;
+    std::wstring m_strList;
+};
+
 class KeyboardTest : public ::testing::Test {
   protected:
     void SetUp() override {
@@ -316,9 +367,15 @@ TEST_F(KeyboardTest, AKeyboardAloneConvertsTwoFilesLikeTheCommandLine) {
 }
 
 // The real save dialog takes what it proposes for a name too long for a path and for a name with
-// quotes: Enter writes the file that the dialog showed, in the folder it showed.
+// quotes: Enter writes the file that the dialog showed, in the folder it showed. The dialog
+// remembers a deep folder from an earlier run; it opens where the wizard fitted the name for,
+// the current folder, which holds a module file.
 TEST_F(KeyboardTest, TheSaveDialogTakesItsProposal) {
     RemoveSeams();
+    const std::wstring deep = JoinPath(m_folder, std::wstring(200, L'd'));
+    ASSERT_TRUE(::CreateDirectoryW(deep.c_str(), nullptr));
+    const RememberedFolder remembered(deep);
+    WriteBytes(JoinPath(m_folder, L"earlier.xml"), "x");
     wchar_t previous[MAX_PATH] = L"";
     ::GetCurrentDirectoryW(MAX_PATH, previous);
     ASSERT_TRUE(::SetCurrentDirectoryW(m_folder.c_str()));
@@ -341,6 +398,7 @@ TEST_F(KeyboardTest, TheSaveDialogTakesItsProposal) {
         wchar_t shown[MAX_PATH] = L"";
         ::SendMessageW(hSave, CDM_GETFOLDERPATH, MAX_PATH, reinterpret_cast<LPARAM>(shown));
         const std::wstring folder = shown;
+        EXPECT_EQ(folder, m_folder);
         EXPECT_LT(folder.size() + 1 + proposed.size(), size_t(MAX_PATH));
         EXPECT_EQ(proposed.find_first_of(L"\\/:*?\"<>|"), std::wstring::npos);
         EXPECT_EQ(proposed.substr(proposed.size() - 4), L".xml");

@@ -16,6 +16,30 @@ namespace {
 const UINT kWarning = MB_OK | MB_ICONEXCLAMATION;
 const UINT kInformation = MB_OK | MB_ICONINFORMATION;
 
+// Makes `folder` the current folder for the life of the object.
+class CurrentFolder {
+  public:
+    explicit CurrentFolder(const std::wstring& folder) {
+        ::GetCurrentDirectoryW(MAX_PATH, m_previous);
+        EXPECT_TRUE(::SetCurrentDirectoryW(folder.c_str()));
+    }
+    ~CurrentFolder() { ::SetCurrentDirectoryW(m_previous); }
+    CurrentFolder(const CurrentFolder&) = delete;
+    CurrentFolder& operator=(const CurrentFolder&) = delete;
+
+  private:
+    wchar_t m_previous[MAX_PATH] = L"";
+};
+
+std::wstring Documents() {
+    wchar_t documents[MAX_PATH] = L"";
+    EXPECT_EQ(::SHGetFolderPathW(nullptr, CSIDL_PERSONAL, nullptr, 0, documents), S_OK);
+    return documents;
+}
+
+// The longest name, ".xml" included, that fits a path in a folder of `nFolder` characters.
+size_t LongestName(size_t nFolder) { return std::min<size_t>(MAX_PATH - 1 - nFolder - 1, 255); }
+
 }  // namespace
 
 class ExportTest : public WizardTest {
@@ -70,13 +94,11 @@ TEST_F(ExportTest, WritesExactlyWhatTheCommandLineWrites) {
 
 TEST_F(ExportTest, ProposesTheModuleNameWithXml) {
     Settings(L"Plain", L"");
-    // The dialog opens in the current folder or in the documents folder: in the longer of them,
-    // the folder, a backslash, the proposal and its closing zero fit in MAX_PATH characters.
-    wchar_t documents[MAX_PATH] = L"";
-    ASSERT_EQ(::SHGetFolderPathW(nullptr, CSIDL_PERSONAL, nullptr, 0, documents), S_OK);
-    const size_t nFolder =
-        std::max<size_t>(::GetCurrentDirectoryW(0, nullptr) - 1, wcslen(documents));
-    const size_t nLongest = std::min<size_t>(MAX_PATH - 1 - nFolder - 1, 255);
+    // A current folder without module files: the dialog is told to open in the documents
+    // folder, and there the folder, a backslash, the proposal and its closing zero fit in
+    // MAX_PATH characters.
+    const CurrentFolder current(m_folder);
+    const size_t nLongest = LongestName(Documents().size());
     const struct {
         const char* what;
         std::wstring name;
@@ -103,6 +125,7 @@ TEST_F(ExportTest, ProposesTheModuleNameWithXml) {
         const std::vector<FileDialogRequest> requests = TakeFileDialogRequests();
         ASSERT_EQ(requests.size(), 1u);
         EXPECT_EQ(requests[0].initialFile, row.proposed);
+        EXPECT_EQ(requests[0].initialDir, Documents());
         EXPECT_FALSE(requests[0].bOpen);
         EXPECT_EQ(requests[0].hOwner, MainHwnd());
         EXPECT_EQ(requests[0].defExt, L"xml");
@@ -114,6 +137,65 @@ TEST_F(ExportTest, ProposesTheModuleNameWithXml) {
     }
     // Cancel writes nothing and shows nothing.
     ExpectBoxes({});
+    EXPECT_EQ(std::distance(std::filesystem::directory_iterator(m_folder),
+                            std::filesystem::directory_iterator()),
+              2)
+        << "only the two imd files";
+}
+
+// The save dialog is told the folder the proposal was fitted for, whatever folder it remembers:
+// the current folder when it holds module files, as the dialog itself would pick, else the
+// documents.
+TEST_F(ExportTest, TheDialogIsToldTheFolderTheProposalFits) {
+    Settings(std::wstring(300, L'n'), L"");
+    const std::wstring deep = JoinPath(m_folder, std::wstring(200, L'd'));
+    ASSERT_TRUE(::CreateDirectoryW(deep.c_str(), nullptr));
+    const struct {
+        const char* what;
+        std::wstring current;
+        const wchar_t* moduleFile;  // put in the current folder first, if any
+        std::wstring told;
+    } rows[] = {
+        {"no module files here: the documents", m_folder, nullptr, Documents()},
+        {"a module file here: this folder", m_folder, L"earlier.xml", m_folder},
+        {"a deep folder leaves a short name", deep, L"earlier.xml", deep},
+    };
+    for (const auto& row : rows) {
+        SCOPED_TRACE(row.what);
+        if (row.moduleFile) WriteBytes(JoinPath(row.current, row.moduleFile), "x");
+        const CurrentFolder current(row.current);
+        ExportTo(CancelDialog());
+        const std::vector<FileDialogRequest> requests = TakeFileDialogRequests();
+        ASSERT_EQ(requests.size(), 1u);
+        EXPECT_EQ(requests[0].initialDir, row.told);
+        EXPECT_EQ(requests[0].initialFile,
+                  std::wstring(LongestName(row.told.size()) - 4, L'n') + L".xml");
+    }
+    ExpectBoxes({});
+}
+
+// A save dialog that ends with an error instead of a file says so; a cancel is silent. Nothing
+// is written either way.
+TEST_F(ExportTest, ASaveDialogThatFailsIsReported) {
+    Settings(L"Module", L"");
+    const struct {
+        const char* what;
+        DWORD dwError;
+        const char* message;
+    } rows[] = {
+        {"cancel", 0, nullptr},
+        {"a name the dialog could not take", FNERR_INVALIDFILENAME, msg::kSaveDialogFailed},
+        {"a path too long for the buffer", FNERR_BUFFERTOOSMALL, msg::kSaveDialogFailed},
+    };
+    for (const auto& row : rows) {
+        SCOPED_TRACE(row.what);
+        ExportTo(CancelDialog(row.dwError));
+        if (row.message) {
+            ExpectBoxes({{row.message, kWarning}});
+        } else {
+            ExpectBoxes({});
+        }
+    }
     EXPECT_EQ(std::distance(std::filesystem::directory_iterator(m_folder),
                             std::filesystem::directory_iterator()),
               2)
