@@ -513,11 +513,18 @@ TEST_F(Cli, LargestFilesOfBlankLines) {
     }
 }
 
-// A copy of the program whose large allocations fail on request (refusing_new_win.cpp), to see
-// what the program does when memory runs out or any other exception escapes the conversion.
+#endif
+
+// A copy of the program whose large allocations fail on request (refusing_new.cpp), to see what
+// the program does when memory runs out or any other exception escapes the conversion.
 std::string RefusingProgram() {
+#ifdef _WIN32
+    const char name[] = "mapweld-cli-refusing.exe";
+#else
+    const char name[] = "mapweld-refusing";
+#endif
     const char* dir = std::getenv("MAPWELD_BUILD_DIR");
-    return (fs::u8path(dir ? dir : ".") / "mapweld-cli-refusing.exe").u8string();
+    return (fs::u8path(dir ? dir : ".") / name).u8string();
 }
 
 // Out of memory, or any other exception out of the conversion: status 1 and one line on standard
@@ -580,7 +587,6 @@ TEST_F(Cli, ExceptionsOutOfTheConversion) {
     EXPECT_EQ(run.status, 0) << run.err;
     EXPECT_EQ(ReadBytes(File("out.xml")), ReadBytes(SourceFile("tests/fixtures/sample-synth.xml")));
 }
-#endif
 
 TEST_F(Cli, HelpAndVersion) {
     const auto before = Listing();

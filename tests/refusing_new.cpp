@@ -1,8 +1,10 @@
-// Linked with the command line's own objects into mapweld-cli-refusing.exe, a copy of the program
-// whose memory runs short on request: every allocation of its C++ code comes through this
-// operator new, which refuses a request of more than MAPWELD_TEST_REFUSED_ABOVE bytes as the system
-// refuses one when memory runs out, with std::bad_alloc. (Wine takes a job's memory limit but does
-// not hold a program to it, so the real program cannot be made to run out.)
+// Linked with the command line's own objects into a copy of the program whose memory runs short
+// on request (mapweld-refusing on Linux, mapweld-cli-refusing.exe on Windows): every allocation of
+// its C++ code comes through this operator new, which refuses a request of more than
+// MAPWELD_TEST_REFUSED_ABOVE bytes as the system refuses one when memory runs out, with
+// std::bad_alloc. (Wine takes a job's memory limit but does not hold a program to it, so the real
+// program cannot be made to run out there; on Linux an address-space limit can, but it cannot
+// pick the moment.)
 //
 // MAPWELD_TEST_REFUSED_WITH=exception makes the refusal a std::runtime_error, and =unknown an
 // exception of no standard type: what any other fault deep in the conversion would throw.
@@ -55,3 +57,14 @@ void* operator new(std::size_t size) {
     if (p == nullptr) throw std::bad_alloc();
     return p;
 }
+
+// Arrays come the same way. (libstdc++'s own operator new[] calls the operator new above, but
+// AddressSanitizer's does not.)
+void* operator new[](std::size_t size) { return ::operator new(size); }
+
+// The matching deletes: what this operator new gives comes from malloc, and AddressSanitizer's
+// own delete would take it for a mismatch.
+void operator delete(void* p) noexcept { std::free(p); }
+void operator delete(void* p, std::size_t) noexcept { std::free(p); }
+void operator delete[](void* p) noexcept { std::free(p); }
+void operator delete[](void* p, std::size_t) noexcept { std::free(p); }
