@@ -239,7 +239,10 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     std::string reason;
     if (!plan.Make(g_template, *module, kMaxModuleBytes, reason))
         Fail("no plan for the module: " + reason);
-    std::string text;
+    // Kept from run to run: a module of megabytes (a map listed many times) keeps its room
+    // instead of mapping and unmapping it on every run.
+    static std::string text;
+    text.clear();
     CStringSink sink(text);
     if (!plan.Write(sink) || plan.Size() != text.size())
         Fail("the plan's size " + std::to_string(plan.Size()) + " is not the module's " +

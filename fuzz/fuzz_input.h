@@ -9,6 +9,7 @@
 #include <cstdlib>
 #include <string>
 #include <string_view>
+#include <utility>
 #include <vector>
 
 #include "imd/ini_file.h"
@@ -75,10 +76,12 @@ struct InputFiles {
     std::vector<const CIniFile*> files;
 
     InputFiles(const uint8_t* data, size_t size) {
-        const std::vector<std::string> texts = SplitFiles(data, size);
+        std::vector<std::string> texts = SplitFiles(data, size);
         readers.reserve(texts.size());
-        for (size_t i = 0; i < texts.size(); ++i)
-            readers.push_back(CIniFile::FromBytes("file" + std::to_string(i) + ".imd", texts[i]));
+        for (size_t i = 0; i < texts.size(); ++i) {
+            readers.push_back(
+                CIniFile::FromBytes("file" + std::to_string(i) + ".imd", std::move(texts[i])));
+        }
         for (const CIniFile& reader : readers) files.push_back(&reader);
     }
     InputFiles(const InputFiles&) = delete;
