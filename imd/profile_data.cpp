@@ -3,6 +3,7 @@
 #include "imd/profile_data.h"
 
 #include <algorithm>
+#include <array>
 #include <cstring>
 #include <stdexcept>
 
@@ -12,31 +13,63 @@ namespace mapweld {
 
 namespace {
 
-// White space is these bytes only: the ideographic space of a double-byte code page is not.
-bool IsBlank(unsigned char c) { return (c >= 0x09 && c <= 0x0D) || c == 0x1A || c == 0x20; }
+// What the parser asks of each byte, answered by a table: every byte of the file is looked at,
+// and one load is quicker than a chain of comparisons.
+struct ByteTables {
+    // White space is these bytes only: the ideographic space of a double-byte code page is not.
+    std::array<bool, 256> blank{};
+    std::array<bool, 256> close{};   // ']'
+    std::array<bool, 256> equals{};  // '='
+    // Names compare without regard to the case of A-Z only.
+    std::array<unsigned char, 256> fold{};
+};
+
+constexpr ByteTables MakeByteTables() {
+    ByteTables t;
+    for (int c = 0; c < 256; ++c) {
+        const auto i = static_cast<size_t>(c);
+        t.blank[i] = (c >= 0x09 && c <= 0x0D) || c == 0x1A || c == 0x20;
+        t.close[i] = c == ']';
+        t.equals[i] = c == '=';
+        t.fold[i] = static_cast<unsigned char>(ToUpperAscii(static_cast<char>(c)));
+    }
+    return t;
+}
+
+constexpr ByteTables kBytes = MakeByteTables();
+
+bool IsBlank(char c) { return kBytes.blank[static_cast<unsigned char>(c)]; }
+
+unsigned char Fold(char c) { return kBytes.fold[static_cast<unsigned char>(c)]; }
+
+// The bytes from `begin` to `end` of a text, without the range checks of substr: the callers
+// stay within the text.
+std::string_view Piece(const char* begin, const char* end) {
+    return std::string_view(begin, static_cast<size_t>(end - begin));
+}
 
 std::string_view TrimStart(std::string_view s) {
-    size_t begin = 0;
-    while (begin < s.size() && IsBlank(s[begin])) ++begin;
-    return s.substr(begin);
+    const char* begin = s.data();
+    const char* const end = begin + s.size();
+    while (begin != end && IsBlank(*begin)) ++begin;
+    return Piece(begin, end);
 }
 
 // No trail byte of a double-byte code page is white space, so the end can be trimmed backwards.
 std::string_view TrimEnd(std::string_view s) {
-    size_t end = s.size();
-    while (end > 0 && IsBlank(s[end - 1])) --end;
-    return s.substr(0, end);
+    const char* const begin = s.data();
+    const char* end = begin + s.size();
+    while (end != begin && IsBlank(end[-1])) --end;
+    return Piece(begin, end);
 }
 
 std::string_view Trim(std::string_view s) { return TrimEnd(TrimStart(s)); }
 
 // Names and values are read as zero-terminated strings: a NUL byte ends them. The line has been
 // split into its parts and trimmed by then, so a NUL never hides an '=' or a ']'.
-std::string_view CutAtNul(std::string_view s) { return s.substr(0, s.find('\0')); }
-
-// Names compare without regard to the case of A-Z only.
-unsigned char Fold(unsigned char c) {
-    return static_cast<unsigned char>(ToUpperAscii(static_cast<char>(c)));
+std::string_view CutAtNul(std::string_view s) {
+    const void* nul = std::memchr(s.data(), 0, s.size());
+    return nul ? Piece(s.data(), static_cast<const char*>(nul)) : s;
 }
 
 uint64_t Mix(uint64_t h) {
@@ -70,21 +103,35 @@ TextForm ConvertUnicode(std::string_view bytes, int codePage, Unmarked unmarked,
 }
 
 // Names that are equal but for the case of single-byte A-Z. `isLead` tells the lead bytes of
-// the code page: the byte after one is a trail byte, which never folds.
+// the code page: a lead byte and the trail byte after it compare exactly, and only a byte that
+// is neither folds. The same bytes are the same name at once (most questions ask a name as
+// written); otherwise every byte is compared without a branch, and the differences are gathered.
 template <class IsLead>
 bool EqualFolded(std::string_view a, std::string_view b, IsLead isLead) {
     if (a.size() != b.size()) return false;
-    // Folding changes no lead byte, so while the two agree they split into the same characters.
-    for (size_t i = 0; i < a.size(); ++i) {
-        const unsigned char c = a[i];
-        if (isLead(c) && i + 1 < a.size()) {
-            if (b[i] != a[i] || b[i + 1] != a[i + 1]) return false;
-            ++i;
-        } else if (Fold(c) != Fold(b[i])) {
-            return false;
-        }
+    if (a == b) return true;
+    // Folding changes no lead byte, so as long as the two agree they split into the same
+    // characters; where they differ the result is false anyway.
+    const size_t last = a.size() - 1;  // a.size() > 0: two empty names are the same
+    unsigned diff = 0;
+    bool trail = false;  // whether a[i] is the trail byte of the character before
+    for (size_t i = 0; i < last; ++i) {
+        const bool lead = !trail && isLead(static_cast<unsigned char>(a[i]));
+        const bool exact = trail || lead;
+        diff |= exact ? static_cast<unsigned char>(a[i] ^ b[i]) : Fold(a[i]) ^ Fold(b[i]);
+        trail = lead;
     }
-    return true;
+    // A lead byte at the very end has no trail byte and folds as a single byte.
+    diff |= trail ? static_cast<unsigned char>(a[last] ^ b[last]) : Fold(a[last]) ^ Fold(b[last]);
+    return diff == 0;
+}
+
+// Every A-Z folds here, trail bytes too: names that are the same hash alike, and the rare names
+// that differ only in the case of a trail byte are told apart by EqualFolded.
+uint64_t FoldedHash(std::string_view name) {
+    uint64_t h = 0xCBF29CE484222325ULL;
+    for (const char c : name) h = (h ^ Fold(c)) * 0x100000001B3ULL;
+    return h;
 }
 
 }  // namespace
@@ -163,12 +210,21 @@ ProfileData ProfileData::ParseText(std::string converted, int codePage, TextForm
     // The section that takes the entries: none before the first header, and none after the
     // header of a name seen before, since only the first section of a name is ever searched.
     size_t section = npos;
+    // A line ends at CR or LF. The next of each is searched for once the parse has passed the
+    // last one found, so the text is searched once for each.
+    const auto next = [&text](char c, size_t from) {
+        const size_t found = text.find(c, from);
+        return found == npos ? text.size() : found;
+    };
+    size_t nextCr = next('\r', 0);
+    size_t nextLf = next('\n', 0);
     size_t pos = 0;
     while (pos < text.size()) {
-        // A line ends at CR or LF. A run of them makes empty lines, which are dropped.
-        size_t end = pos;
-        while (end < text.size() && text[end] != '\n' && text[end] != '\r') ++end;
-        std::string_view line = text.substr(pos, end - pos);
+        if (nextCr < pos) nextCr = next('\r', pos);
+        if (nextLf < pos) nextLf = next('\n', pos);
+        const size_t end = std::min(nextCr, nextLf);
+        // A run of line ends makes empty lines, which are dropped.
+        std::string_view line = Piece(text.data() + pos, text.data() + end);
         pos = end + 1;
 
         line = Trim(line);
@@ -177,16 +233,16 @@ ProfileData ProfileData::ParseText(std::string converted, int codePage, TextForm
         // A header runs to the last ']' of the line; a '[' line without one is an entry.
         if (line[0] == '[') {
             size_t close = npos;
+            bool trail = false;  // whether line[i] is the trail byte of the character before
             for (size_t i = 1; i < line.size(); ++i) {
-                const unsigned char c = line[i];
-                if (data.m_leadBytes[c])
-                    ++i;
-                else if (c == ']')
-                    close = i;
+                const auto c = static_cast<unsigned char>(line[i]);
+                const bool lead = !trail && data.m_leadBytes[c];
+                close = !trail && !lead && kBytes.close[c] ? i : close;
+                trail = lead;
             }
             if (close != npos) {
                 if (section != npos) data.IndexKeys(data.m_sections[section]);
-                section = data.OpenSection(CutAtNul(Trim(line.substr(1, close - 1))));
+                section = data.OpenSection(CutAtNul(Trim(Piece(&line[1], &line[close]))));
                 continue;
             }
         }
@@ -217,24 +273,27 @@ size_t ProfileData::OpenSection(std::string_view name) {
 // without '=' is an entry all the same: it hides later entries of its name from questions.
 void ProfileData::AddEntry(size_t section, std::string_view line) {
     size_t equals = npos;
+    bool trail = false;  // whether line[i] is the trail byte of the character before
     for (size_t i = 0; i < line.size(); ++i) {
-        const unsigned char c = line[i];
-        if (m_leadBytes[c]) {
-            ++i;
-        } else if (c == '=') {
+        const auto c = static_cast<unsigned char>(line[i]);
+        const bool lead = !trail && m_leadBytes[c];
+        if (!trail && !lead && kBytes.equals[c]) {
             equals = i;
             break;
         }
+        trail = lead;
     }
     Entry entry;
-    const std::string_view name = CutAtNul(equals == npos ? line : TrimEnd(line.substr(0, equals)));
+    const char* const at = line.data();
+    const std::string_view name = CutAtNul(equals == npos ? line : TrimEnd(Piece(at, at + equals)));
     entry.name = static_cast<uint32_t>(name.data() - m_text.data());
     entry.nameLength = static_cast<uint32_t>(name.size());
     if (equals == npos) {
         entry.value = kNoValue;
         entry.valueLength = 0;
     } else {
-        const std::string_view value = CutAtNul(TrimStart(line.substr(equals + 1)));
+        const std::string_view value =
+            CutAtNul(TrimStart(Piece(at + equals + 1, at + line.size())));
         entry.value = static_cast<uint32_t>(value.data() - m_text.data());
         entry.valueLength = static_cast<uint32_t>(value.size());
     }
@@ -269,22 +328,6 @@ void ProfileData::IndexKeys(Section& section) {
 
 std::string_view ProfileData::Text(size_t offset, size_t length) const {
     return std::string_view(m_text.data() + offset, length);
-}
-
-// A trail byte is hashed and compared as it is: only single-byte A-Z fold.
-uint64_t ProfileData::FoldedHash(std::string_view name) const {
-    uint64_t h = 0xCBF29CE484222325ULL;
-    for (size_t i = 0; i < name.size(); ++i) {
-        unsigned char c = name[i];
-        if (m_leadBytes[c] && i + 1 < name.size()) {
-            h = (h ^ c) * 0x100000001B3ULL;
-            c = name[++i];
-        } else {
-            c = Fold(c);
-        }
-        h = (h ^ c) * 0x100000001B3ULL;
-    }
-    return h;
 }
 
 bool ProfileData::FoldedEqual(std::string_view a, std::string_view b) const {
@@ -330,7 +373,7 @@ std::optional<std::string_view> ProfileData::FindValue(std::string_view section,
     // One pair of the same quote around the value is removed; quotes inside stay.
     if (value.size() >= 2 && (value.front() == '"' || value.front() == '\'') &&
         value.back() == value.front())
-        value = value.substr(1, value.size() - 2);
+        value = Piece(value.data() + 1, value.data() + value.size() - 1);
     return value;
 }
 

@@ -102,7 +102,6 @@ class ProfileData {
     void AddEntry(size_t section, std::string_view line);
     void IndexKeys(Section& section);
     std::string_view Text(size_t offset, size_t length) const;
-    uint64_t FoldedHash(std::string_view name) const;
     bool FoldedEqual(std::string_view a, std::string_view b) const;
     const Section* FindSection(std::string_view section) const;
     const Entry* FindEntry(const Section& section, std::string_view key) const;
