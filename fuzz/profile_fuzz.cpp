@@ -105,7 +105,7 @@ void Compare(const mapweld::ProfileData& ours, const fuzzing::WalkedProfile& wal
         if (sections.size() >= kMaxSections) break;
         AddOnce(sections, name);
     }
-    const std::string where = " (code page " + std::to_string(codePage) + ")";
+    const auto where = [codePage] { return " (code page " + std::to_string(codePage) + ")"; };
     static std::array<std::string, 3> spellings;
     bool copiedAsked = false;
     for (const std::string_view section : sections) {
@@ -122,14 +122,14 @@ void Compare(const mapweld::ProfileData& ours, const fuzzing::WalkedProfile& wal
         for (size_t i = 0; i < sectionSpellings; ++i) {
             const std::string& asked = spellings[i];
             if (ours.HasSection(asked) != walked.HasSection(asked))
-                Fail("HasSection [" + Shown(asked) + "]" + where);
+                Fail("HasSection [" + Shown(asked) + "]" + where());
             walked.KeyNames(asked, listed);
             // The copying forms are the views put into strings: they are asked of the first
             // section that lists keys, as written.
             const bool copied = i == 0 && !copiedAsked && !listed.empty();
             copiedAsked = copiedAsked || copied;
             if (!SameNames(ours, asked, listed, copied))
-                Fail("GetKeyNames [" + Shown(asked) + "]" + where);
+                Fail("GetKeyNames [" + Shown(asked) + "]" + where());
             CompareValue(ours, walked, asked, keys.front(), codePage, copied);
         }
         for (const std::string_view key : keys) {
@@ -159,7 +159,10 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     // same answers, and is not asked again (text without bytes above 0x7F is read once).
     std::bitset<256> present;
     for (const unsigned char c : bytes) present.set(c);
-    std::vector<std::bitset<256>> asked;
+    std::array<std::bitset<256>, 3> asked;
+    size_t askedCount = 0;
+    // Kept from run to run with the room of its tables.
+    static fuzzing::WalkedProfile walked;
     for (const int codePage : {932, 1252, 949}) {
         if (marked && codePage != 932) break;
         const std::array<bool, 256>& isLead = mapweld::LeadBytes(codePage);
@@ -167,10 +170,12 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
         for (size_t c = 0x80; c < 0x100; ++c) {
             if (present[c] && isLead[c]) leads.set(c);
         }
-        if (std::find(asked.begin(), asked.end(), leads) != asked.end()) continue;
-        asked.push_back(leads);
+        if (std::find(asked.begin(), asked.begin() + askedCount, leads) !=
+            asked.begin() + askedCount)
+            continue;
+        asked[askedCount++] = leads;
         const mapweld::ProfileData ours = mapweld::ProfileData::Parse(bytes, codePage);
-        const fuzzing::WalkedProfile walked(bytes, codePage);
+        walked.Read(bytes, codePage);
         Compare(ours, walked, codePage);
     }
     return 0;

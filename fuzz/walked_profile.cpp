@@ -45,8 +45,12 @@ const std::array<bool, 256>& LeadBytes(int codePage) {
 
 }  // namespace
 
-WalkedProfile::WalkedProfile(std::string_view bytes, int codePage) : m_lead(LeadBytes(codePage)) {
+void WalkedProfile::Read(std::string_view bytes, int codePage) {
     using mapweld::UnicodeForm;
+    m_lead = &LeadBytes(codePage);
+    m_lines.clear();
+    m_sectionNames.clear();
+    m_walked = false;
     if (Starts(bytes, "\xFF\xFE")) {
         m_text = mapweld::UnicodeToAnsi(bytes.substr(2), UnicodeForm::Utf16LE, codePage);
     } else if (Starts(bytes, "\xFE\xFF")) {
@@ -56,7 +60,7 @@ WalkedProfile::WalkedProfile(std::string_view bytes, int codePage) : m_lead(Lead
     } else {
         m_text.assign(bytes);
     }
-    m_folded = m_text;
+    m_folded.assign(m_text);
     const std::string_view text = m_text;
 
     size_t lineCount = 1;

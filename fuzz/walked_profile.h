@@ -14,9 +14,13 @@ namespace fuzzing {
 
 class WalkedProfile {
   public:
-    WalkedProfile(std::string_view bytes, int codePage);
+    WalkedProfile() = default;
     WalkedProfile(const WalkedProfile&) = delete;
     WalkedProfile& operator=(const WalkedProfile&) = delete;
+
+    // Reads the bytes in the code page, in place of what was read before; the tables keep their
+    // room, so that reading input after input asks for no memory once they are large enough.
+    void Read(std::string_view bytes, int codePage);
 
     // The value as the profile function returns it, or nothing for a missing section or key or
     // an entry without '='.
@@ -48,9 +52,10 @@ class WalkedProfile {
     // file; empty when there is none.
     Range FirstSection(std::string_view section, bool* found) const;
 
-    bool IsLead(char c) const { return m_lead[static_cast<unsigned char>(c)]; }
+    bool IsLead(char c) const { return (*m_lead)[static_cast<unsigned char>(c)]; }
 
-    const std::array<bool, 256>& m_lead;  // by byte: whether it leads a double-byte character
+    const std::array<bool, 256>* m_lead =
+        nullptr;  // by byte: whether it leads a double-byte character
     std::string m_text;
     std::string m_folded;  // m_text with each name folded in place
     std::vector<Line> m_lines;
