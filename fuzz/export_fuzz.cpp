@@ -3,10 +3,11 @@
 // placeholder that the export would expand inside an attribute), the expanded shipped template
 // must be well-formed XML, and reading it back must give every name and number of the record.
 #include <libxml/parser.h>
-#include <libxml/tree.h>
+#include <libxml/parserInternals.h>
 #include <libxml/xmlerror.h>
 
 #include <cstdint>
+#include <cstring>
 #include <memory>
 #include <string>
 #include <vector>
@@ -123,74 +124,140 @@ void DescribeMaps(const CInstMaps& maps, bool bWithTones, std::string& out) {
     });
 }
 
-// Appends the attribute's value, or "-" when the element has none.
-void AppendAttribute(xmlNode* node, const char* name, std::string& out) {
-    xmlChar* value = xmlGetProp(node, reinterpret_cast<const xmlChar*>(name));
-    if (!value) {
-        out += '-';
-        return;
+// The same lines read from the document as the parser meets its elements, without building the
+// document; anything unexpected shows up as a line of its own. A value that held an ampersand
+// comes with it as the reference "&#38;" (the parser keeps entities unexpanded), which is read
+// back as the ampersand; the document holds no other reference, since it declares no entities
+// and the parser expands the predefined ones and character references.
+class CStreamedElements {
+  public:
+    // Appends the lines of the document, the root's first; false when the text is not
+    // well-formed XML, with the parser's message in `error`.
+    bool Read(const std::string& utf8, std::string& out, std::string& error) {
+        m_out = &out;
+        m_level = 0;
+        xmlParserCtxt* ctxt = xmlCreateMemoryParserCtxt(utf8.data(), static_cast<int>(utf8.size()));
+        if (!ctxt) {
+            error = "no parser";
+            return false;
+        }
+        std::unique_ptr<xmlParserCtxt, void (*)(xmlParserCtxt*)> owner(ctxt, xmlFreeParserCtxt);
+        xmlCtxtUseOptions(
+            ctxt, XML_PARSE_NONET | XML_PARSE_NOERROR | XML_PARSE_NOWARNING | XML_PARSE_IGNORE_ENC);
+        if (xmlCharEncodingHandler* utf8Handler = xmlFindCharEncodingHandler("UTF-8"))
+            xmlSwitchToEncoding(ctxt, utf8Handler);
+        // The handler stays the one that builds a document, but for the elements and the text.
+        ctxt->sax->startElementNs = Start;
+        ctxt->sax->endElementNs = End;
+        ctxt->sax->characters = nullptr;
+        ctxt->sax->ignorableWhitespace = nullptr;
+        ctxt->sax->cdataBlock = nullptr;
+        ctxt->_private = this;
+        xmlParseDocument(ctxt);
+        if (ctxt->myDoc) xmlFreeDoc(ctxt->myDoc);
+        ctxt->myDoc = nullptr;
+        if (!ctxt->wellFormed) {
+            error = ctxt->lastError.message ? ctxt->lastError.message : "?";
+            return false;
+        }
+        return true;
     }
-    out += reinterpret_cast<const char*>(value);
-    xmlFree(value);
-}
 
-// The same lines read from the document. Anything unexpected shows up as a line of its own.
-void DescribeElements(xmlNode* parent, int depth, std::string& out) {
-    for (xmlNode* node = parent->children; node; node = node->next) {
-        if (node->type != XML_ELEMENT_NODE) continue;
-        const std::string_view name = reinterpret_cast<const char*>(node->name);
-        if (depth == 0 && (name == "InstrumentList" || name == "DrumSetList")) {
+  private:
+    static CStreamedElements& Of(void* ctx) {
+        return *static_cast<CStreamedElements*>(static_cast<xmlParserCtxt*>(ctx)->_private);
+    }
+
+    // The element's attribute of that name, or "-" when it has none.
+    void Attribute(const xmlChar** attributes, int count, const char* name) {
+        std::string& out = *m_out;
+        for (int i = 0; i < count; ++i) {
+            const xmlChar** attribute = attributes + 5 * i;  // name, prefix, URI, value, end
+            if (std::strcmp(reinterpret_cast<const char*>(attribute[0]), name) != 0) continue;
+            const std::string_view value(reinterpret_cast<const char*>(attribute[3]),
+                                         static_cast<size_t>(attribute[4] - attribute[3]));
+            size_t start = 0;
+            for (size_t amp = value.find('&'); amp != std::string_view::npos;
+                 amp = value.find('&', start)) {
+                if (value.compare(amp, 5, "&#38;") != 0)
+                    Fail("an unexpected reference in the value of " + std::string(name) + ": " +
+                         Shown(value));
+                out.append(value.substr(start, amp - start));
+                out += '&';
+                start = amp + 5;
+            }
+            out.append(value.substr(start));
+            return;
+        }
+        out += '-';
+    }
+
+    static void Start(void* ctx, const xmlChar* localname, const xmlChar*, const xmlChar*, int,
+                      const xmlChar**, int count, int, const xmlChar** attributes) {
+        CStreamedElements& self = Of(ctx);
+        std::string& out = *self.m_out;
+        const std::string_view name = reinterpret_cast<const char*>(localname);
+        const int depth = self.m_level++ - 1;  // the root's children are at depth 0
+        if (depth < 0) {
+            out += "root ";
+            out += name;
+            out += ' ';
+            self.Attribute(attributes, count, "Name");
+            out += '|';
+            self.Attribute(attributes, count, "Folder");
+        } else if (depth == 0 && (name == "InstrumentList" || name == "DrumSetList")) {
             out += "list ";
             out += name;
         } else if (depth == 1 && name == "Map") {
             out += "map ";
-            AppendAttribute(node, "Name", out);
+            self.Attribute(attributes, count, "Name");
         } else if (depth == 2 && name == "PC") {
             out += "pc ";
-            AppendAttribute(node, "PC", out);
+            self.Attribute(attributes, count, "PC");
             out += ' ';
-            AppendAttribute(node, "Name", out);
+            self.Attribute(attributes, count, "Name");
         } else if (depth == 3 && name == "Bank") {
             out += "bank ";
-            AppendAttribute(node, "Name", out);
+            self.Attribute(attributes, count, "Name");
             out += " lsb=";
-            AppendAttribute(node, "LSB", out);
+            self.Attribute(attributes, count, "LSB");
             out += " msb=";
-            AppendAttribute(node, "MSB", out);
+            self.Attribute(attributes, count, "MSB");
         } else if (depth == 4 && name == "Tone") {
             out += "tone ";
-            AppendAttribute(node, "Key", out);
+            self.Attribute(attributes, count, "Key");
             out += ' ';
-            AppendAttribute(node, "Name", out);
+            self.Attribute(attributes, count, "Name");
         } else {
             out += "unexpected ";
             out += name;
             out += " at depth " + std::to_string(depth);
         }
         out += '\n';
-        DescribeElements(node, depth + 1, out);
     }
-}
+
+    static void End(void* ctx, const xmlChar*, const xmlChar*, const xmlChar*) {
+        --Of(ctx).m_level;
+    }
+
+    std::string* m_out = nullptr;
+    int m_level = 0;  // elements open
+};
 
 void CheckXml(const CModuleDef& module, const std::string& text) {
     // The parser reads UTF-8; a module of ASCII (most are) reads the same without converting.
     const bool ascii = g_asciiKept && IsAscii(text);
     const std::string converted = ascii ? std::string() : mapweld::AnsiToUtf8(text, 932);
     const std::string& utf8 = ascii ? text : converted;
-    xmlDoc* doc = xmlReadMemory(
-        utf8.data(), static_cast<int>(utf8.size()), "module.xml", "UTF-8",
-        XML_PARSE_NONET | XML_PARSE_NOERROR | XML_PARSE_NOWARNING | XML_PARSE_IGNORE_ENC);
-    if (!doc) {
-        const xmlError* error = xmlGetLastError();
-        Fail("not well-formed XML: " + std::string(error && error->message ? error->message : "?") +
-             "\n" + Shown(text));
-    }
-    std::unique_ptr<xmlDoc, void (*)(xmlDoc*)> owner(doc, xmlFreeDoc);
+    // Kept from run to run with their room.
+    static std::string expected, actual, error;
+    actual.clear();
+    if (!CStreamedElements().Read(utf8, actual, error))
+        Fail("not well-formed XML: " + error + "\n" + Shown(text));
 
     // The module name is expanded first, so a folder placeholder inside it takes the folder.
     if (module.m_strName.find("%MODULEFOLDER%") != std::string::npos) return;
-    xmlNode* root = xmlDocGetRootElement(doc);
-    std::string expected = "root ModuleData ";
+    expected.assign("root ModuleData ");
     AppendReadBack(module.m_strName, expected);
     expected += '|';
     AppendReadBack(module.m_strFolder, expected);
@@ -198,14 +265,6 @@ void CheckXml(const CModuleDef& module, const std::string& text) {
     DescribeMaps(module.m_instMaps, false, expected);
     expected += "list DrumSetList\n";
     DescribeMaps(module.m_drumMaps, true, expected);
-    std::string actual = "root ";
-    actual += reinterpret_cast<const char*>(root->name);
-    actual += ' ';
-    AppendAttribute(root, "Name", actual);
-    actual += '|';
-    AppendAttribute(root, "Folder", actual);
-    actual += '\n';
-    DescribeElements(root, 0, actual);
     if (actual != expected)
         Fail("the XML reads back differently\n--- expected\n" + Shown(expected) + "\n--- read\n" +
              Shown(actual));
