@@ -1,32 +1,105 @@
 #!/usr/bin/env bash
 # Builds the fuzz targets in build-fuzz (clang, libFuzzer, AddressSanitizer and
-# UndefinedBehaviorSanitizer over the whole core) and runs each for the given number of seconds
-# (default 60), starting from the seed corpus in fuzz/corpus/. Fails on the first crash, leak,
-# sanitizer report, wrong answer or timeout; the input that caused it is kept in
-# build-fuzz/findings/, and `build-fuzz/fuzz/<target> <input>` runs it again.
+# UndefinedBehaviorSanitizer over the whole core) and runs them, starting from the seed corpus in
+# fuzz/corpus/:
+#
+#   scripts/fuzz.sh [SECONDS]        each target for SECONDS (default 60)
+#   scripts/fuzz.sh --runs N         each target for N executions (a long run)
+#   scripts/fuzz.sh --speed [FOLDER] each target's speed: 30,000 executions from the seeds alone,
+#                                    with a fixed random seed, in executions per CPU-second (user
+#                                    and system time, start-up included), three rounds; with the
+#                                    folder of another build's targets (e.g. an older checkout's
+#                                    build-fuzz/fuzz), that build too, the two in turn, and the
+#                                    ratio of the medians
+#
+# A run fails on the first crash, leak, sanitizer report, wrong answer or timeout; the input that
+# caused it is kept in build-fuzz/findings/, and `build-fuzz/fuzz/<target> <input>` runs it again.
 set -euo pipefail
 root=$(cd "$(dirname "$0")/.." && pwd)
-seconds=${1:-60}
 build="$root/build-fuzz"
 targets="profile_fuzz load_fuzz export_fuzz"
+
+mode=seconds
+limit=${1:-60}
+case "${1:-}" in
+  --runs)
+    mode=runs
+    limit=${2:?"usage: $0 --runs N"}
+    ;;
+  --speed)
+    mode=speed
+    other=${2:-}
+    if [ -n "$other" ] && [ ! -x "$other/profile_fuzz" ]; then
+      echo "fuzz: $other holds no built fuzz targets" >&2
+      exit 2
+    fi
+    ;;
+esac
 
 (cd "$root" && cmake --preset fuzz -B "$build" >/dev/null)
 # shellcheck disable=SC2086
 cmake --build "$build" -j2 --target $targets
-
 mkdir -p "$build/findings"
-for target in $targets; do
-  # New inputs go to the build folder's corpus, which grows from run to run; the seeds stay.
-  corpus="$build/corpus/$target"
-  log="$build/findings/$target.log"
-  mkdir -p "$corpus"
-  if ! "$build/fuzz/$target" -max_total_time="$seconds" -timeout=10 -rss_limit_mb=2048 -reload=0 \
-      -dict="$root/fuzz/imd.dict" -artifact_prefix="$build/findings/$target-" \
-      -print_final_stats=1 "$corpus" "$root/fuzz/corpus/$target" >"$log" 2>&1; then
+
+# One run of a target: fuzz DIR TARGET CORPUS LOG OPTION...; sets `cpu` to the CPU seconds it took.
+fuzz() {
+  local dir=$1 target=$2 corpus=$3 log=$4 status=0 TIMEFORMAT='%U %S'
+  shift 4
+  { time "$dir/$target" "$@" -timeout=10 -rss_limit_mb=2048 -reload=0 \
+    -dict="$root/fuzz/imd.dict" -artifact_prefix="$build/findings/$target-" \
+    -print_final_stats=1 "$corpus" "$root/fuzz/corpus/$target" >"$log" 2>&1 || status=$?; } 2>"$log.cpu"
+  if [ "$status" -ne 0 ]; then
     tail -n 80 "$log"
     echo "fuzz: $target failed; its input is in $build/findings/ (full log: $log)" >&2
     exit 1
   fi
-  runs=$(sed -n 's/^stat::number_of_executed_units: *//p' "$log")
-  echo "fuzz: $target: ${runs:-?} runs in $seconds s, nothing found"
+  cpu=$(awk '{ printf "%.2f", $1 + $2 }' "$log.cpu")
+}
+
+stat_of() { sed -n "s/^stat::$1: *//p" "$2"; }
+
+if [ "$mode" != speed ]; then
+  option="-max_total_time=$limit"
+  [ "$mode" = runs ] && option="-runs=$limit"
+  for target in $targets; do
+    # New inputs go to the build folder's corpus, which grows from run to run; the seeds stay.
+    corpus="$build/corpus/$target"
+    log="$build/findings/$target.log"
+    mkdir -p "$corpus"
+    fuzz "$build/fuzz" "$target" "$corpus" "$log" "$option"
+    runs=$(stat_of number_of_executed_units "$log")
+    took="$cpu CPU-s"
+    [ "$mode" = seconds ] && took="$limit s ($took)"
+    echo "fuzz: $target: ${runs:-?} runs in $took, peak $(stat_of peak_rss_mb "$log") MB," \
+      "nothing found"
+  done
+  exit 0
+fi
+
+# Speed: every run starts from the seeds alone, in a corpus folder of its own.
+scratch=$(mktemp -d)
+trap 'rm -rf "$scratch"' EXIT
+median() { sort -n | sed -n 2p; }
+for target in $targets; do
+  : >"$scratch/ours" && : >"$scratch/other"
+  for round in 1 2 3; do
+    sides="ours"
+    [ -n "$other" ] && { [ $((round % 2)) -eq 1 ] && sides="ours other" || sides="other ours"; }
+    for side in $sides; do
+      dir="$build/fuzz"
+      [ "$side" = other ] && dir=$other
+      rm -rf "$scratch/corpus" && mkdir "$scratch/corpus"
+      fuzz "$dir" "$target" "$scratch/corpus" "$scratch/log" -runs=30000 -seed=1
+      runs=$(stat_of number_of_executed_units "$scratch/log")
+      awk -v r="$runs" -v c="$cpu" 'BEGIN { printf "%.0f\n", r / c }' >>"$scratch/$side"
+    done
+  done
+  ours=$(median <"$scratch/ours")
+  line="fuzz: $target: $ours executions per CPU-second (rounds: $(sort -n "$scratch/ours" | paste -sd' '))"
+  if [ -n "$other" ]; then
+    theirs=$(median <"$scratch/other")
+    line="$line; the other build $theirs ($(sort -n "$scratch/other" | paste -sd' ')),"
+    line="$line $(awk -v a="$ours" -v b="$theirs" 'BEGIN { printf "%.1f", a / b }')x"
+  fi
+  echo "$line"
 done
