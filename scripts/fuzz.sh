@@ -41,19 +41,23 @@ esac
 cmake --build "$build" -j2 --target $targets
 mkdir -p "$build/findings"
 
-# One run of a target: fuzz DIR TARGET CORPUS LOG OPTION...; sets `cpu` to the CPU seconds it took.
+# One run of a target: fuzz DIR TARGET CORPUS LOG OPTION...; sets `cpu` to the CPU seconds it took
+# and `status` to its exit status (not 0: it stopped on a finding, kept where `found` says).
+found="$build/findings/"
 fuzz() {
-  local dir=$1 target=$2 corpus=$3 log=$4 status=0 TIMEFORMAT='%U %S'
+  local dir=$1 target=$2 corpus=$3 log=$4 TIMEFORMAT='%U %S'
   shift 4
+  status=0
   { time "$dir/$target" "$@" -timeout=10 -rss_limit_mb=2048 -reload=0 \
-    -dict="$root/fuzz/imd.dict" -artifact_prefix="$build/findings/$target-" \
+    -dict="$root/fuzz/imd.dict" -artifact_prefix="$found$target-" \
     -print_final_stats=1 "$corpus" "$root/fuzz/corpus/$target" >"$log" 2>&1 || status=$?; } 2>"$log.cpu"
-  if [ "$status" -ne 0 ]; then
-    tail -n 80 "$log"
-    echo "fuzz: $target failed; its input is in $build/findings/ (full log: $log)" >&2
-    exit 1
-  fi
   cpu=$(awk '{ printf "%.2f", $1 + $2 }' "$log.cpu")
+}
+
+failed() { # TARGET LOG
+  tail -n 80 "$2"
+  echo "fuzz: $1 failed; its input is in $build/findings/ (full log: $2)" >&2
+  exit 1
 }
 
 stat_of() { sed -n "s/^stat::$1: *//p" "$2"; }
@@ -67,6 +71,7 @@ if [ "$mode" != speed ]; then
     log="$build/findings/$target.log"
     mkdir -p "$corpus"
     fuzz "$build/fuzz" "$target" "$corpus" "$log" "$option"
+    [ "$status" -eq 0 ] || failed "$target" "$log"
     runs=$(stat_of number_of_executed_units "$log")
     took="$cpu CPU-s"
     [ "$mode" = seconds ] && took="$limit s ($took)"
@@ -76,7 +81,9 @@ if [ "$mode" != speed ]; then
   exit 0
 fi
 
-# Speed: every run starts from the seeds alone, in a corpus folder of its own.
+# Speed: every run starts from the seeds alone, in a corpus folder of its own; the logs stay in
+# build-fuzz/findings/. A finding of the other build (an older one may well have faults since
+# mended) is reported, and its round counts the executions it made.
 scratch=$(mktemp -d)
 trap 'rm -rf "$scratch"' EXIT
 median() { sort -n | sed -n 2p; }
@@ -86,12 +93,18 @@ for target in $targets; do
     sides="ours"
     [ -n "$other" ] && { [ $((round % 2)) -eq 1 ] && sides="ours other" || sides="other ours"; }
     for side in $sides; do
-      dir="$build/fuzz"
-      [ "$side" = other ] && dir=$other
+      dir="$build/fuzz" found="$build/findings/"
+      [ "$side" = other ] && dir=$other found="$build/findings/other-"
+      log="$build/findings/speed-$side-$target.log"
       rm -rf "$scratch/corpus" && mkdir "$scratch/corpus"
-      fuzz "$dir" "$target" "$scratch/corpus" "$scratch/log" -runs=30000 -seed=1
-      runs=$(stat_of number_of_executed_units "$scratch/log")
-      awk -v r="$runs" -v c="$cpu" 'BEGIN { printf "%.0f\n", r / c }' >>"$scratch/$side"
+      fuzz "$dir" "$target" "$scratch/corpus" "$log" -runs=30000 -seed=1
+      runs=$(stat_of number_of_executed_units "$log")
+      if [ "$status" -ne 0 ]; then
+        [ "$side" = ours ] && failed "$target" "$log"
+        echo "fuzz: the other build's $target stopped on a finding after ${runs:-?} runs" \
+          "(its input is in $build/findings/, log: $log)"
+      fi
+      awk -v r="${runs:-0}" -v c="$cpu" 'BEGIN { printf "%.0f\n", r / c }' >>"$scratch/$side"
     done
   done
   ours=$(median <"$scratch/ours")
