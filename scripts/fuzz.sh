@@ -19,12 +19,16 @@ root=$(cd "$(dirname "$0")/.." && pwd)
 build="$root/build-fuzz"
 targets="profile_fuzz load_fuzz export_fuzz"
 
+usage() {
+  echo "usage: $0 [SECONDS] | --runs N | --speed [FOLDER]" >&2
+  exit 2
+}
 mode=seconds
 limit=${1:-60}
 case "${1:-}" in
   --runs)
     mode=runs
-    limit=${2:?"usage: $0 --runs N"}
+    limit=${2:-}
     ;;
   --speed)
     mode=speed
@@ -35,6 +39,9 @@ case "${1:-}" in
     fi
     ;;
 esac
+if [ "$mode" != speed ]; then
+  case "$limit" in '' | *[!0-9]* | 0) usage ;; esac
+fi
 
 (cd "$root" && cmake --preset fuzz -B "$build" >/dev/null)
 # shellcheck disable=SC2086
@@ -104,7 +111,7 @@ for target in $targets; do
         echo "fuzz: the other build's $target stopped on a finding after ${runs:-?} runs" \
           "(its input is in $build/findings/, log: $log)"
       fi
-      awk -v r="${runs:-0}" -v c="$cpu" 'BEGIN { printf "%.0f\n", r / c }' >>"$scratch/$side"
+      awk -v r="${runs:-0}" -v c="$cpu" 'BEGIN { printf "%.0f\n", c > 0 ? r / c : 0 }' >>"$scratch/$side"
     done
   done
   ours=$(median <"$scratch/ours")
