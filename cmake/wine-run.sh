@@ -8,6 +8,8 @@
 #   `wineboot -i`, under a lock, so that tests started in parallel wait for it instead of racing.
 # - LC_ALL=ja_JP.UTF-8 makes Wine's ANSI code page 932 ($MAPWELD_WINE_LOCALE picks another for
 #   one program: en_US.UTF-8 gives 1252, zh_CN.UTF-8 936); no Mono or Gecko prompts; no Wine logs.
+# - Programs run in one Wine virtual desktop of $MAPWELD_WINE_DESKTOP (default 1280x1024, the
+#   private display's size), set when the prefix is made.
 # - A prefix made with MAPWELD_WINE_DPI set has that display scale (LogPixels; 144 is 150 %), and
 #   one made with MAPWELD_WINE_REG set has that .reg file imported: give such a prefix a folder of
 #   its own (MAPWELD_WINE_PREFIX), since both only apply when the prefix is made.
@@ -119,6 +121,13 @@ if [ ! -f "$state/ready" ]; then
     # Windows that Wine frames itself: without a window manager, hiding or destroying a managed
     # window waits two seconds for a manager that never answers, and no caption is drawn.
     wine reg add 'HKCU\Software\Wine\X11 Driver' /v Managed /d N /f \
+        </dev/null >>"$state/wineboot.log" 2>&1 9>&- || true
+    # One virtual desktop, the size of the screen, in which Wine itself decides which window is
+    # active, as Windows does. Without it Wine follows the X server's focus, and another program
+    # of the session that maps or ends a window takes the keyboard from the window under test.
+    wine reg add 'HKCU\Software\Wine\Explorer' /v Desktop /d Default /f \
+        </dev/null >>"$state/wineboot.log" 2>&1 9>&- || true
+    wine reg add 'HKCU\Software\Wine\Explorer\Desktops' /v Default /d "${MAPWELD_WINE_DESKTOP:-1280x1024}" /f \
         </dev/null >>"$state/wineboot.log" 2>&1 9>&- || true
     if [ -n "${MAPWELD_WINE_DPI:-}" ]; then
         wine reg add 'HKCU\Control Panel\Desktop' /v LogPixels /t REG_DWORD \

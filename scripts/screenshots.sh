@@ -34,6 +34,7 @@ xvfb=""
 app=""
 export MAPWELD_WINE_PREFIX="$prefix"
 export MAPWELD_WINE_DPI="$dpi"  # taken when the prefix is made
+export MAPWELD_WINE_DESKTOP=1024x768  # the size of the display below
 cleanup() {
     [ -n "$app" ] && kill "$app" 2>/dev/null
     wine_stop "$MAPWELD_WINE_PREFIX"

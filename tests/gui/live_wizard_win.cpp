@@ -15,6 +15,10 @@ namespace {
 // reaches a thread in the order it was typed, so once the wizard's thread takes the F24 from its
 // queue it has handled everything typed before.
 HANDLE g_hMarker = nullptr;
+// A message posted to the wizard's thread: once the thread takes it from its queue, it has handled
+// every message posted before it.
+HANDLE g_hSettled = nullptr;
+const UINT g_settleMessage = ::RegisterWindowMessageW(L"mapweld test: settled");
 
 LRESULT CALLBACK WatchForMarker(int code, WPARAM wParam, LPARAM lParam) {
     if (code == HC_ACTION && wParam == PM_REMOVE) {
@@ -22,6 +26,7 @@ LRESULT CALLBACK WatchForMarker(int code, WPARAM wParam, LPARAM lParam) {
         // With no focus anywhere, keys arrive as system keys.
         if ((pMsg->message == WM_KEYUP || pMsg->message == WM_SYSKEYUP) && pMsg->wParam == VK_F24)
             ::SetEvent(g_hMarker);
+        if (pMsg->message == g_settleMessage) ::SetEvent(g_hSettled);
     }
     return ::CallNextHookEx(nullptr, code, wParam, lParam);
 }
@@ -94,6 +99,7 @@ std::string KeyName(const Key& key) {
 
 LiveWizard::LiveWizard() {
     if (g_hMarker == nullptr) g_hMarker = ::CreateEventW(nullptr, FALSE, FALSE, nullptr);
+    if (g_hSettled == nullptr) g_hSettled = ::CreateEventW(nullptr, FALSE, FALSE, nullptr);
     CMapweldDlg& main = Main();
     main.DiscardModule();
     theApp.m_pMainWnd = &main;
@@ -168,6 +174,16 @@ void LiveWizard::WaitForMarker(const char* what) {
         std::fflush(stderr);
         std::_Exit(3);
     }
+    // Say where the keys went, so that a lost activation is told from a wizard that lost them.
+    GUITHREADINFO info{};
+    info.cbSize = sizeof(info);
+    ::GetGUIThreadInfo(m_threadId, &info);
+    HWND hForeground = ::GetForegroundWindow();
+    wchar_t className[64] = L"";
+    if (hForeground != nullptr) ::GetClassNameW(hForeground, className, 64);
+    std::fprintf(stderr, "after %s: foreground %p (%ls), wizard's active %p, focus %p\n", what,
+                 static_cast<void*>(hForeground), className, static_cast<void*>(info.hwndActive),
+                 static_cast<void*>(info.hwndFocus));
     ADD_FAILURE() << "the wizard did not take " << what;
 }
 
@@ -215,11 +231,22 @@ HWND LiveWizard::WaitForBox() {
             return focusInBox();
         },
         5000);
-    // A person reads the box before typing; a file dialog is still filling its folder view
-    // when it first takes the focus, and moves the focus to its name field when done.
-    ::Sleep(500);
+    // A file dialog is still filling its folder view when it first takes the focus, and moves the
+    // focus to its name field when done: the box has settled once its thread has worked through
+    // what was posted to it, twice over for what that posted in turn.
+    Settle();
+    Settle();
     WaitUntil(focusInBox, 5000);
     return hBox;
+}
+
+void LiveWizard::Settle() {
+    const HANDLE handles[] = {g_hSettled, m_hThread};
+    ::ResetEvent(g_hSettled);
+    if (!::PostThreadMessageW(m_threadId, g_settleMessage, 0, 0)) return;
+    if (::WaitForMultipleObjects(2, handles, FALSE, 20000) == WAIT_TIMEOUT) {
+        ADD_FAILURE() << "the wizard's thread did not get to a message posted to it in 20 s";
+    }
 }
 
 bool LiveWizard::WaitForFocus(HWND hControl) {

@@ -63,6 +63,8 @@ class LiveWizard {
     bool WaitUntilClosed(HWND hBox);
 
   private:
+    // Returns once the wizard's thread has handled every message posted to it before the call.
+    void Settle();
     void Send(std::vector<INPUT> inputs);
     void WaitForMarker(const char* what);
 
