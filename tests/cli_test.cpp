@@ -344,6 +344,24 @@ TEST_F(Cli, Failures) {
     });
 }
 
+// A destination its owner made read-only is left as it is, on every system: refused with the
+// system's reason, nothing written beside it.
+TEST_F(Cli, ReadOnlyDestinationIsLeftAsItIs) {
+    WriteBytes(File("read-only.xml"), "the previous module file");
+    fs::permissions(fs::u8path(File("read-only.xml")),
+                    fs::perms::owner_read | fs::perms::group_read | fs::perms::others_read);
+    ExpectFailures({
+        {"a read-only destination",
+         {"-o", "read-only.xml", "sample-synth.imd"},
+         1,
+         {std::string("mapweld: ") + msg::kDestinationNotOpened + "\n",
+          "mapweld: read-only.xml: "}},
+    });
+    EXPECT_EQ(ReadBytes(File("read-only.xml")), "the previous module file");
+    fs::permissions(fs::u8path(File("read-only.xml")), fs::perms::owner_write,
+                    fs::perm_options::add);
+}
+
 TEST_F(Cli, UnreadableFileIsSkippedWithAWarning) {
     const Spawned run = Run({"-o", "out.xml", "missing.imd", "sample-synth.imd"});
     EXPECT_EQ(run.status, 0) << run.err;
