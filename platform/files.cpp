@@ -65,6 +65,10 @@ std::string TooLargeReason(size_t limit) {
     return "too large (limit " + std::to_string(limit >> 20) + " MB)";
 }
 
+std::string ChangedWhileReadReason() { return "the file changed while it was read"; }
+
+std::string NotAFileReason(const std::string& what) { return what + ", not a file"; }
+
 WriteStatus WriteFileReplacing(const std::string& path, std::string_view bytes,
                                std::string& reason) {
     return WriteFileReplacing(

@@ -17,11 +17,22 @@ constexpr size_t kMaxReadBytes = size_t(64) << 20;
 // Reads a whole file. On failure returns false and sets `reason` to the system's explanation.
 // A folder given as a file fails; so does a file of more than `limit` bytes ("too large (limit
 // N MB)"), found from its size where it has one, or else after reading `limit` bytes.
+//
+// Only a regular file is read, or a path that names one of the program's own open descriptors
+// (/dev/stdin, /dev/fd/N: see OwnDescriptorNamed), which is read from where it stands and left
+// open. A named pipe, a device or a socket fails at once ("a named pipe, not a file"): reading one
+// could wait forever for a writer or never end. A file that changes while it is read (cut short,
+// written again) fails too, rather than giving part of what it held.
 bool ReadWholeFile(const std::string& path, std::string& bytes, std::string& reason,
                    size_t limit = kMaxReadBytes);
 
 // The reason ReadWholeFile gives for a file over `limit` bytes.
 std::string TooLargeReason(size_t limit);
+// The reason ReadWholeFile gives for a file that changed while it was read.
+std::string ChangedWhileReadReason();
+// The reason ReadWholeFile gives for something that is not a file: `what` is "a named pipe",
+// "a device" or "a socket".
+std::string NotAFileReason(const std::string& what);
 
 enum class WriteStatus {
     Written,
@@ -47,8 +58,16 @@ using ContentProducer = std::function<bool(ByteSink&)>;
 // Writes `bytes` as the whole content of `path`. A regular file (or a missing one) is replaced
 // only once every byte is written to a temporary file beside it, so a failure leaves the previous
 // file untouched and no half-written file. A destination that exists but is not a regular file
-// (a device, a pipe) is written directly; a symbolic link is followed and its target replaced.
-// A destination that another program holds open for writing (Windows) is an OpenFailed.
+// (a device, a pipe) is written directly; a named pipe only while a program reads it, else an
+// OpenFailed. A symbolic link is followed and its target replaced, except (Linux) a link that
+// another user made in a folder everyone may write to and that keeps entries to their owners
+// (sticky, as /tmp): an OpenFailed. A destination that another program holds open for writing
+// (Windows) is an OpenFailed, and so is a file without write permission for anyone (read-only).
+//
+// The replacing file keeps the replaced one's owner and group where the system allows, its mode
+// without the set-user-ID and set-group-ID bits, and (Linux) its extended attributes and ACL;
+// (Windows) its attributes such as hidden. A new file gets the mode any new file gets (the umask
+// or the folder's default ACL).
 // The content is produced straight into the temporary file (or the device), never held whole.
 //
 // The temporary file has no name until it is complete where the system allows (Linux), or is

@@ -2,7 +2,9 @@
 #include <limits.h>
 #include <signal.h>
 #include <stdio.h>
+#include <poll.h>
 #include <sys/stat.h>
+#include <sys/xattr.h>
 #include <time.h>
 #include <unistd.h>
 
@@ -64,11 +66,20 @@ class Descriptor {
     int m_fd;
 };
 
-// A device or a pipe: written as it is, never replaced.
+// A device or a pipe: written as it is, never replaced. A named pipe is written only while a
+// program reads it: opening one that nobody reads would wait for a reader forever. The path is
+// one whose links are followed already: a link put there since is not followed.
 WriteStatus WriteDevice(const std::string& path, const ContentProducer& produce,
                         std::string& reason) {
-    Descriptor out(::open(path.c_str(), O_WRONLY | O_NOCTTY | O_CLOEXEC));
+    Descriptor out(::open(path.c_str(), O_WRONLY | O_NOCTTY | O_NONBLOCK | O_NOFOLLOW | O_CLOEXEC));
     if (out.get() < 0) {
+        reason = errno == ENXIO ? "nobody reads the named pipe (" + SystemReason(errno) + ")"
+                                : SystemReason(errno);
+        return WriteStatus::OpenFailed;
+    }
+    // Written as any program writes it, waiting while a pipe is full.
+    const int flags = ::fcntl(out.get(), F_GETFL);
+    if (flags < 0 || ::fcntl(out.get(), F_SETFL, flags & ~O_NONBLOCK) != 0) {
         reason = SystemReason(errno);
         return WriteStatus::OpenFailed;
     }
@@ -104,8 +115,24 @@ std::string BaseOf(const std::string& path) {
     return slash == std::string::npos ? path : path.substr(slash + 1);
 }
 
+// What ResolveLinks returns for a link it does not follow.
+constexpr int kForeignLink = -1;
+
+// Whether the link may be followed. In a folder that everyone may write to and that keeps each
+// entry to its owner (sticky, as /tmp), another user could plant a link where we are about to
+// write and lead the write to any file we may write: there only a link of our own or of the
+// folder's owner is followed, the rule the system applies to the links it follows itself when it
+// protects such folders.
+bool MayFollow(const std::string& link, const struct stat& linkInfo) {
+    struct stat folder;
+    if (::stat(FolderOf(link).c_str(), &folder) != 0) return false;
+    if ((folder.st_mode & (S_ISVTX | S_IWOTH)) != (S_ISVTX | S_IWOTH)) return true;
+    return linkInfo.st_uid == ::geteuid() || linkInfo.st_uid == folder.st_uid;
+}
+
 // The file a path names once symbolic links are followed; a dangling link names its target.
-// Returns 0 or the error (ELOOP for a loop of links).
+// Returns 0, the error (ELOOP for a loop of links), or kForeignLink for a link that MayFollow
+// refuses. (The links on the way to a link's folder are the system's to follow, by its rules.)
 int ResolveLinks(const std::string& path, std::string& resolved) {
     std::string current = path;
     for (int depth = 0; depth < 40; ++depth) {
@@ -114,6 +141,7 @@ int ResolveLinks(const std::string& path, std::string& resolved) {
             resolved = current;
             return 0;
         }
+        if (!MayFollow(current, info)) return kForeignLink;
         std::vector<char> target(static_cast<size_t>(info.st_size > 0 ? info.st_size : PATH_MAX) +
                                  1);
         const ssize_t n = ::readlink(current.c_str(), target.data(), target.size() - 1);
@@ -182,11 +210,12 @@ class TemporaryFile {
     TemporaryFile(const TemporaryFile&) = delete;
     TemporaryFile& operator=(const TemporaryFile&) = delete;
 
-    // Creates the file; returns 0 or the error.
-    int Create() {
+    // Creates the file with `mode`, which the umask or the folder's default ACL narrow; returns
+    // 0 or the error.
+    int Create(mode_t mode) {
         // An unnamed file needs /proc to be given a name later (or the privilege to link by
         // descriptor): without either, a named one.
-        const int fd = ::openat(m_folder, ".", O_TMPFILE | O_WRONLY | O_CLOEXEC, 0600);
+        const int fd = ::openat(m_folder, ".", O_TMPFILE | O_WRONLY | O_CLOEXEC, mode);
         if (fd >= 0) {
             m_file.reset(fd);
             std::snprintf(m_procPath, sizeof m_procPath, "/proc/self/fd/%d", fd);
@@ -202,7 +231,7 @@ class TemporaryFile {
             TemporaryName(name, attempt);
             const StopSignalsHeld held;
             const int named =
-                ::openat(m_folder, name, O_CREAT | O_EXCL | O_WRONLY | O_CLOEXEC, 0600);
+                ::openat(m_folder, name, O_CREAT | O_EXCL | O_WRONLY | O_CLOEXEC, mode);
             if (named >= 0) {
                 m_file.reset(named);
                 std::memcpy(m_name, name, sizeof m_name);
@@ -282,55 +311,83 @@ class TemporaryFile {
     char m_name[32] = {};  // empty: unnamed, or committed
 };
 
-// The mode, owner and group the new file takes over from the file it replaces, or the mode a newly
-// created file would get. A replaced program file does not keep its set-user-ID and set-group-ID
-// bits: the new content is not what was trusted with them.
-int TakeOver(int fd, const struct stat* previous) {
-    mode_t mode = 0;
-    if (previous) {
-        // Only root, or an owner setting a group of its own, may do this; otherwise the file
-        // belongs to whoever writes it, as a newly created one does.
-        if (previous->st_uid != ::geteuid() || previous->st_gid != ::getegid()) {
-            if (::fchown(fd, previous->st_uid, previous->st_gid) != 0)
-                (void)::fchown(fd, static_cast<uid_t>(-1), previous->st_gid);
+// A value of one extended attribute of the file at `path`, or of the list of their names (an
+// empty `name`). Returns 0 or the error.
+int ReadAttribute(const char* path, const char* name, std::vector<char>& value) {
+    for (int attempt = 0; attempt < 8; ++attempt) {
+        const ssize_t size =
+            *name ? ::lgetxattr(path, name, nullptr, 0) : ::llistxattr(path, nullptr, 0);
+        if (size < 0) return errno;
+        value.resize(static_cast<size_t>(size));
+        if (size == 0) return 0;
+        const ssize_t n = *name ? ::lgetxattr(path, name, value.data(), value.size())
+                                : ::llistxattr(path, value.data(), value.size());
+        if (n >= 0) {
+            value.resize(static_cast<size_t>(n));
+            return 0;
         }
-        mode = previous->st_mode & 07777 & ~static_cast<mode_t>(S_ISUID | S_ISGID);
-    } else {
-        const mode_t mask = ::umask(0);
-        ::umask(mask);
-        mode = 0666 & ~mask;
+        if (errno != ERANGE) return errno;  // ERANGE: it grew meanwhile
     }
-    return ::fchmod(fd, mode) == 0 ? 0 : errno;
+    return ERANGE;
 }
 
-}  // namespace
+// Gives the new file the extended attributes of the file it replaces, its access ACL
+// (system.posix_acl_access) among them: without it the group bits of the mode, which hold the
+// ACL's mask, would give the file's group what the ACL gave named users. Attributes that cannot
+// be read are left, as an owner that cannot be given is; those of the namespaces that only a
+// privileged program may set (security., trusted.) are left where the system refuses them. The
+// file's capabilities are never taken over, as its set-user-ID bit is not. Returns 0 or the error.
+int CopyAttributes(const char* replaced, int fd) {
+    std::vector<char> names;
+    if (ReadAttribute(replaced, "", names) != 0) return 0;
+    std::vector<char> value;
+    for (size_t at = 0; at < names.size();) {
+        const char* name = names.data() + at;
+        const size_t length = ::strnlen(name, names.size() - at);
+        at += length + 1;
+        if (std::strcmp(name, "security.capability") == 0) continue;
+        if (ReadAttribute(replaced, name, value) != 0) continue;
+        if (::fsetxattr(fd, name, value.data(), value.size(), 0) == 0) continue;
+        const int error = errno;
+        const bool privileged =
+            std::strncmp(name, "security.", 9) == 0 || std::strncmp(name, "trusted.", 8) == 0;
+        if (privileged && (error == EPERM || error == EACCES || error == ENOTSUP)) continue;
+        return error;
+    }
+    return 0;
+}
 
-bool ReadWholeFile(const std::string& path, std::string& bytes, std::string& reason, size_t limit) {
-    bytes.clear();
-    Descriptor in(::open(path.c_str(), O_RDONLY | O_CLOEXEC));
-    if (in.get() < 0) {
-        reason = SystemReason(errno);
-        return false;
+// The owner, group, mode and extended attributes the new file takes over from the file at
+// `replaced`, described by `previous`. A replaced program file does not keep its set-user-ID and
+// set-group-ID bits: the new content is not what was trusted with them. Returns 0 or the error.
+int TakeOver(int fd, const char* replaced, const struct stat& previous) {
+    // Only root, or an owner setting a group of its own, may do this; otherwise the file belongs
+    // to whoever writes it, as a newly created one does.
+    if (previous.st_uid != ::geteuid() || previous.st_gid != ::getegid()) {
+        if (::fchown(fd, previous.st_uid, previous.st_gid) != 0)
+            (void)::fchown(fd, static_cast<uid_t>(-1), previous.st_gid);
     }
-    struct stat info;
-    if (::fstat(in.get(), &info) != 0) {
-        reason = SystemReason(errno);
-        return false;
-    }
-    if (S_ISDIR(info.st_mode)) {
-        reason = SystemReason(EISDIR);
-        return false;
-    }
-    if (S_ISREG(info.st_mode) && static_cast<unsigned long long>(info.st_size) > limit) {
-        reason = TooLargeReason(limit);
-        return false;
-    }
-    if (S_ISREG(info.st_mode) && info.st_size > 0) bytes.reserve(static_cast<size_t>(info.st_size));
+    const mode_t mode = previous.st_mode & 07777 & ~static_cast<mode_t>(S_ISUID | S_ISGID);
+    if (::fchmod(fd, mode) != 0) return errno;
+    // After the mode: setting the ACL sets the mode's permission bits to match it.
+    return CopyAttributes(replaced, fd);
+}
+
+// Reads from the descriptor to its end, into `bytes`, at most `limit` bytes. A regular file
+// whose size says `expected` bytes (0: its size says nothing, as for /proc files) must give
+// exactly as many. Returns false with the reason.
+bool ReadAll(int fd, off_t expected, std::string& bytes, std::string& reason, size_t limit) {
+    if (expected > 0) bytes.reserve(static_cast<size_t>(expected));
     char buffer[65536];
     for (;;) {
-        const ssize_t n = ::read(in.get(), buffer, sizeof buffer);
+        const ssize_t n = ::read(fd, buffer, sizeof buffer);
         if (n < 0) {
             if (errno == EINTR) continue;
+            if (errno == EAGAIN || errno == EWOULDBLOCK) {
+                // A descriptor of ours that was made non-blocking: wait for what comes.
+                struct pollfd ready = {fd, POLLIN, 0};
+                if (::poll(&ready, 1, -1) >= 0 || errno == EINTR) continue;
+            }
             reason = SystemReason(errno);
             bytes.clear();
             return false;
@@ -344,9 +401,67 @@ bool ReadWholeFile(const std::string& path, std::string& bytes, std::string& rea
             bytes.shrink_to_fit();
             return false;
         }
+        // More than the file held when it was opened: it is being written.
+        if (expected > 0 && bytes.size() + got > static_cast<size_t>(expected)) break;
         if (bytes.size() + got > bytes.capacity())
             bytes.reserve(std::min(limit, std::max(bytes.capacity() * 2, bytes.size() + got)));
         bytes.append(buffer, got);
+    }
+    if (expected > 0 && bytes.size() != static_cast<size_t>(expected)) {
+        reason = ChangedWhileReadReason();
+        bytes.clear();
+        return false;
+    }
+    return true;
+}
+
+}  // namespace
+
+bool ReadWholeFile(const std::string& path, std::string& bytes, std::string& reason, size_t limit) {
+    bytes.clear();
+    // One of our own descriptors (/dev/stdin, a pipe of `<(...)`): read from where it stands,
+    // whatever it is, and left open.
+    const int own = OwnDescriptorNamed(path);
+    if (own >= 0) return ReadAll(own, 0, bytes, reason, limit);
+
+    // Without waiting: opening a named pipe that nobody writes would wait for a writer forever.
+    Descriptor in(::open(path.c_str(), O_RDONLY | O_NONBLOCK | O_NOCTTY | O_CLOEXEC));
+    if (in.get() < 0) {
+        reason = SystemReason(errno);
+        return false;
+    }
+    struct stat info;
+    if (::fstat(in.get(), &info) != 0) {
+        reason = SystemReason(errno);
+        return false;
+    }
+    if (S_ISDIR(info.st_mode)) {
+        reason = SystemReason(EISDIR);
+        return false;
+    }
+    if (!S_ISREG(info.st_mode)) {
+        reason = NotAFileReason(S_ISFIFO(info.st_mode)   ? "a named pipe"
+                                : S_ISSOCK(info.st_mode) ? "a socket"
+                                                         : "a device");
+        return false;
+    }
+    if (static_cast<unsigned long long>(info.st_size) > limit) {
+        reason = TooLargeReason(limit);
+        return false;
+    }
+    if (!ReadAll(in.get(), info.st_size, bytes, reason, limit)) return false;
+    // A file cut short and written again while it was read: its size or its time has changed.
+    struct stat after;
+    if (::fstat(in.get(), &after) != 0) {
+        reason = SystemReason(errno);
+        bytes.clear();
+        return false;
+    }
+    if (after.st_size != info.st_size || after.st_mtim.tv_sec != info.st_mtim.tv_sec ||
+        after.st_mtim.tv_nsec != info.st_mtim.tv_nsec) {
+        reason = ChangedWhileReadReason();
+        bytes.clear();
+        return false;
     }
     return true;
 }
@@ -385,8 +500,27 @@ WriteStatus WriteFile(const std::string& path, const ContentProducer& produce, s
     const int own = OwnDescriptorNamed(path);
     if (own >= 0 && ifExists == IfExists::Replace) return WriteDescriptor(own, produce, reason);
 
+    // Links are followed to the file they lead to, which is replaced (a dangling link: to the
+    // file it names). Keep follows none: a new file is created at the path itself, even where a
+    // dangling link stands, since creating the link's target would not be the one step that
+    // sees the link.
+    std::string target = path;
+    if (ifExists == IfExists::Replace) {
+        const int error = ResolveLinks(path, target);
+        if (error == kForeignLink) {
+            reason =
+                "a link that another user made in a folder everyone can write to is not "
+                "followed (" +
+                SystemReason(EACCES) + ")";
+            return WriteStatus::OpenFailed;
+        }
+        if (error != 0) {
+            reason = SystemReason(error);
+            return WriteStatus::OpenFailed;
+        }
+    }
     struct stat info;
-    bool exists = ::stat(path.c_str(), &info) == 0;
+    const bool exists = ::stat(target.c_str(), &info) == 0;
     if (!exists && errno != ENOENT) {
         reason = SystemReason(errno);  // a loop of links, a path too long, no access
         return WriteStatus::OpenFailed;
@@ -395,22 +529,19 @@ WriteStatus WriteFile(const std::string& path, const ContentProducer& produce, s
         reason = SystemReason(EISDIR);
         return WriteStatus::OpenFailed;
     }
-    // A new file is created at the path itself, even where a dangling link stands: creating the
-    // link's target would not be the one step that sees the link.
-    std::string target = path;
     if (ifExists == IfExists::Keep) {
         struct stat link;
         if (exists || ::lstat(path.c_str(), &link) == 0) {
             reason = SystemReason(EEXIST);
             return WriteStatus::OpenFailed;
         }
-    } else {
-        if (exists && !S_ISREG(info.st_mode)) return WriteDevice(path, produce, reason);
-        const int error = ResolveLinks(path, target);
-        if (error != 0) {
-            reason = SystemReason(error);
-            return WriteStatus::OpenFailed;
-        }
+    } else if (exists && !S_ISREG(info.st_mode)) {
+        return WriteDevice(target, produce, reason);
+    } else if (exists && (info.st_mode & 0222) == 0) {
+        // A file that its owner made read-only is left as it is, also by root, who could write
+        // it all the same, and although replacing it asks only for the folder to be writable.
+        reason = SystemReason(EACCES);
+        return WriteStatus::OpenFailed;
     }
 
     // Read access to the folder lets it be synced after the rename; without it the file is
@@ -428,8 +559,11 @@ WriteStatus WriteFile(const std::string& path, const ContentProducer& produce, s
         return WriteStatus::OpenFailed;
     }
 
+    // A new file gets the mode any program's new file gets: what the umask, or the folder's
+    // default ACL, leave of 0666. One that replaces a file is its writer's alone until it takes
+    // over the replaced file's mode.
     TemporaryFile temp(folder.get());
-    if (const int error = temp.Create()) {
+    if (const int error = temp.Create(exists ? 0600 : 0666)) {
         // The previous file is never written in place: a failure half-way would lose it.
         if (error == EACCES || error == EPERM || error == EROFS) {
             reason = "the folder cannot be written (" + SystemReason(error) + ")";
@@ -441,7 +575,7 @@ WriteStatus WriteFile(const std::string& path, const ContentProducer& produce, s
     const WriteStatus produced = Produce(temp.fd(), produce, reason);
     if (produced != WriteStatus::Written) return produced;
 
-    int error = TakeOver(temp.fd(), exists ? &info : nullptr);
+    int error = exists ? TakeOver(temp.fd(), target.c_str(), info) : 0;
     if (error == 0 && ::fsync(temp.fd()) != 0) error = errno;
     if (error != 0) {
         reason = SystemReason(error);

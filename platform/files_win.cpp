@@ -280,35 +280,61 @@ bool ReadWholeFile(const std::string& path, std::string& bytes, std::string& rea
         reason = SystemReason(GetLastError());
         return false;
     }
-    LARGE_INTEGER size;
-    if (GetFileType(in.get()) == FILE_TYPE_DISK && GetFileSizeEx(in.get(), &size)) {
-        if (static_cast<unsigned long long>(size.QuadPart) > limit) {
-            reason = TooLargeReason(limit);
-            return false;
-        }
-        bytes.reserve(static_cast<size_t>(size.QuadPart));
+    // Only a file on a disk is read: a pipe or a device (CON, COM1) could wait forever for a
+    // writer or never end.
+    const DWORD type = GetFileType(in.get());
+    if (type != FILE_TYPE_DISK) {
+        reason = NotAFileReason(type == FILE_TYPE_PIPE ? "a named pipe" : "a device");
+        return false;
     }
+    BY_HANDLE_FILE_INFORMATION before;
+    if (!GetFileInformationByHandle(in.get(), &before)) {
+        reason = SystemReason(GetLastError());
+        return false;
+    }
+    const unsigned long long size =
+        (static_cast<unsigned long long>(before.nFileSizeHigh) << 32) | before.nFileSizeLow;
+    if (size > limit) {
+        reason = TooLargeReason(limit);
+        return false;
+    }
+    bytes.reserve(static_cast<size_t>(size));
     char buffer[65536];
     for (;;) {
         DWORD n = 0;
         if (!ReadFile(in.get(), buffer, sizeof buffer, &n, nullptr)) {
-            const DWORD error = GetLastError();
-            if (error == ERROR_BROKEN_PIPE) break;  // the writer of a pipe is done
-            reason = SystemReason(error);
+            reason = SystemReason(GetLastError());
             bytes.clear();
             return false;
         }
         if (n == 0) break;
-        // A device, or a file that grows while it is read.
+        // A file whose size says nothing, or one that grows while it is read.
         if (n > limit - bytes.size()) {
             reason = TooLargeReason(limit);
             bytes.clear();
             bytes.shrink_to_fit();
             return false;
         }
+        // More than the file held when it was opened: it is being written.
+        if (size > 0 && bytes.size() + n > size) break;
         if (bytes.size() + n > bytes.capacity())
             bytes.reserve((std::min)(limit, (std::max)(bytes.capacity() * 2, bytes.size() + n)));
         bytes.append(buffer, n);
+    }
+    // A file cut short, grown or written again while it was read: fewer or more bytes than its
+    // size said, or another size or time now.
+    BY_HANDLE_FILE_INFORMATION after;
+    if (!GetFileInformationByHandle(in.get(), &after)) {
+        reason = SystemReason(GetLastError());
+        bytes.clear();
+        return false;
+    }
+    if ((size > 0 && bytes.size() != size) || after.nFileSizeHigh != before.nFileSizeHigh ||
+        after.nFileSizeLow != before.nFileSizeLow ||
+        CompareFileTime(&after.ftLastWriteTime, &before.ftLastWriteTime) != 0) {
+        reason = ChangedWhileReadReason();
+        bytes.clear();
+        return false;
     }
     return true;
 }

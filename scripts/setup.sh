@@ -8,7 +8,7 @@ set -eu
 
 packages="cmake g++ googletest libxml2-utils libxml2-dev clang libclang-rt-14-dev
 g++-mingw-w64-x86-64-posix wine wine64 xvfb xauth fonts-noto-cjk fonts-ipafont-gothic locales
-imagemagick x11-apps clang-format strace"
+imagemagick x11-apps clang-format strace acl attr"
 
 if [ "$(id -u)" -eq 0 ]; then
     sudo=""

@@ -2,16 +2,21 @@
 // and checks its exit status, its messages, its peak memory and what is on disk afterwards. A
 // previous module file sits in the working folder of every row and must come out of every failure
 // byte for byte the same, with no other file left behind.
+#include <fcntl.h>
 #include <gtest/gtest.h>
+#include <poll.h>
 #include <signal.h>
+#include <sys/fanotify.h>
 #include <sys/mount.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include <atomic>
 #include <chrono>
 #include <cstring>
 #include <cstdlib>
 #include <filesystem>
+#include <fstream>
 #include <functional>
 #include <map>
 #include <random>
@@ -63,6 +68,7 @@ struct Limits {
     long memoryLimit = -1;    // bytes of address space the program may take; -1: none
     // Where standard output goes; a log it is appended to already holds kLogLine.
     Output stdoutTo = Output::Captured;
+    std::string stdinFrom = {};  // the file standard input comes from; empty: the test's own
 };
 
 std::string Program() { return testutil::CommandLineProgram(); }
@@ -85,6 +91,7 @@ Spawned RunProgram(const fs::path& folder, const std::vector<std::string>& args,
     options.memoryLimit = limits.memoryLimit;
     options.fileSizeLimit = limits.fileSizeLimit;
     options.output = limits.stdoutTo;
+    options.inputFile = limits.stdinFrom;
     if (limits.stdoutTo == Output::Appended) {
         options.outputFile =
             (folder.parent_path() / (folder.filename().string() + ".log")).string();
@@ -152,6 +159,17 @@ const std::string kSampleStart = "<?xml version=\"1.0\" encoding=\"Shift_JIS\"?>
 
 void Link(const fs::path& folder, const char* name, const char* target) {
     fs::create_symlink(target, folder / name);
+}
+
+void NamedPipe(const fs::path& folder, const char* name) {
+    ASSERT_EQ(mkfifo((folder / name).c_str(), 0644), 0) << std::strerror(errno);
+}
+
+// Standard input from `file`, an absolute path (the run has a working folder of its own).
+Limits InputFrom(const std::string& file) {
+    Limits limits;
+    limits.stdinFrom = file;
+    return limits;
 }
 
 struct Row {
@@ -309,6 +327,8 @@ class Workspace {
             } else if (S_ISDIR(info.st_mode)) {
                 entries[name] = "(folder)";
                 AddEntries(entry.path(), entries);
+            } else if (S_ISFIFO(info.st_mode)) {
+                entries[name] = "(named pipe)";  // reading it would wait for a writer
             } else {
                 entries[name] = ReadBytes(entry.path().string());
                 entries[name + " (owner, mode)"] = std::to_string(info.st_uid) + ":" +
@@ -415,22 +435,46 @@ TEST_F(BadInput, ImdFiles) {
          {"-o", "out.xml", "in/one-line.imd"},
          1,
          {Failed(msg::kLoadFailed), noName}},
-        // Size limits, found at once from the size, or after reading up to the limit.
+        // Size limits, found at once from the size, or after reading up to the limit (standard
+        // input from a device that never ends).
         {"a sparse file of 100 GiB",
          {"-o", "out.xml", "in/sparse.imd"},
          1,
          {Failed(msg::kLoadFailed), "mapweld: in/sparse.imd: " + kTooLarge}},
+        {"/dev/stdin, from /dev/zero",
+         {"-o", "out.xml", "/dev/stdin"},
+         1,
+         {Failed(msg::kLoadFailed), "mapweld: /dev/stdin: " + kTooLarge},
+         "",
+         {},
+         true,
+         InputFrom("/dev/zero"),
+         {},
+         "",
+         mapweld::kMaxReadBytes},
+        // Only files are read, and our own descriptors: a device or a named pipe could wait for
+        // a writer or never end.
+        {"/dev/stdin, from a file",
+         {"-o", "out.xml", "/dev/stdin"},
+         0,
+         {},
+         "out.xml",
+         {"<Map Name=\"Presets\">"},
+         true,
+         InputFrom(SourceFile("examples/sample-synth.imd"))},
         {"/dev/zero",
          {"-o", "out.xml", "/dev/zero"},
          1,
-         {Failed(msg::kLoadFailed), "mapweld: /dev/zero: " + kTooLarge},
+         {Failed(msg::kLoadFailed), "mapweld: /dev/zero: a device, not a file"}},
+        {"a named pipe nobody writes",
+         {"-o", "out.xml", "pipe.imd"},
+         1,
+         {Failed(msg::kLoadFailed), "mapweld: pipe.imd: a named pipe, not a file"},
          "",
          {},
          true,
          {},
-         {},
-         "",
-         mapweld::kMaxReadBytes},
+         [](const fs::path& folder) { NamedPipe(folder, "pipe.imd"); }},
         // Tens of millions of line ends: memory follows what the load keeps, not the lines.
         blank,
         namedBlank,
@@ -529,17 +573,30 @@ TEST_F(BadInput, Templates) {
          {"--template", "in/sparse.imd", "-o", "out.xml", "s.imd"},
          1,
          {Failed(msg::kTemplateUnreadable), "mapweld: in/sparse.imd: " + kTooLarge}},
+        {"/dev/stdin, from /dev/zero",
+         {"--template", "/dev/stdin", "-o", "out.xml", "s.imd"},
+         1,
+         {Failed(msg::kTemplateUnreadable), "mapweld: /dev/stdin: " + kTooLarge},
+         "",
+         {},
+         true,
+         InputFrom("/dev/zero"),
+         {},
+         "",
+         mapweld::kMaxReadBytes},
         {"/dev/zero",
          {"--template", "/dev/zero", "-o", "out.xml", "s.imd"},
          1,
-         {Failed(msg::kTemplateUnreadable), "mapweld: /dev/zero: " + kTooLarge},
+         {Failed(msg::kTemplateUnreadable), "mapweld: /dev/zero: a device, not a file"}},
+        {"a named pipe nobody writes",
+         {"--template", "pipe.xml", "-o", "out.xml", "s.imd"},
+         1,
+         {Failed(msg::kTemplateUnreadable), "mapweld: pipe.xml: a named pipe, not a file"},
          "",
          {},
          true,
          {},
-         {},
-         "",
-         mapweld::kMaxReadBytes},
+         [](const fs::path& folder) { NamedPipe(folder, "pipe.xml"); }},
         {"no placeholders",
          {"--template", "in/plain.xml", "-o", "out.xml", "s.imd"},
          0,
@@ -582,6 +639,48 @@ TEST_F(BadInput, Outputs) {
          {},
          true,
          Limits{100}},
+        // A file its owner made read-only is left as it is (also by root, who runs the tests).
+        {"a read-only file",
+         {"-o", "out.xml", "s.imd"},
+         1,
+         {Failed(msg::kDestinationNotOpened), "mapweld: out.xml: Permission denied"},
+         "",
+         {},
+         true,
+         {},
+         [](const fs::path& folder) { fs::permissions(folder / "out.xml", fs::perms(0444)); }},
+        {"a link to a read-only file",
+         {"-o", "link.xml", "s.imd"},
+         1,
+         {Failed(msg::kDestinationNotOpened), "mapweld: link.xml: Permission denied"},
+         "",
+         {},
+         true,
+         {},
+         [](const fs::path& folder) {
+             fs::permissions(folder / "out.xml", fs::perms(0444));
+             Link(folder, "link.xml", "out.xml");
+         }},
+        {"a file only its group may write, replaced",
+         {"-o", "out.xml", "s.imd"},
+         0,
+         {},
+         "out.xml",
+         {"<Map Name=\"Presets\">"},
+         true,
+         {},
+         [](const fs::path& folder) { fs::permissions(folder / "out.xml", fs::perms(0464)); }},
+        // A named pipe is written only while a program reads it (NamedPipes: one that does).
+        {"a named pipe nobody reads",
+         {"-o", "pipe.xml", "s.imd"},
+         1,
+         {Failed(msg::kDestinationNotOpened),
+          "mapweld: pipe.xml: nobody reads the named pipe (No such device or address)"},
+         "",
+         {},
+         true,
+         {},
+         [](const fs::path& folder) { NamedPipe(folder, "pipe.xml"); }},
         // Links: followed to the file they lead to; a loop is refused and left as it is.
         {"a link to the previous file",
          {"-o", "link.xml", "s.imd"},
@@ -1181,6 +1280,326 @@ TEST_F(BadInput, NamedTemporaryFileWhereAnUnnamedOneCannotBeLinked) {
     const std::string name = lines[created].substr(lines[created].find("\".mapweld-"), 19);
     EXPECT_GE(Find(lines, {"rename", name, "\"out.xml\") = 0"}, created), 0)
         << ReadBytes(trace.string());
+}
+
+// ---- hostile file systems: other users' links, ACLs, named pipes, files that change -----------
+
+// A program of the tools that the tests ask for, run in `folder`, as `uid` when it is not -1
+// (through setpriv, as a user of no name and no groups). Its output and its messages.
+struct Tool {
+    int status = -1;
+    std::string out;
+};
+Tool RunTool(const fs::path& folder, const std::vector<std::string>& args, int uid = -1) {
+    std::vector<std::string> command = args;
+    std::string program = command.front();
+    if (uid >= 0) {
+        program = Installed({"/usr/bin/setpriv", "/bin/setpriv"});
+        const std::string id = std::to_string(uid);
+        command.insert(command.begin(), {"--reuid=" + id, "--regid=" + id, "--clear-groups"});
+    } else {
+        command.erase(command.begin());
+    }
+    const Spawned ran = RunIn(folder, command, -1, program);
+    EXPECT_TRUE(ran.started) << ran.error;
+    return {ran.status, ran.out + ran.err};
+}
+
+// The program and its template copied where every user may run and read them.
+class SharedProgram {
+  public:
+    SharedProgram() {
+        fs::permissions(m_bin.path(), fs::perms(0755));
+        fs::copy_file(Program(), m_bin.path() / "mapweld");
+        WriteBytes((m_bin.path() / "template.xml").string(),
+                   ReadBytes(SourceFile("res/template.xml")));
+    }
+    std::string path() const { return (m_bin.path() / "mapweld").string(); }
+
+  private:
+    TempDir m_bin;
+};
+
+// In a folder that everyone may write to and that keeps entries to their owners (sticky, as
+// /tmp), a link that another user planted where the module goes is not followed: the write would
+// go wherever that user chose, with the writer's rights. The caller's own links and those of the
+// folder's owner are, and so are links in other folders.
+TEST_F(BadInput, LinksInFoldersEveryoneCanWrite) {
+    if (geteuid() != 0) GTEST_SKIP() << "needs root, to act as two other users";
+    if (Installed({"/usr/bin/setpriv", "/bin/setpriv"}).empty())
+        GTEST_SKIP() << "needs setpriv (util-linux)";
+    const std::string ln = Installed({"/usr/bin/ln", "/bin/ln"});
+    ASSERT_FALSE(ln.empty());
+    constexpr int kRoot = 0, kOther = 65534, kUser = 65533;  // nobody, and a user of no name
+    struct Case {
+        const char* what;
+        mode_t folderMode;
+        int folderOwner, folderGroup;
+        int linkOwner;   // who made the link
+        int runner;      // who runs the program
+        bool toNewFile;  // the link leads to a file that is not there yet
+        bool followed;
+    };
+    const Case cases[] = {
+        {"another user's link, run by root", 01777, kRoot, kRoot, kOther, kRoot, false, false},
+        {"another user's link, run by the owner of the file it leads to", 01777, kRoot, kRoot,
+         kOther, kUser, false, false},
+        {"another user's link to a file not there yet", 01777, kRoot, kRoot, kOther, kRoot, true,
+         false},
+        {"the caller's own link", 01777, kRoot, kRoot, kUser, kUser, false, true},
+        {"the folder owner's link", 01777, kOther, kOther, kOther, kUser, false, true},
+        {"another user's link, in a folder without the sticky bit", 0777, kRoot, kRoot, kOther,
+         kRoot, false, true},
+        {"another user's link, in a sticky folder only a group may write", 01770, kRoot, kOther,
+         kOther, kRoot, false, true},
+    };
+    const SharedProgram program;
+    for (const Case& row : cases) {
+        SCOPED_TRACE(row.what);
+        TempDir dir;
+        fs::permissions(dir.path(), fs::perms(0755));
+        WriteBytes(dir.File("s.imd"), ReadBytes(SourceFile("examples/sample-synth.imd")));
+        // The file the link leads to, in a folder of the user who runs the program.
+        const fs::path home = dir.path() / "home";
+        fs::create_directory(home);
+        ASSERT_EQ(chown(home.c_str(), row.runner, row.runner), 0);
+        const fs::path victim = home / (row.toNewFile ? "new.xml" : "victim.xml");
+        if (!row.toNewFile) {
+            WriteBytes(victim.string(), kPrevious);
+            ASSERT_EQ(chown(victim.c_str(), row.runner, row.runner), 0);
+        }
+        const fs::path shared = dir.path() / "shared";
+        fs::create_directory(shared);
+        ASSERT_EQ(chown(shared.c_str(), row.folderOwner, row.folderGroup), 0);
+        ASSERT_EQ(chmod(shared.c_str(), row.folderMode), 0);
+        const Tool planted = RunTool(shared, {ln, "-s", victim.string(), "out.xml"},
+                                     row.linkOwner == kRoot ? -1 : row.linkOwner);
+        ASSERT_EQ(planted.status, 0) << planted.out;
+
+        const Tool run = RunTool(shared, {program.path(), "-o", "out.xml", "../s.imd"},
+                                 row.runner == kRoot ? -1 : row.runner);
+        ASSERT_EQ(fs::read_symlink(shared / "out.xml"), victim);
+        if (row.followed) {
+            EXPECT_EQ(run.status, 0) << run.out;
+            EXPECT_NE(ReadBytes(victim.string()).find("<Map Name=\"Presets\">"), std::string::npos);
+        } else {
+            EXPECT_EQ(run.status, 1) << run.out;
+            EXPECT_NE(run.out.find(Failed(msg::kDestinationNotOpened) +
+                                   "mapweld: out.xml: a link that another user made in a folder "
+                                   "everyone can write to is not followed (Permission denied)"),
+                      std::string::npos)
+                << run.out;
+            if (row.toNewFile) {
+                EXPECT_FALSE(fs::exists(victim));
+            } else {
+                EXPECT_EQ(ReadBytes(victim.string()), kPrevious);
+            }
+        }
+        const std::set<std::string> expected =
+            row.toNewFile && row.followed ? std::set<std::string>{"new.xml"}
+            : row.toNewFile               ? std::set<std::string>{}
+                                          : std::set<std::string>{"victim.xml"};
+        EXPECT_EQ(Names(home), expected);
+        EXPECT_EQ(Names(shared), std::set<std::string>{"out.xml"});
+    }
+}
+
+// The access ACL and every extended attribute of a file, as getfacl and getfattr show them.
+std::string AclOf(const fs::path& file) {
+    return RunTool(file.parent_path(), {"/usr/bin/getfacl", "--omit-header", "--numeric",
+                                        "--absolute-names", file.string()})
+        .out;
+}
+std::string AttributesOf(const fs::path& file) {
+    return RunTool(file.parent_path(),
+                   {"/usr/bin/getfattr", "--dump", "--match=-", "--absolute-names", file.string()})
+        .out;
+}
+
+// A replaced file keeps its ACL and its extended attributes, as it keeps its owner and mode: the
+// group bits of its mode hold the ACL's mask, and without the ACL its group would gain what the
+// mask allows a named user. A new file is left to the folder's default ACL, as any program's new
+// file is, rather than given a mode of its own.
+TEST_F(BadInput, AclsAndExtendedAttributes) {
+    if (Installed({"/usr/bin/setfacl"}).empty() || Installed({"/usr/bin/getfattr"}).empty())
+        GTEST_SKIP() << "needs setfacl and getfattr (packages acl and attr; scripts/setup.sh "
+                        "installs them)";
+    Workspace work(s_inputs->path());
+    const fs::path out = work.path() / "out.xml";
+    const Tool acl =
+        RunTool(work.path(), {"/usr/bin/setfacl", "-m", "u:65534:rw,g::r,o::-", out.string()});
+    if (acl.status != 0) GTEST_SKIP() << "no ACLs in " << work.path() << ": " << acl.out;
+    const Tool attribute = RunTool(
+        work.path(), {"/usr/bin/setfattr", "-n", "user.origin", "-v", "hand-made", out.string()});
+    if (attribute.status != 0)
+        GTEST_SKIP() << "no user attributes in " << work.path() << ": " << attribute.out;
+    const std::string aclBefore = AclOf(out), attributesBefore = AttributesOf(out);
+    ASSERT_NE(aclBefore.find("user:65534:rw-"), std::string::npos) << aclBefore;
+    ASSERT_NE(attributesBefore.find("user.origin=\"hand-made\""), std::string::npos)
+        << attributesBefore;
+    struct stat before;
+    ASSERT_EQ(stat(out.c_str(), &before), 0);
+
+    Spawned run = RunIn(work.path(), {"-o", "out.xml", "s.imd"});
+    ASSERT_EQ(run.status, 0) << Messages(run);
+    EXPECT_NE(ReadBytes(out.string()).find("<Map Name=\"Presets\">"), std::string::npos);
+    EXPECT_EQ(AclOf(out), aclBefore);
+    EXPECT_EQ(AttributesOf(out), attributesBefore);
+    struct stat after;
+    ASSERT_EQ(stat(out.c_str(), &after), 0);
+    EXPECT_EQ(after.st_mode & 07777, before.st_mode & 07777);
+
+    // Others get nothing and a named user may write: the default ACL decides, not the umask.
+    const fs::path sub = work.path() / "sub";
+    ASSERT_EQ(
+        RunTool(work.path(), {"/usr/bin/setfacl", "-d", "-m", "u:65534:rw,o::-", sub.string()})
+            .status,
+        0);
+    run = RunIn(work.path(), {"-o", "sub/new.xml", "s.imd"});
+    ASSERT_EQ(run.status, 0) << Messages(run);
+    const std::string created = AclOf(sub / "new.xml");
+    EXPECT_NE(created.find("user:65534:rw-\n"), std::string::npos) << created;
+    EXPECT_NE(created.find("mask::rw-\n"), std::string::npos) << created;
+    EXPECT_NE(created.find("other::---\n"), std::string::npos) << created;
+    EXPECT_EQ(Names(work.path()), (std::set<std::string>{"in", "out.xml", "s.imd", "sub"}));
+    EXPECT_EQ(Names(sub), std::set<std::string>{"new.xml"});
+}
+
+// A named pipe that a program reads gets the module, written as to any pipe.
+TEST_F(BadInput, NamedPipeThatIsRead) {
+    Workspace work(s_inputs->path());
+    const fs::path pipe = work.path() / "pipe.xml";
+    ASSERT_EQ(mkfifo(pipe.c_str(), 0644), 0) << std::strerror(errno);
+    // The reader is there before the writer, and the pipe holds the whole small module.
+    const int reader = open(pipe.c_str(), O_RDONLY | O_NONBLOCK | O_CLOEXEC);
+    ASSERT_GE(reader, 0) << std::strerror(errno);
+    const Spawned run = RunIn(work.path(), {"-o", "pipe.xml", "s.imd"});
+    std::string module;
+    char buffer[65536];
+    for (ssize_t n; (n = read(reader, buffer, sizeof buffer)) > 0;)
+        module.append(buffer, static_cast<size_t>(n));
+    close(reader);
+    ASSERT_EQ(run.status, 0) << Messages(run);
+    EXPECT_EQ(module.rfind(kSampleStart, 0), 0u) << module.substr(0, 200);
+    EXPECT_NE(module.find("</ModuleData>"), std::string::npos);
+    EXPECT_EQ(Names(work.path()),
+              (std::set<std::string>{"in", "out.xml", "pipe.xml", "s.imd", "sub"}));
+}
+
+// Holds every read of one file until it has been answered, and on the first one changes the file
+// as `change` says: the change falls between the program's look at the file's size and its read,
+// every time.
+class ReadsHeld {
+  public:
+    ReadsHeld(const fs::path& file, std::function<void()> change) : m_change(std::move(change)) {
+        m_group = fanotify_init(FAN_CLASS_CONTENT | FAN_CLOEXEC, O_RDONLY | O_LARGEFILE);
+        if (m_group < 0) {
+            m_error = std::string("fanotify: ") + std::strerror(errno);
+            return;
+        }
+        if (fanotify_mark(m_group, FAN_MARK_ADD, FAN_ACCESS_PERM, AT_FDCWD, file.c_str()) != 0) {
+            m_error = std::string("fanotify: ") + std::strerror(errno);
+            return;
+        }
+        m_answering = std::thread([this] { Answer(); });
+    }
+    ~ReadsHeld() {
+        m_done = true;
+        if (m_answering.joinable()) m_answering.join();
+        if (m_group >= 0) close(m_group);
+    }
+    ReadsHeld(const ReadsHeld&) = delete;
+    ReadsHeld& operator=(const ReadsHeld&) = delete;
+    const std::string& error() const { return m_error; }
+    bool changed() const { return m_changed; }
+
+  private:
+    // Answers every read until the test is done; a tenth of a second between looks at `m_done`.
+    void Answer() {
+        while (!m_done) {
+            pollfd ready = {m_group, POLLIN, 0};
+            if (poll(&ready, 1, 100) <= 0) continue;
+            alignas(fanotify_event_metadata) char buffer[4096];
+            const ssize_t n = read(m_group, buffer, sizeof buffer);
+            if (n <= 0) continue;
+            auto* event = reinterpret_cast<fanotify_event_metadata*>(buffer);
+            for (ssize_t left = n; FAN_EVENT_OK(event, left); event = FAN_EVENT_NEXT(event, left)) {
+                if (!m_changed) {
+                    m_change();
+                    m_changed = true;
+                }
+                fanotify_response allow = {event->fd, FAN_ALLOW};
+                (void)!write(m_group, &allow, sizeof allow);
+                close(event->fd);
+            }
+        }
+    }
+
+    int m_group = -1;
+    std::string m_error;
+    std::function<void()> m_change;
+    std::atomic<bool> m_done{false};
+    std::atomic<bool> m_changed{false};
+    std::thread m_answering;
+};
+
+// An imd file that changes while the program reads it fails with that reason, rather than giving
+// a module made from part of it; the previous module file stays.
+TEST_F(BadInput, FileThatChangesWhileItIsRead) {
+    if (geteuid() != 0) GTEST_SKIP() << "needs root, to hold the program's reads (fanotify)";
+    // The sample file, then a section nobody lists, up to 1 MB.
+    std::string content = ReadBytes(SourceFile("examples/sample-synth.imd")) + "\r\n[Padding]\r\n";
+    for (int i = 0; content.size() < (1u << 20); ++i)
+        content += "P" + std::to_string(i) + "=padding padding padding\r\n";
+    struct Case {
+        const char* what;
+        std::function<void(const fs::path&)> change;
+        int status;
+    };
+    const Case cases[] = {
+        {"left as it is", [](const fs::path&) {}, 0},
+        {"cut to half", [&](const fs::path& file) { fs::resize_file(file, content.size() / 2); },
+         1},
+        {"grown",
+         [](const fs::path& file) {
+             std::ofstream(file, std::ios::binary | std::ios::app) << "P=more\r\n";
+         },
+         1},
+        {"cut, then written again to its size",
+         [&](const fs::path& file) {
+             fs::resize_file(file, content.size() / 2);
+             std::ofstream(file, std::ios::binary | std::ios::app)
+                 << std::string(content.size() - content.size() / 2, ';');
+         },
+         1},
+    };
+    for (const Case& row : cases) {
+        SCOPED_TRACE(row.what);
+        Workspace work(s_inputs->path());
+        const fs::path big = work.path() / "big.imd";
+        WriteBytes(big.string(), content);
+        // An hour old: any change gives it a time of its own, however fine the clock.
+        fs::last_write_time(big, fs::last_write_time(big) - std::chrono::hours(1));
+        Spawned run;
+        {
+            ReadsHeld held(big, [&] { row.change(big); });
+            if (!held.error().empty()) GTEST_SKIP() << held.error();
+            run = RunIn(work.path(), {"-o", "out.xml", "big.imd"});
+            EXPECT_TRUE(held.changed()) << "the program did not read the file";
+        }
+        EXPECT_EQ(run.status, row.status) << Messages(run);
+        if (row.status == 0) {
+            EXPECT_NE(ReadBytes((work.path() / "out.xml").string()).find("<Map Name=\"Presets\">"),
+                      std::string::npos);
+        } else {
+            EXPECT_NE(run.err.find("mapweld: big.imd: " + mapweld::ChangedWhileReadReason()),
+                      std::string::npos)
+                << Messages(run);
+            EXPECT_EQ(ReadBytes((work.path() / "out.xml").string()), kPrevious);
+        }
+        EXPECT_EQ(Names(work.path()),
+                  (std::set<std::string>{"big.imd", "in", "out.xml", "s.imd", "sub"}));
+    }
 }
 
 }  // namespace

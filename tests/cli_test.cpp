@@ -344,6 +344,24 @@ TEST_F(Cli, Failures) {
     });
 }
 
+// A destination its owner made read-only is left as it is, on every system: refused with the
+// system's reason, nothing written beside it.
+TEST_F(Cli, ReadOnlyDestinationIsLeftAsItIs) {
+    WriteBytes(File("read-only.xml"), "the previous module file");
+    fs::permissions(fs::u8path(File("read-only.xml")),
+                    fs::perms::owner_read | fs::perms::group_read | fs::perms::others_read);
+    ExpectFailures({
+        {"a read-only destination",
+         {"-o", "read-only.xml", "sample-synth.imd"},
+         1,
+         {std::string("mapweld: ") + msg::kDestinationNotOpened + "\n",
+          "mapweld: read-only.xml: "}},
+    });
+    EXPECT_EQ(ReadBytes(File("read-only.xml")), "the previous module file");
+    fs::permissions(fs::u8path(File("read-only.xml")), fs::perms::owner_write,
+                    fs::perm_options::add);
+}
+
 TEST_F(Cli, UnreadableFileIsSkippedWithAWarning) {
     const Spawned run = Run({"-o", "out.xml", "missing.imd", "sample-synth.imd"});
     EXPECT_EQ(run.status, 0) << run.err;
@@ -395,9 +413,9 @@ TEST_F(Cli, StandardOutputThatCannotBeWritten) {
 #endif
 
 #ifdef _WIN32
-// Inputs and templates past the size limit, found from the size (a sparse file of 100 GiB) or by
-// reading up to the limit (a device that never ends: under Wine, the system's own), and a
-// destination device that fills: refused with status 1, and nothing written.
+// Inputs and templates past the size limit, found from the size (a sparse file of 100 GiB), a
+// device that never ends (under Wine, the system's own), which is not read, and a destination
+// device that fills: refused with status 1, and nothing written.
 TEST_F(Cli, InputsPastTheLimitAndADeviceThatFills) {
     const std::string zero = "Z:\\dev\\zero";
     if (!testutil::CanOpen(zero) || !testutil::CanOpen(testutil::kFullDevice))
@@ -425,11 +443,11 @@ TEST_F(Cli, InputsPastTheLimitAndADeviceThatFills) {
         {"an endless input",
          {"-o", "out.xml", zero},
          1,
-         {msg::kLoadFailed, zero + ": " + tooLarge}},
+         {msg::kLoadFailed, zero + ": " + mapweld::NotAFileReason("a device")}},
         {"an endless template",
          {"--template", zero, "-o", "out.xml", "sample-synth.imd"},
          1,
-         {msg::kTemplateUnreadable, zero + ": " + tooLarge}},
+         {msg::kTemplateUnreadable, zero + ": " + mapweld::NotAFileReason("a device")}},
         {"a destination device that fills",
          {"-o", full, "sample-synth.imd"},
          1,

@@ -7,6 +7,7 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <atomic>
 #include <chrono>
 #include <cstdio>
 #include <cstdlib>
@@ -249,15 +250,83 @@ TEST(FilesWin, ReadingStopsAtTheLimit) {
     EXPECT_EQ(bytes.size(), 1001u);
 }
 
-// An input that never ends (under Wine, Z:\\dev\\zero is the system's /dev/zero, whose size says
-// nothing): read up to the limit, then refused as too large, with nothing kept.
-TEST(FilesWin, EndlessInputStopsAtTheLimit) {
+// An input that never ends (under Wine, Z:\\dev\\zero is the system's /dev/zero, a device whose
+// size says nothing): refused as a device at once, with nothing read or kept.
+TEST(FilesWin, EndlessInputIsNotRead) {
     const std::string zero = "Z:\\dev\\zero";
     if (!testutil::CanOpen(zero)) GTEST_SKIP() << "no " << zero << " (the tests run under Wine)";
-    std::string bytes, reason;
+    std::string bytes = "old", reason;
     EXPECT_FALSE(mapweld::ReadWholeFile(zero, bytes, reason, 1 << 20));
-    EXPECT_EQ(reason, mapweld::TooLargeReason(1 << 20));
+    EXPECT_EQ(reason, mapweld::NotAFileReason("a device"));
     EXPECT_TRUE(bytes.empty());
+}
+
+// Only files are read: a pipe whose writer never writes, or a device, is refused at once rather
+// than waited on.
+TEST(FilesWin, PipesAndDevicesAreNotRead) {
+    const std::wstring name =
+        L"\\\\.\\pipe\\mapweld-test-" + std::to_wstring(GetCurrentProcessId());
+    Held server(CreateNamedPipeW(name.c_str(), PIPE_ACCESS_OUTBOUND, PIPE_TYPE_BYTE | PIPE_WAIT, 1,
+                                 4096, 4096, 0, nullptr));
+    ASSERT_NE(server.handle, INVALID_HANDLE_VALUE) << SystemText(GetLastError());
+    const struct {
+        std::string path;
+        std::string reason;
+    } rows[] = {
+        {mapweld::WideToUtf8(name), mapweld::NotAFileReason("a named pipe")},
+        {"NUL", mapweld::NotAFileReason("a device")},
+    };
+    for (const auto& row : rows) {
+        std::string bytes = "old", reason;
+        EXPECT_FALSE(mapweld::ReadWholeFile(row.path, bytes, reason)) << row.path;
+        EXPECT_EQ(reason, row.reason) << row.path;
+        EXPECT_TRUE(bytes.empty()) << row.path;
+    }
+}
+
+// A file cut short and written again, over and over, while it is read: each read gives the whole
+// file as it was at one moment, or fails with that reason, and within a bounded number of reads
+// one falls on a change.
+TEST(FilesWin, FileThatChangesWhileItIsRead) {
+    testutil::TempDir dir;
+    const std::string path = dir.File("changing.imd");
+    std::string content(16 << 20, '\0');
+    for (size_t i = 0; i < content.size(); ++i) content[i] = static_cast<char>('a' + i % 26);
+    testutil::WriteBytes(path, content);
+    const std::wstring wide = mapweld::Utf8ToWide(path);
+    Held writer(CreateFileW(wide.c_str(), GENERIC_WRITE, FILE_SHARE_READ | FILE_SHARE_WRITE,
+                            nullptr, OPEN_EXISTING, FILE_ATTRIBUTE_NORMAL, nullptr));
+    ASSERT_NE(writer.handle, INVALID_HANDLE_VALUE) << SystemText(GetLastError());
+    std::atomic<bool> done{false};
+    std::thread changing([&] {
+        const size_t half = content.size() / 2;
+        while (!done) {
+            LARGE_INTEGER at;
+            at.QuadPart = static_cast<LONGLONG>(half);
+            SetFilePointerEx(writer.handle, at, nullptr, FILE_BEGIN);
+            SetEndOfFile(writer.handle);
+            DWORD written = 0;
+            WriteFile(writer.handle, content.data() + half, static_cast<DWORD>(half), &written,
+                      nullptr);
+        }
+    });
+    int changed = 0, whole = 0;
+    for (int attempt = 0; attempt < 200 && changed == 0; ++attempt) {
+        std::string bytes, reason;
+        if (mapweld::ReadWholeFile(path, bytes, reason)) {
+            // The file as it was at one moment: at least half of it, as it is written.
+            EXPECT_TRUE(bytes.size() >= content.size() / 2 &&
+                        content.compare(0, bytes.size(), bytes) == 0)
+                << bytes.size() << " bytes";
+            ++whole;
+        } else {
+            EXPECT_EQ(reason, mapweld::ChangedWhileReadReason());
+            ++changed;
+        }
+    }
+    done = true;
+    changing.join();
+    EXPECT_GT(changed, 0) << "no read noticed a change in " << whole << " reads";
 }
 
 // Keep: a file that is there stays as it is; a missing one is created.

@@ -37,6 +37,7 @@ struct SpawnOptions {
     std::vector<std::string> env;  // "NAME=value" entries set for the program only
     Output output = Output::Captured;
     std::string outputFile;  // for Output::File and Output::Appended
+    std::string inputFile;   // Linux: where standard input comes from; empty: the test's own
     double timeLimit = 0;    // seconds; past it the program is killed (0: none)
     // Linux: bytes of address space the program may take; -1: none. (Windows would take a
     // job's memory limit, but Wine does not hold a program to one, so the tests have none.)

@@ -79,6 +79,11 @@ const char* SetUpChild(const SpawnOptions& options, int outFd, int errFd) {
     } else if (dup2(outFd, STDOUT_FILENO) < 0) {
         return "standard output";
     }
+    if (!options.inputFile.empty()) {
+        const int in = open(options.inputFile.c_str(), O_RDONLY);
+        if (in < 0 || dup2(in, STDIN_FILENO) < 0) return "standard input";
+        if (in != STDIN_FILENO) close(in);
+    }
     if (!options.workingFolder.empty() && chdir(options.workingFolder.c_str()) != 0)
         return options.workingFolder.c_str();
     for (const std::string& entry : options.env) putenv(const_cast<char*>(entry.c_str()));
