@@ -195,6 +195,39 @@ TEST_F(Cli, DefaultNamesFitTheSystem) {
     EXPECT_EQ(Listing().size(), 3u + std::size(rows));
 }
 
+// Names read from the files go through the same rule: a byte below 0x40 after a Shift-JIS lead
+// byte is a character of its own (a slash makes no folder, an escape reaches no file name), and
+// no name starts with a dot.
+TEST_F(Cli, DefaultNamesFromFilesAreSafe) {
+    const std::string kReplacement = "\xEF\xBF\xBD";  // U+FFFD, for the stray lead byte
+    const struct {
+        const char* what;
+        std::string name;  // Name in [IMD], Shift-JIS
+        std::string file;  // UTF-8
+    } rows[] = {
+        {"a lead byte, then a slash", "a\x81/b", "a" + kReplacement + "_b.xml"},
+        {"a lead byte, then a colon", "a\x81:c", "a" + kReplacement + "_c.xml"},
+        {"a lead byte, then escape",
+         "a\x81\x1B"
+         "d",
+         "a" + kReplacement + "_d.xml"},
+        {"two dots", "..", "__.xml"},
+        {"a Shift-JIS name", kJaModuleSjis, std::string(kJaModuleUtf8) + ".xml"},
+    };
+    for (const auto& row : rows) {
+        SCOPED_TRACE(row.what);
+        WriteBytes(File("named.imd"), "[IMD]\r\nName=" + row.name +
+                                          "\r\n1=Maps\r\n[Maps]\r\nName=M\r\n1=N,0,0,0,P\r\n");
+        const Spawned run = Run({"named.imd"});
+        EXPECT_EQ(run.status, 0) << run.err;
+        EXPECT_TRUE(Exists(row.file)) << run.out;
+    }
+    for (const auto& entry : fs::directory_iterator(m_dir.path())) {
+        EXPECT_FALSE(entry.is_directory()) << entry.path().u8string();
+    }
+    EXPECT_EQ(Listing().size(), 4u + std::size(rows));
+}
+
 TEST_F(Cli, StandardOutputGetsTheModuleAndStandardErrorTheReport) {
     const auto before = Listing();
     const Spawned run = Run({"-o", "-", "sample-synth.imd"});
