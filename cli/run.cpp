@@ -366,6 +366,17 @@ int AnswerInstead(ParseStatus status, const std::string& error) {
     return kExitUsage;
 }
 
+// A --name of nothing but blanks is refused as an empty one is: Velmar would list a module
+// without a name.
+bool NameGiven(const Options& options) {
+    if (!options.hasName ||
+        !mapweld::IsBlankName(SystemToUtf8(options.name), mapweld::kUtf8CodePage))
+        return true;
+    Error(msg::kBlankModuleName);
+    BadUsage("--name \"" + Shown(options.name) + "\" holds only blanks");
+    return false;
+}
+
 // Reads the imd files in the code page that --codepage names (0: none named). False, the usage
 // refused, for a code page they cannot be read in.
 bool UseCodePage(int codePage) {
@@ -447,6 +458,21 @@ bool Report(const Options& options, const Loaded& load, int codePage) {
     return false;
 }
 
+// A module that took its name from a file fails when that name is nothing but blanks, with the
+// file named: the load takes the name of the first file that gives one.
+bool NameLoaded(const Loaded& load, int codePage) {
+    if (!mapweld::IsBlankName(load.module->m_strName, codePage)) return true;
+    Error(msg::kBlankModuleName);
+    for (const Input& input : load.inputs) {
+        if (input.reader->GetString("IMD", "Name", "").empty()) continue;
+        Error(Shown(input.path) +
+              ": the module name (Name in the [IMD] section) holds only blanks; --name gives "
+              "another");
+        break;
+    }
+    return false;
+}
+
 // The warnings of the names the module will carry.
 void WarnAboutNames(const CModuleDef& module, int codePage) {
     for (const std::string& warning : NameWarnings(module, codePage)) Warning(warning);
@@ -506,6 +532,7 @@ int Run(const std::vector<std::string>& args) {
     std::string error;
     const ParseStatus status = ParseArgs(args, options, error);
     if (status != ParseStatus::Run) return AnswerInstead(status, error);
+    if (!NameGiven(options)) return kExitUsage;
     if (!UseCodePage(options.codePage)) return kExitUsage;
     const int codePage = mapweld::AnsiCodePage();
     // The names as the module will carry them, said before the load when they lose characters.
@@ -515,6 +542,7 @@ int Run(const std::vector<std::string>& args) {
 
     Loaded load(options.explain);
     if (!Load(options.files, load) || !Report(options, load, codePage)) return kExitFailed;
+    if (!options.hasName && !NameLoaded(load, codePage)) return kExitFailed;
     CModuleDef& module = *load.module;
     if (options.hasName) module.m_strName = name;
     module.m_strFolder = folder;
