@@ -1,10 +1,5 @@
 #include "cli/args.h"
 
-#include <cstring>
-
-#include "platform/codepage.h"
-#include "platform/files.h"
-
 namespace cli {
 
 namespace {
@@ -196,34 +191,6 @@ std::string UsageText() {
     return "usage: mapweld [--name NAME] [--folder FOLDER] [--template FILE] [-o OUTPUT] "
            "[--force]\n"
            "               [--codepage N] [--explain] IMD_FILE...\n";
-}
-
-std::string DefaultOutputName(const std::string& moduleName, int codePage) {
-    static const char kForbidden[] = "\\/:*?\"<>|";
-    std::string out;
-    out.reserve(moduleName.size() + 5);
-    for (size_t i = 0; i < moduleName.size(); ++i) {
-        const unsigned char c = static_cast<unsigned char>(moduleName[i]);
-        if (mapweld::IsLeadByte(codePage, c) && i + 1 < moduleName.size()) {
-            out += moduleName[i];
-            out += moduleName[++i];
-        } else if (c < 0x20 || std::strchr(kForbidden, c) != nullptr) {
-            out += '_';
-        } else {
-            out += static_cast<char>(c);
-        }
-    }
-    // "." and ".." name folders: "..xml" and "...xml" would be hidden files.
-    if (out == "." || out == "..") out.assign(out.size(), '_');
-    // Windows opens the device for a reserved name whatever follows its first dot ("NUL.xml",
-    // "CON.v2.xml"), also with blanks before the dot.
-    size_t stemEnd = out.find('.');
-    if (stemEnd == std::string::npos) stemEnd = out.size();
-    size_t stemLength = stemEnd;
-    while (stemLength > 0 && out[stemLength - 1] == ' ') --stemLength;
-    if (mapweld::IsReservedDeviceName(std::string_view(out).substr(0, stemLength)))
-        out.insert(stemEnd, "_");
-    return out + ".xml";
 }
 
 }  // namespace cli

@@ -1,5 +1,4 @@
-// The command line's options, read from the arguments as the program received them, and the
-// file name a module is written to when no output is given.
+// The command line's options, read from the arguments as the program received them.
 #pragma once
 
 #include <string>
@@ -36,12 +35,5 @@ ParseStatus ParseArgs(const std::vector<std::string>& args, Options& options, st
 
 // The usage line and the option list printed by --help.
 std::string UsageText();
-
-// "<module name>.xml" with every byte that cannot stand in a file name on Windows or POSIX (the
-// path separators, : * ? " < > | and control characters) replaced by '_'. Double-byte characters
-// of the code page are kept whole, so a trail byte 0x5C or 0x7C is not taken for \ or |. A
-// name that Windows reserves for a device (CON, NUL, COM1, ...) gets a '_' appended, and the
-// names "." and ".." become "_" and "__". The name is in the code page; so is the result.
-std::string DefaultOutputName(const std::string& moduleName, int codePage);
 
 }  // namespace cli

@@ -5,12 +5,14 @@
 #include <map>
 #include <memory>
 #include <string>
+#include <string_view>
 #include <system_error>
 #include <vector>
 
 #include "cli/args.h"
 #include "cli/console.h"
 #include "cli/report.h"
+#include "convert/output_name.h"
 #include "export/export.h"
 #include "imd/imd_loader.h"
 #include "imd/ini_file.h"
@@ -64,41 +66,13 @@ std::string Shown(const std::string& systemText) {
 // Windows.
 constexpr size_t kMaxFileName = 255;
 
-size_t FileNameLength(const std::string& systemName) {
+// The length of a file name (UTF-8) as the system counts it.
+size_t SystemNameLength(std::string_view utf8) {
 #ifdef _WIN32
-    size_t units = 0;
-    for (char c : systemName) {
-        const auto byte = static_cast<unsigned char>(c);
-        if ((byte & 0xC0) != 0x80) units += byte >= 0xF0 ? 2 : 1;  // 4 bytes: a surrogate pair
-    }
-    return units;
+    return mapweld::Utf16Length(utf8);
 #else
-    return systemName.size();
+    return Utf8ToSystem(std::string(utf8)).size();
 #endif
-}
-
-// A default file name (UTF-8, ending in ".xml") in the system's encoding, shortened by whole
-// characters before the extension until the system takes it.
-std::string FitFileName(const std::string& utf8) {
-    std::string stem = utf8.substr(0, utf8.size() - 4);
-    const auto characterStart = [&stem](size_t at) {
-        while (at > 0 && (static_cast<unsigned char>(stem[at]) & 0xC0) == 0x80) --at;
-        return at;
-    };
-    // Every character takes a byte or a unit at least: a start that always fits.
-    size_t characters = 0, cut = 0;
-    while (cut < stem.size() && characters < kMaxFileName) {
-        ++cut;
-        while (cut < stem.size() && (static_cast<unsigned char>(stem[cut]) & 0xC0) == 0x80) ++cut;
-        ++characters;
-    }
-    stem.resize(cut);
-    std::string name = Utf8ToSystem(stem + ".xml");
-    while (!stem.empty() && FileNameLength(name) > kMaxFileName) {
-        stem.resize(characterStart(stem.size() - 1));
-        name = Utf8ToSystem(stem + ".xml");
-    }
-    return name;
 }
 
 // The warnings of a name that holds a list placeholder: the export fills it with the whole list,
@@ -392,6 +366,17 @@ int AnswerInstead(ParseStatus status, const std::string& error) {
     return kExitUsage;
 }
 
+// A --name of nothing but blanks is refused as an empty one is: Velmar would list a module
+// without a name.
+bool NameGiven(const Options& options) {
+    if (!options.hasName ||
+        !mapweld::IsBlankName(SystemToUtf8(options.name), mapweld::kUtf8CodePage))
+        return true;
+    Error(msg::kBlankModuleName);
+    BadUsage("--name \"" + Shown(options.name) + "\" holds only blanks");
+    return false;
+}
+
 // Reads the imd files in the code page that --codepage names (0: none named). False, the usage
 // refused, for a code page they cannot be read in.
 bool UseCodePage(int codePage) {
@@ -473,6 +458,21 @@ bool Report(const Options& options, const Loaded& load, int codePage) {
     return false;
 }
 
+// A module that took its name from a file fails when that name is nothing but blanks, with the
+// file named: the load takes the name of the first file that gives one.
+bool NameLoaded(const Loaded& load, int codePage) {
+    if (!mapweld::IsBlankName(load.module->m_strName, codePage)) return true;
+    Error(msg::kBlankModuleName);
+    for (const Input& input : load.inputs) {
+        if (input.reader->GetString("IMD", "Name", "").empty()) continue;
+        Error(Shown(input.path) +
+              ": the module name (Name in the [IMD] section) holds only blanks; --name gives "
+              "another");
+        break;
+    }
+    return false;
+}
+
 // The warnings of the names the module will carry.
 void WarnAboutNames(const CModuleDef& module, int codePage) {
     for (const std::string& warning : NameWarnings(module, codePage)) Warning(warning);
@@ -498,8 +498,8 @@ bool ChooseOutput(const Options& options, const CModuleDef& module, const std::s
     output.keep = !options.hasOutput && !options.force;
     output.reportToError = ToStandardOutput(options);
     if (!options.hasOutput) {
-        const std::string fileName = FitFileName(
-            mapweld::AnsiToUtf8(DefaultOutputName(module.m_strName, codePage), codePage));
+        const std::string fileName = Utf8ToSystem(
+            mapweld::ModuleFileName(module.m_strName, codePage, kMaxFileName, SystemNameLength));
         output.path = mapweld::JoinPath(".", fileName);
         if (output.keep && PathTaken(output.path)) {
             Error(AlreadyExists(output.path));
@@ -532,6 +532,7 @@ int Run(const std::vector<std::string>& args) {
     std::string error;
     const ParseStatus status = ParseArgs(args, options, error);
     if (status != ParseStatus::Run) return AnswerInstead(status, error);
+    if (!NameGiven(options)) return kExitUsage;
     if (!UseCodePage(options.codePage)) return kExitUsage;
     const int codePage = mapweld::AnsiCodePage();
     // The names as the module will carry them, said before the load when they lose characters.
@@ -541,6 +542,7 @@ int Run(const std::vector<std::string>& args) {
 
     Loaded load(options.explain);
     if (!Load(options.files, load) || !Report(options, load, codePage)) return kExitFailed;
+    if (!options.hasName && !NameLoaded(load, codePage)) return kExitFailed;
     CModuleDef& module = *load.module;
     if (options.hasName) module.m_strName = name;
     module.m_strFolder = folder;

@@ -6,6 +6,7 @@ namespace msg {
 constexpr const char kLoadFailed[] = "読み込みに失敗しました。";
 constexpr const char kNoImdFiles[] = "imdファイルを指定してください。";
 constexpr const char kEnterModuleName[] = "音源名を入力してください。";
+constexpr const char kBlankModuleName[] = "音源名が空白だけです。音源名を入力してください。";
 constexpr const char kTemplateUnreadable[] = "デフォルトxmlファイルの読み込みに失敗しました。";
 constexpr const char kDestinationNotOpened[] = "保存先のファイルを開けませんでした。";
 constexpr const char kWritten[] = "書き出しました。";

@@ -4,6 +4,7 @@
 #include <string>
 #include <vector>
 
+#include "convert/output_name.h"
 #include "model/module_def.h"
 #include "platform/codepage.h"
 #include "steps/details_dlg_win.h"
@@ -42,6 +43,11 @@ void CStepOptionDlg::OnStepNext() {
     const std::wstring strName = GetDlgItemText(IDC_EDIT_NAME);
     if (strName.empty()) {
         AfxMessageBox(mapweld::Utf8ToWide(msg::kEnterModuleName));
+        return;
+    }
+    // A name of only blanks would list the module in Velmar without a name.
+    if (mapweld::IsBlankName(mapweld::WideToUtf8(strName), mapweld::kUtf8CodePage)) {
+        AfxMessageBox(mapweld::Utf8ToWide(msg::kBlankModuleName));
         return;
     }
     const std::wstring strFolder = GetDlgItemText(IDC_EDIT_FOLDER);

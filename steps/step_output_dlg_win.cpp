@@ -4,27 +4,16 @@
 
 #include <algorithm>
 #include <string>
-#include <string_view>
 
+#include "convert/output_name.h"
 #include "model/module_def.h"
 #include "platform/codepage.h"
-#include "platform/files.h"
 #include "wingui/filedlg_win.h"
 #include "wingui/msgbox_win.h"
 #include "platform/wide_win.h"
 #include "res/messages.h"
 
 namespace {
-
-// A device name is ASCII: a stem with any other character names a file.
-bool IsReservedDeviceName(std::wstring_view stem) {
-    std::string narrow;
-    for (const wchar_t c : stem) {
-        if (c >= 0x80) return false;
-        narrow += static_cast<char>(c);
-    }
-    return mapweld::IsReservedDeviceName(narrow);
-}
 
 // The folder the save dialog is told to open in: the current folder when it holds module files,
 // as the dialog itself would pick, else the user's documents (empty: neither could be read).
@@ -51,30 +40,13 @@ std::wstring InitialFolder() {
 }  // namespace
 
 std::wstring ProposedFileName(const std::string& strModuleName, size_t nFolderLength) {
-    std::wstring name = mapweld::CodePageToWide(strModuleName, mapweld::kShiftJisCodePage);
-    for (wchar_t& c : name) {
-        if (c < 0x20 || std::wstring_view(L"\\/:*?\"<>|").find(c) != std::wstring_view::npos)
-            c = L'_';
-    }
-    // Windows opens the device for a reserved name whatever follows its first dot.
-    size_t stemEnd = std::min(name.find(L'.'), name.size());
-    size_t stemLength = stemEnd;
-    while (stemLength > 0 && name[stemLength - 1] == L' ') --stemLength;
-    if (IsReservedDeviceName(std::wstring_view(name).substr(0, stemLength)))
-        name.insert(stemEnd, L"_");
-
-    // The folder, a backslash, the name and ".xml" within MAX_PATH with its closing zero, and
-    // the name within what one path component may hold.
-    const size_t kExtension = 4;
-    size_t room = MAX_PATH - 1 > nFolderLength + 1 + kExtension
-                      ? MAX_PATH - 1 - nFolderLength - 1 - kExtension
-                      : 1;
-    room = std::min<size_t>(room, 255 - kExtension);
-    if (name.size() > room) {
-        name.resize(room);
-        if (IS_HIGH_SURROGATE(name.back())) name.pop_back();  // never half a character
-    }
-    return name + L".xml";
+    // The folder, a backslash and the name within MAX_PATH with its closing zero, and the name
+    // within what one path component may hold.
+    const size_t nPathRoom =
+        MAX_PATH - 1 > nFolderLength + 1 ? MAX_PATH - 1 - nFolderLength - 1 : 0;
+    return mapweld::Utf8ToWide(mapweld::ModuleFileName(strModuleName, mapweld::kShiftJisCodePage,
+                                                       std::min<size_t>(nPathRoom, 255),
+                                                       mapweld::Utf16Length));
 }
 
 void CStepOutputDlg::OnStepActivate(CWnd*) { m_host.EnableNavButtons(true, false); }

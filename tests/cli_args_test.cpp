@@ -1,4 +1,4 @@
-// The command line's argument parsing and its default output file name.
+// The command line's argument parsing.
 #include <gtest/gtest.h>
 
 #include <string>
@@ -382,57 +382,6 @@ TEST(ParseArgs, ErrorNamesTheOption) {
         std::string error;
         ASSERT_EQ(ParseArgs(row.args, options, error), ParseStatus::BadUsage);
         EXPECT_NE(error.find(row.mentioned), std::string::npos) << error;
-    }
-}
-
-TEST(DefaultOutputName, Table) {
-    const struct {
-        const char* what;
-        std::string name;
-        int codePage;
-        std::string expected;
-    } rows[] = {
-        {"plain name", "Sample Synth", 932, "Sample Synth.xml"},
-        // One row per byte that cannot stand in a file name.
-        {"backslash", "a\\b", 932, "a_b.xml"},
-        {"slash", "a/b", 932, "a_b.xml"},
-        {"colon", "a:b", 932, "a_b.xml"},
-        {"star", "a*b", 932, "a_b.xml"},
-        {"question mark", "a?b", 932, "a_b.xml"},
-        {"double quote", "a\"b", 932, "a_b.xml"},
-        {"less than", "a<b", 932, "a_b.xml"},
-        {"greater than", "a>b", 932, "a_b.xml"},
-        {"bar", "a|b", 932, "a_b.xml"},
-        {"tab and control bytes",
-         std::string("a\tb\x01"
-                     "c\x1F",
-                     6),
-         932, "a_b_c_.xml"},
-        {"NUL byte", std::string("a\0b", 3), 932, "a_b.xml"},
-        {"path climbing", "../../etc/x", 932, ".._.._etc_x.xml"},
-        // Names of folders would make hidden files "..xml" and "...xml".
-        {"dot", ".", 932, "_.xml"},
-        {"two dots", "..", 932, "__.xml"},
-        {"three dots, a name like any other", "...", 932, "....xml"},
-        // Shift-JIS characters whose trail byte is \ or | stay whole: ソ 表 能 ポ.
-        {"trail byte 0x5C", "\x83\x5C\x95\x5C\x94\x5C", 932, "\x83\x5C\x95\x5C\x94\x5C.xml"},
-        {"trail byte 0x7C", "\x83\x7C\x83\x76", 932, "\x83\x7C\x83\x76.xml"},
-        {"double-byte then a real backslash", "\x83\x5C\\", 932, "\x83\x5C_.xml"},
-        {"lead byte cut off at the end", "a\x83", 932, "a\x83.xml"},
-        // In a single-byte code page the same bytes are two characters.
-        {"code page 1252", "\x83\x5C", 1252, "\x83_.xml"},
-        // Names Windows keeps for devices.
-        {"CON", "CON", 932, "CON_.xml"},
-        {"nul in lower case", "nul", 932, "nul_.xml"},
-        {"COM1", "COM1", 932, "COM1_.xml"},
-        {"LPT9 with an extension", "LPT9.v2", 932, "LPT9_.v2.xml"},
-        {"AUX with blanks before the dot", "AUX .x", 932, "AUX _.x.xml"},
-        {"COM0 is not a device", "COM0", 932, "COM0.xml"},
-        {"CONSOLE is not a device", "CONSOLE", 932, "CONSOLE.xml"},
-        {"the console's input, any case", "conin$.x", 932, "conin$_.x.xml"},
-    };
-    for (const auto& row : rows) {
-        EXPECT_EQ(cli::DefaultOutputName(row.name, row.codePage), row.expected) << row.what;
     }
 }
 

@@ -195,6 +195,39 @@ TEST_F(Cli, DefaultNamesFitTheSystem) {
     EXPECT_EQ(Listing().size(), 3u + std::size(rows));
 }
 
+// Names read from the files go through the same rule: a byte below 0x40 after a Shift-JIS lead
+// byte is a character of its own (a slash makes no folder, an escape reaches no file name), and
+// no name starts with a dot.
+TEST_F(Cli, DefaultNamesFromFilesAreSafe) {
+    const std::string kReplacement = "\xEF\xBF\xBD";  // U+FFFD, for the stray lead byte
+    const struct {
+        const char* what;
+        std::string name;  // Name in [IMD], Shift-JIS
+        std::string file;  // UTF-8
+    } rows[] = {
+        {"a lead byte, then a slash", "a\x81/b", "a" + kReplacement + "_b.xml"},
+        {"a lead byte, then a colon", "a\x81:c", "a" + kReplacement + "_c.xml"},
+        {"a lead byte, then escape",
+         "a\x81\x1B"
+         "d",
+         "a" + kReplacement + "_d.xml"},
+        {"two dots", "..", "__.xml"},
+        {"a Shift-JIS name", kJaModuleSjis, std::string(kJaModuleUtf8) + ".xml"},
+    };
+    for (const auto& row : rows) {
+        SCOPED_TRACE(row.what);
+        WriteBytes(File("named.imd"), "[IMD]\r\nName=" + row.name +
+                                          "\r\n1=Maps\r\n[Maps]\r\nName=M\r\n1=N,0,0,0,P\r\n");
+        const Spawned run = Run({"named.imd"});
+        EXPECT_EQ(run.status, 0) << run.err;
+        EXPECT_TRUE(Exists(row.file)) << run.out;
+    }
+    for (const auto& entry : fs::directory_iterator(m_dir.path())) {
+        EXPECT_FALSE(entry.is_directory()) << entry.path().u8string();
+    }
+    EXPECT_EQ(Listing().size(), 4u + std::size(rows));
+}
+
 TEST_F(Cli, StandardOutputGetsTheModuleAndStandardErrorTheReport) {
     const auto before = Listing();
     const Spawned run = Run({"-o", "-", "sample-synth.imd"});
@@ -265,6 +298,15 @@ TEST_F(Cli, NameAndFolderFromTheCommandLine) {
     ExpectWellFormed("A&B _x_.xml");
 }
 
+// --name gives a module whose file names it with blanks only a name.
+TEST_F(Cli, NameReplacesABlankNameFromAFile) {
+    WriteBytes(File("blank.imd"),
+               "[IMD]\r\nName=\"   \"\r\n1=Maps\r\n[Maps]\r\nName=M\r\n1=N,0,0,0,P\r\n");
+    const Spawned run = Run({"--name", "Named", "blank.imd"});
+    EXPECT_EQ(run.status, 0) << run.err;
+    EXPECT_TRUE(Exists("Named.xml"));
+}
+
 TEST_F(Cli, NameTheCodePageCannotHoldIsWrittenWithQuestionMarksAndAWarning) {
     const Spawned run = Run({"--name", "한국", "-o", "out.xml", "sample-synth.imd"});
     EXPECT_EQ(run.status, 0) << run.err;
@@ -285,6 +327,8 @@ TEST_F(Cli, CodePageOptionChangesHowNamesAreShown) {
 // no module file left behind.
 TEST_F(Cli, Failures) {
     WriteBytes(File("nameless.imd"), "[IMD]\r\n1=Maps\r\n[Maps]\r\nName=M\r\n1=N,0,0,0,P\r\n");
+    // A quoted value keeps its blanks; 81 40 is an ideographic space.
+    WriteBytes(File("blank.imd"), "[IMD]\r\nName=\"  \x81\x40 \"\r\n");
     WriteBytes(File("empty-template.xml"), "");
     ExpectFailures({
         // Load failures.
@@ -325,6 +369,22 @@ TEST_F(Cli, Failures) {
          {"--name=", "sample-synth.imd"},
          2,
          {std::string("mapweld: ") + msg::kEnterModuleName + "\n", "usage: mapweld "}},
+        {"a name of only blanks",
+         {"--name", "   ", "sample-synth.imd"},
+         2,
+         {std::string("mapweld: ") + msg::kBlankModuleName + "\n",
+          "mapweld: --name \"   \" holds only blanks\n", "usage: mapweld "}},
+        {"a name of ideographic spaces and a tab",
+         {"--name=\xE3\x80\x80\t\xE3\x80\x80", "sample-synth.imd"},
+         2,
+         {msg::kBlankModuleName,
+          "mapweld: --name \"\xE3\x80\x80\\x09\xE3\x80\x80\" holds only blanks"}},
+        // A name of only blanks from a file fails the conversion, with the file that gave it.
+        {"a file's name of only blanks",
+         {"nameless.imd", "blank.imd", "sample-synth.imd"},
+         1,
+         {std::string("mapweld: ") + msg::kBlankModuleName + "\n",
+          "mapweld: blank.imd: the module name (Name in the [IMD] section) holds only blanks"}},
         {"unknown option",
          {"--nmae", "X", "sample-synth.imd"},
          2,

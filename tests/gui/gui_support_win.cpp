@@ -284,6 +284,15 @@ void RemoveFolder(const std::wstring& folder) {
     std::filesystem::remove_all(folder, error);
 }
 
+std::vector<std::wstring> EscapedPaths(const std::wstring& folder) {
+    std::vector<std::wstring> paths;
+    for (const std::wstring& path :
+         {folder + L"xml.xml", folder.substr(0, folder.find_last_of(L'\\')) + L".xml"}) {
+        if (!FileExists(path)) paths.push_back(path);
+    }
+    return paths;
+}
+
 namespace {
 
 // Programs get as long as a test may wait for them.

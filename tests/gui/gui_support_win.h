@@ -110,6 +110,9 @@ bool FileExists(const std::wstring& path);
 // A new empty folder under the temporary folder; RemoveFolder deletes it with its content.
 std::wstring MakeTempFolder();
 void RemoveFolder(const std::wstring& folder);
+// Where Wine's save dialog writes a name of dots given in `folder` (it takes "..xml" for
+// "<folder>xml.xml", "...xml" for the folder above with ".xml"), each that holds no file yet.
+std::vector<std::wstring> EscapedPaths(const std::wstring& folder);
 
 // Starts a program with these arguments, through the tests' runner (spawn.h).
 testutil::Running StartProgram(const std::wstring& program, const std::vector<std::wstring>& args);

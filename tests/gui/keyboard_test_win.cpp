@@ -366,8 +366,9 @@ TEST_F(KeyboardTest, AKeyboardAloneConvertsTwoFilesLikeTheCommandLine) {
     EXPECT_EQ(written, ReadBytes(cliOutput));
 }
 
-// The real save dialog takes what it proposes for a name too long for a path and for a name with
-// quotes: Enter writes the file that the dialog showed, in the folder it showed. The dialog
+// The real save dialog takes what it proposes for a name too long for a path, for a name with
+// quotes and for names of dots (which the dialog would take for the folder above when proposed as
+// "..xml"): Enter writes the file that the dialog showed, in the folder it showed. The dialog
 // remembers a deep folder from an earlier run; it opens where the wizard fitted the name for,
 // the current folder, which holds a module file.
 TEST_F(KeyboardTest, TheSaveDialogTakesItsProposal) {
@@ -379,7 +380,9 @@ TEST_F(KeyboardTest, TheSaveDialogTakesItsProposal) {
     wchar_t previous[MAX_PATH] = L"";
     ::GetCurrentDirectoryW(MAX_PATH, previous);
     ASSERT_TRUE(::SetCurrentDirectoryW(m_folder.c_str()));
-    for (const std::wstring& name : {std::wstring(300, L'n'), std::wstring(L"say \"q\"")}) {
+    const std::vector<std::wstring> escapes = EscapedPaths(m_folder);
+    for (const std::wstring& name : {std::wstring(300, L'n'), std::wstring(L"say \"q\""),
+                                     std::wstring(L"."), std::wstring(L"..")}) {
         SCOPED_TRACE(Narrow(name.substr(0, 20)));
         LiveWizard wizard;
         DropFiles(PageOf(wizard.Main(), 1), {m_instruments});
@@ -402,6 +405,7 @@ TEST_F(KeyboardTest, TheSaveDialogTakesItsProposal) {
         EXPECT_LT(folder.size() + 1 + proposed.size(), size_t(MAX_PATH));
         EXPECT_EQ(proposed.find_first_of(L"\\/:*?\"<>|"), std::wstring::npos);
         EXPECT_EQ(proposed.substr(proposed.size() - 4), L".xml");
+        EXPECT_NE(proposed[0], L'.');
         wizard.Press(Enter());
         ASSERT_TRUE(wizard.WaitUntilClosed(hSave)) << "the save dialog did not take its proposal";
 
@@ -411,6 +415,8 @@ TEST_F(KeyboardTest, TheSaveDialogTakesItsProposal) {
         wizard.Press(Enter());
         ASSERT_TRUE(wizard.WaitUntilClosed(hMessage));
         EXPECT_TRUE(FileExists(JoinPath(folder, proposed))) << "the file the dialog showed";
+        for (const std::wstring& escaped : escapes)
+            EXPECT_FALSE(FileExists(escaped)) << "written in the folder above";
         ::DeleteFileW(JoinPath(folder, proposed).c_str());
         EXPECT_TRUE(wizard.Answers());
     }

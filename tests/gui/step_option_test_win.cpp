@@ -1,6 +1,7 @@
 // Step 2: name and folder, filled from the record after a load and stored back by Next.
 #include "wizard_test_win.h"
 
+#include "platform/wide_win.h"
 #include "res/messages.h"
 
 using namespace guitest;
@@ -72,6 +73,33 @@ TEST_F(WizardTest, AnEmptyNameIsRefusedAndNothingIsStored) {
     EXPECT_EQ(Main().GetModule()->m_strFolder, "");
 }
 
+// A name of nothing but blanks would list the module in Velmar without a name: Next refuses it
+// as it refuses an empty one, saying why, whether it was typed or loaded.
+TEST_F(WizardTest, ANameOfOnlyBlanksIsRefusedAndNothingIsStored) {
+    // A quoted value keeps its blanks.
+    LoadToStep2({Fixture(L"blank.imd",
+                         "[IMD]\r\nName=\"   \"\r\n1=Tones\r\n[Tones]\r\nName=GM\r\n"
+                         "1=N,0,0,0,Piano 1\r\n")});
+    EXPECT_EQ(NameField(Page(2)), "   ") << "loaded as the file gives it";
+    const std::string loaded = Main().GetModule()->m_strName;
+    const wchar_t* typed[] = {nullptr, L" ", L"\u3000\u3000", L" \t ", L"\u00A0"};
+    for (const wchar_t* name : typed) {
+        SCOPED_TRACE(name ? mapweld::WideToUtf8(name) : "as loaded");
+        if (name) Type(Page(2), IDC_EDIT_NAME, name);
+        Type(Page(2), IDC_EDIT_FOLDER, L"not stored");
+        Click(MainHwnd(), IDOK);
+        ExpectBoxes({{msg::kBlankModuleName, MB_OK | MB_ICONEXCLAMATION}});
+        ExpectStep(2);
+        EXPECT_EQ(Main().GetModule()->m_strName, loaded);
+        EXPECT_EQ(Main().GetModule()->m_strFolder, "");
+    }
+    // A name among the blanks goes on.
+    Type(Page(2), IDC_EDIT_NAME, L" a ");
+    Click(MainHwnd(), IDOK);
+    ExpectStep(3);
+    EXPECT_EQ(Main().GetModule()->m_strName, " a ");
+}
+
 // What the user types is stored exactly, in the ANSI code page: no trimming, no checks.
 TEST_F(WizardTest, NextStoresNameAndFolderAsTyped) {
     LoadToStep2({Fixture(L"inst.imd", kInstrumentsImd)});
@@ -81,9 +109,8 @@ TEST_F(WizardTest, NextStoresNameAndFolderAsTyped) {
         const char* storedName;
         const char* storedFolder;
     } rows[] = {
-        // blanks are kept, a name of blanks only is a name
+        // blanks around a name are kept (a name of blanks only is refused: see below)
         {L"  spaced  ", L" x ", "  spaced  ", " x "},
-        {L"   ", L"", "   ", ""},
         // Shift-JIS with a backslash as trail byte (ソ 83 5C, 表 95 5C), the ideographic space
         {L"ソフト音源 表", L"音源\u3000フォルダ",
          "\x83\x5C\x83\x74\x83\x67\x89\xB9\x8C\xB9 \x95\x5C",

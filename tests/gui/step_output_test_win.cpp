@@ -8,6 +8,7 @@
 #include <iterator>
 
 #include "res/messages.h"
+#include "tests/output_name_rows.h"
 
 using namespace guitest;
 
@@ -141,6 +142,65 @@ TEST_F(ExportTest, ProposesTheModuleNameWithXml) {
                             std::filesystem::directory_iterator()),
               2)
         << "only the two imd files";
+}
+
+// The save dialog is proposed the file name the command line writes to by default, for every
+// name of the shared table (tests/output_name_rows.h), typed in step 2.
+TEST_F(ExportTest, ProposesTheCommandLinesDefaultName) {
+    Settings(L"Plain", L"");
+    for (const testrows::TypedName& row : testrows::kTypedNames) {
+        SCOPED_TRACE(row.what);
+        Click(MainHwnd(), IDC_BUTTON_BACK);
+        Settings(Widen(row.name), L"");
+        ExportTo(CancelDialog());
+        const std::vector<FileDialogRequest> requests = TakeFileDialogRequests();
+        ASSERT_EQ(requests.size(), 1u);
+        EXPECT_EQ(requests[0].initialFile, Widen(row.file));
+    }
+    ExpectBoxes({});
+}
+
+// The proposal, taken as the dialog shows it (its folder and name), is written there: no name
+// climbs out of the folder or names a folder. The path the dialog returns is used whole, also
+// when the user typed a name that starts with dots.
+TEST_F(ExportTest, TheFileIsWrittenInTheShownFolder) {
+    WriteBytes(JoinPath(m_folder, L"earlier.xml"), "x");  // the dialog opens in this folder
+    const CurrentFolder current(m_folder);
+    const std::vector<std::wstring> escapes = EscapedPaths(m_folder);
+    Settings(L"Plain", L"");
+    const struct {
+        const char* what;
+        std::wstring name;
+        std::wstring typed;  // the name the user gives the dialog instead, if any
+        std::wstring written;
+    } rows[] = {
+        {"a dot", L".", L"", L"_.xml"},
+        {"two dots", L"..", L"", L"__.xml"},
+        {"a name that climbs", L"../../x", L"", L"___.._x.xml"},
+        {"a device name", L"NUL", L"", L"NUL_.xml"},
+        {"a name typed in the dialog", L"Module", L"..xml", L"..xml"},
+        {"a name with dots typed in the dialog", L"Module", L"...xml", L"...xml"},
+    };
+    for (const auto& row : rows) {
+        SCOPED_TRACE(row.what);
+        Click(MainHwnd(), IDC_BUTTON_BACK);
+        Settings(row.name, L"");
+        ExportTo(CancelDialog());
+        const std::vector<FileDialogRequest> requests = TakeFileDialogRequests();
+        ASSERT_EQ(requests.size(), 1u);
+        ASSERT_EQ(requests[0].initialDir, m_folder);
+        const std::wstring name = row.typed.empty() ? requests[0].initialFile : row.typed;
+        ExportTo(ChooseFile(JoinPath(requests[0].initialDir, name)));
+        EXPECT_EQ(TakeFileDialogRequests().size(), 1u);
+        ExpectBoxes({{msg::kWritten, kInformation}});
+        EXPECT_EQ(ReadBytes(JoinPath(m_folder, row.written)), CommandLineOutput(row.name, L""));
+        for (const std::wstring& escaped : escapes)
+            EXPECT_FALSE(FileExists(escaped)) << "written in the folder above";
+    }
+    EXPECT_EQ(std::distance(std::filesystem::directory_iterator(m_folder),
+                            std::filesystem::directory_iterator()),
+              3 + std::size(rows) + 1)
+        << "the imd files, earlier.xml, each module, cli.xml";
 }
 
 // The save dialog is told the folder the proposal was fitted for, whatever folder it remembers:
