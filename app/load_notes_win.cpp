@@ -2,8 +2,11 @@
 
 #include <windows.h>
 
+#include <cwchar>
+
 #include "imd/ini_file.h"
 #include "platform/codepage.h"
+#include "platform/files.h"
 #include "platform/wide_win.h"
 #include "res/messages.h"
 
@@ -81,6 +84,10 @@ void CLoadNotes::CheckFiles(const std::vector<std::wstring>& paths,
                 why = W(msg::why::kFileMissing);
             } else if (attributes & FILE_ATTRIBUTE_DIRECTORY) {
                 why = W(msg::why::kFileIsFolder);
+            } else if (file.ReadError() == mapweld::TooLargeReason(mapweld::kMaxReadBytes)) {
+                why = W(msg::why::kFileTooLargeBefore) +
+                      std::to_wstring(mapweld::kMaxReadBytes >> 20) +
+                      W(msg::why::kFileTooLargeAfter);
             } else {
                 why = W(msg::why::kFileUnreadable);
                 if (!file.ReadError().empty())
@@ -96,6 +103,24 @@ void CLoadNotes::CheckFiles(const std::vector<std::wstring>& paths,
         // Worth knowing when names look wrong: the file had no mark saying it is UTF-8.
         if (file.Readable() && file.Form() == mapweld::TextForm::UnmarkedUtf8)
             m_fileWarnings.push_back(paths[i] + L": " + W(msg::why::kReadAsUtf8));
+        if (file.Readable() && file.Form() != mapweld::TextForm::CodePage)
+            CheckLostOnReading(paths[i], file);
+    }
+}
+
+void CLoadNotes::CheckLostOnReading(const std::wstring& path, const CIniFile& file) {
+    // Only a converted file can lose characters: it is read once more for its lines.
+    std::string bytes;
+    std::string reason;
+    if (!mapweld::ReadWholeFile(file.Path(), bytes, reason)) return;
+    const int codePage = mapweld::AnsiCodePage();
+    for (const LostLine& line : LinesLostOnReading(bytes, true, codePage)) {
+        m_lostOnReading.push_back(
+            path + L": " + std::to_wstring(line.number) + W(msg::why::kLineNumberAfter) +
+            L"\u300C" + mapweld::Utf8ToWide(ShownName(line.text, mapweld::kUtf8CodePage)) +
+            L"\u300D: " + W(msg::why::kLostOnReadingBefore) + std::to_wstring(codePage) +
+            W(msg::why::kLostOnReadingMiddle) + ShownCharacters(line.characters) +
+            W(msg::why::kLostOnReadingAfter));
     }
 }
 
@@ -116,8 +141,25 @@ void CLoadNotes::CheckNames(const CModuleDef& module) {
     }
 }
 
+std::wstring ShownCharacters(const std::u32string& characters) {
+    std::wstring shown;
+    for (const char32_t c : characters) {
+        wchar_t code[16];
+        swprintf(code, 16, L"U+%04X", static_cast<unsigned>(c));
+        if (!shown.empty()) shown += L"\u3001";
+        // A control character only by its number.
+        if (c < 0x20 || (c >= 0x7F && c <= 0x9F))
+            shown += code;
+        else
+            shown += L"\u300C" + mapweld::Utf8ToWide(mapweld::CharacterToUtf8(c)) + L"\u300D (" +
+                     code + L")";
+    }
+    return shown;
+}
+
 std::vector<std::wstring> CLoadNotes::Details() const {
     std::vector<std::wstring> lines = m_fileWarnings;
+    lines.insert(lines.end(), m_lostOnReading.begin(), m_lostOnReading.end());
     lines.insert(lines.end(), m_nameWarnings.begin(), m_nameWarnings.end());
     lines.insert(lines.end(), m_entries.begin(), m_entries.end());
     return lines;

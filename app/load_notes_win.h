@@ -11,6 +11,10 @@
 
 class CIniFile;
 
+// Characters as the wizard names them: 「é」(U+00E9), joined by 、; a control character by its
+// number only.
+std::wstring ShownCharacters(const std::u32string& characters);
+
 class CLoadNotes : public CLoadObserver {
   public:
     void OnSkipped(const LoadEntry& entry) override;
@@ -18,7 +22,8 @@ class CLoadNotes : public CLoadObserver {
 
     // After the load, with the files in list order as the user listed them (`paths`) and as
     // they were read: why each file could not be used, or what is worth knowing about it (no
-    // module name, read as UTF-8 without a byte-order mark).
+    // module name, read as UTF-8 without a byte-order mark, lines with characters the code page
+    // of the load lacks, read as '?').
     void CheckFiles(const std::vector<std::wstring>& paths,
                     const std::vector<const CIniFile*>& files, bool bLoaded);
 
@@ -31,13 +36,18 @@ class CLoadNotes : public CLoadObserver {
     // The lines of the details list: files passed over or worth a warning, then the entries in
     // reading order. Empty when there is nothing to say.
     std::vector<std::wstring> Details() const;
+    // The lines of files that lost characters on reading, as the details show them.
+    const std::vector<std::wstring>& LostOnReading() const { return m_lostOnReading; }
 
   private:
     void Add(const LoadEntry& entry);
+    // The lines of a converted file with characters the code page lacks.
+    void CheckLostOnReading(const std::wstring& path, const CIniFile& file);
 
     CEntriesSeen m_seen;
     std::vector<std::wstring> m_entries;
     std::vector<std::wstring> m_failedFiles;
     std::vector<std::wstring> m_fileWarnings;
+    std::vector<std::wstring> m_lostOnReading;
     std::vector<std::wstring> m_nameWarnings;
 };

@@ -5,12 +5,14 @@
 #include "imd/imd_loader.h"
 #include "wingui/display_win.h"
 #include "imd/ini_file.h"
+#include "platform/codepage.h"
 #include "platform/files.h"
 #include "platform/template_path.h"
 #include "wingui/msgbox_win.h"
 #include "platform/wide_win.h"
 #include "res/messages.h"
 #include "res/outcome_messages.h"
+#include "steps/details_dlg_win.h"
 
 namespace {
 
@@ -54,22 +56,46 @@ BOOL CMapweldDlg::OnInitDialog() {
     return TRUE;
 }
 
+namespace {
+
+// Why template.xml at `path` could not be used, in Japanese where the program words it itself.
+std::wstring TemplateWhy(const std::wstring& path, const std::string& reason) {
+    WIN32_FILE_ATTRIBUTE_DATA data;
+    if (!::GetFileAttributesExW(path.c_str(), GetFileExInfoStandard, &data))
+        return mapweld::Utf8ToWide(msg::why::kTemplateMissing);
+    const bool bEmpty = !(data.dwFileAttributes & FILE_ATTRIBUTE_DIRECTORY) &&
+                        data.nFileSizeHigh == 0 && data.nFileSizeLow == 0;
+    if (reason.empty() || bEmpty) return mapweld::Utf8ToWide(msg::why::kTemplateEmpty);
+    return mapweld::Utf8ToWide(reason);
+}
+
+// The names the place words of the export's report stand for.
+std::wstring PlaceWord(const char* what) {
+    static const struct {
+        const char* what;
+        const char* word;
+    } kWords[] = {{"module name", "音源名"},
+                  {"folder", "フォルダ"},
+                  {"map name", "マップ名"},
+                  {"bank name", "バンク名"},
+                  {"key name", "キーの名前"}};
+    for (const auto& known : kWords) {
+        if (std::string(what) == known.what) return mapweld::Utf8ToWide(known.word);
+    }
+    return mapweld::Utf8ToWide(what);
+}
+
+}  // namespace
+
 void CMapweldDlg::CheckTemplate() {
     const std::string path = mapweld::DefaultTemplatePath();
     std::string bytes;
     std::string reason;
     if (mapweld::ReadWholeFile(path, bytes, reason) && !bytes.empty()) return;
     const std::wstring widePath = mapweld::Utf8ToWide(path);
-    std::wstring why;
-    if (::GetFileAttributesW(widePath.c_str()) == INVALID_FILE_ATTRIBUTES) {
-        why = mapweld::Utf8ToWide(msg::why::kTemplateMissing);
-    } else if (reason.empty()) {
-        why = mapweld::Utf8ToWide(msg::why::kTemplateEmpty);
-    } else {
-        why = mapweld::Utf8ToWide(reason);
-    }
-    AfxMessageBox(mapweld::Utf8ToWide(msg::kTemplateUnreadable) + L"\n\n" + widePath + L": " + why +
-                  L"\n\n" + mapweld::Utf8ToWide(msg::why::kTemplateAtStart));
+    AfxMessageBox(mapweld::Utf8ToWide(msg::kTemplateUnreadable) + L"\n\n" + widePath + L": " +
+                  TemplateWhy(widePath, reason) + L"\n\n" +
+                  mapweld::Utf8ToWide(msg::why::kTemplateAtStart));
 }
 
 bool CMapweldDlg::OnMessage(UINT message, WPARAM wParam, LPARAM lParam, LRESULT& result) {
@@ -188,6 +214,7 @@ void CMapweldDlg::OnBack() { GetCurrentStep()->OnStepBack(); }
 
 void CMapweldDlg::OnRestart() {
     m_stepImd.OnClear();
+    m_stepOption.ForgetFiles();
     ShowStep(&m_stepImd);
 }
 
@@ -205,7 +232,15 @@ CWnd* CMapweldDlg::GetStep(EStep step) {
 
 std::vector<std::wstring> CMapweldDlg::GetLoadFailures() const { return m_loadNotes.FailedFiles(); }
 
-std::vector<std::wstring> CMapweldDlg::GetLoadDetails() const { return m_loadNotes.Details(); }
+std::vector<std::wstring> CMapweldDlg::GetLoadDetails() const {
+    std::vector<std::wstring> lines = m_loadNotes.Details();
+    lines.insert(lines.end(), m_checkDetails.begin(), m_checkDetails.end());
+    return lines;
+}
+
+void CMapweldDlg::SetCheckDetails(std::vector<std::wstring> lines) {
+    m_checkDetails = std::move(lines);
+}
 
 bool CMapweldDlg::LoadImdFiles(const std::vector<std::wstring>& paths) {
     CWaitCursor wait;
@@ -216,20 +251,80 @@ bool CMapweldDlg::LoadImdFiles(const std::vector<std::wstring>& paths) {
         readers.push_back(files.back().get());
     }
     m_loadNotes = CLoadNotes();
+    m_checkDetails.clear();
+    m_loadedPaths = paths;
     const bool bLoaded = ::LoadImdFiles(readers, m_pModule, &m_loadNotes);
     m_loadNotes.CheckFiles(paths, readers, bLoaded);
     if (bLoaded) m_loadNotes.CheckNames(*m_pModule);
     return bLoaded;
 }
 
+std::vector<std::wstring> CMapweldDlg::QuestionMarkLines(const ExportResult& result) const {
+    std::vector<std::wstring> lines = m_loadNotes.LostOnReading();
+    const std::wstring encoding = mapweld::Utf8ToWide(result.encoding.Name());
+    for (const UnconvertibleName& name : result.unconvertible) {
+        lines.push_back(PlaceWord(name.what) + L"\u300C" +
+                        mapweld::Utf8ToWide(ShownName(name.name, mapweld::AnsiCodePage())) +
+                        L"\u300D: " + mapweld::Utf8ToWide(msg::why::kUnconvertibleBefore) +
+                        encoding + mapweld::Utf8ToWide(msg::why::kUnconvertibleMiddle) +
+                        ShownCharacters(name.characters) +
+                        mapweld::Utf8ToWide(msg::why::kUnconvertibleAfter));
+    }
+    return lines;
+}
+
+bool CMapweldDlg::ReadyToExport() {
+    ExportResult result;
+    {
+        CWaitCursor wait;
+        result = ::CheckExport(*m_pModule, mapweld::DefaultTemplatePath());
+    }
+    if (result.outcome != ExportOutcome::Written) {
+        ReportExportFailure(result, std::wstring());
+        return false;
+    }
+    // What the load lost is in the details already; what the template's encoding lacks is added.
+    std::vector<std::wstring> lines = QuestionMarkLines(result);
+    m_checkDetails.assign(lines.begin() + m_loadNotes.LostOnReading().size(), lines.end());
+    if (lines.empty()) return true;
+    const std::wstring text = mapweld::Utf8ToWide(msg::why::kQuestionMarksInFile) + L"\n\n" +
+                              BoxLines(lines, mapweld::Utf8ToWide(msg::why::kAllInDetails)) +
+                              L"\n" + mapweld::Utf8ToWide(msg::why::kQuestionMarksAsk);
+    // No stays: Enter writes nothing.
+    return AfxMessageBox(text, MB_YESNO | MB_ICONEXCLAMATION | MB_DEFBUTTON2) == IDYES;
+}
+
+void CMapweldDlg::ReportExportFailure(const ExportResult& result, const std::wstring& strOutput) {
+    std::wstring text = mapweld::Utf8ToWide(msg::ForOutcome(result.outcome));
+    switch (result.outcome) {
+        case ExportOutcome::Written:
+            return;
+        case ExportOutcome::TemplateUnreadable: {
+            const std::wstring path = mapweld::Utf8ToWide(mapweld::DefaultTemplatePath());
+            text += L"\n\n" + path + L": " + TemplateWhy(path, result.reason);
+            break;
+        }
+        case ExportOutcome::DestinationNotOpened:
+        case ExportOutcome::WriteFailed:
+            // The path and the system's own reason, as the command line gives them.
+            text += L"\n\n" + strOutput;
+            if (!result.reason.empty()) text += L": " + mapweld::Utf8ToWide(result.reason);
+            break;
+        case ExportOutcome::TooLarge:
+            break;
+    }
+    AfxMessageBox(text, MB_OK);
+}
+
 void CMapweldDlg::Export(const std::wstring& strPath) {
-    CWaitCursor wait;
-    const ExportResult result =
-        ::Export(*m_pModule, mapweld::DefaultTemplatePath(), mapweld::WideToUtf8(strPath));
-    std::string text = msg::ForOutcome(result.outcome);
-    // A failed write's own report: what happened, then why.
-    if (result.outcome == ExportOutcome::WriteFailed && !result.reason.empty())
-        text += "\n" + result.reason;
-    AfxMessageBox(mapweld::Utf8ToWide(text),
-                  result.outcome == ExportOutcome::Written ? MB_ICONINFORMATION : MB_OK);
+    ExportResult result;
+    {
+        CWaitCursor wait;
+        result = ::Export(*m_pModule, mapweld::DefaultTemplatePath(), mapweld::WideToUtf8(strPath));
+    }
+    if (result.outcome != ExportOutcome::Written) {
+        ReportExportFailure(result, strPath);
+        return;
+    }
+    AfxMessageBox(mapweld::Utf8ToWide(msg::kWritten), MB_ICONINFORMATION);
 }

@@ -9,6 +9,7 @@
 #include <vector>
 
 #include "app/load_notes_win.h"
+#include "export/export.h"
 #include "model/module_def.h"
 #include "wingui/display_win.h"
 #include "wingui/wnd_win.h"
@@ -44,8 +45,11 @@ class CMapweldDlg : public CDialog, public CStepHost {
     void EnableNavButtons(bool bBack, bool bNext) override;
     bool LoadImdFiles(const std::vector<std::wstring>& paths) override;
     std::vector<std::wstring> GetLoadFailures() const override;
+    const std::vector<std::wstring>& GetLoadedPaths() const override { return m_loadedPaths; }
     std::vector<std::wstring> GetLoadDetails() const override;
+    void SetCheckDetails(std::vector<std::wstring> lines) override;
     CModuleDef* GetModule() override { return m_pModule.get(); }
+    bool ReadyToExport() override;
     void Export(const std::wstring& strPath) override;
 
     // Next: handed to the visible page. The window never closes through it.
@@ -76,6 +80,11 @@ class CMapweldDlg : public CDialog, public CStepHost {
     // Says at once, with the path and the reason, when template.xml cannot be read: without it
     // nothing can be written. The wizard opens all the same.
     void CheckTemplate();
+    // Shows a failed export's fixed message, then what failed (template.xml, or the output at
+    // `strOutput`) and why.
+    void ReportExportFailure(const ExportResult& result, const std::wstring& strOutput);
+    // The names that lose characters in the file: on reading, and to the template's encoding.
+    std::vector<std::wstring> QuestionMarkLines(const ExportResult& result) const;
     // Puts the focus on the page's first tab stop (the wizard's first one if the page has none).
     void FocusFirstControl(CWnd* pStep);
     void EnableNavButton(int nID, bool bEnable);
@@ -87,7 +96,9 @@ class CMapweldDlg : public CDialog, public CStepHost {
     HICON m_hIcon;  // icon 128 at the large size; shared, never destroyed
     // The caption's and the taskbar's icons, drawn for the sizes of the window's monitor.
     display::CWindowIcons m_icons;
-    CLoadNotes m_loadNotes;  // of the last load
+    CLoadNotes m_loadNotes;                    // of the last load
+    std::vector<std::wstring> m_loadedPaths;   // the files of the last load
+    std::vector<std::wstring> m_checkDetails;  // what the last check since found
 };
 
 // The single main window, made on the first call and destroyed at program exit.

@@ -250,6 +250,11 @@ ExportResult ExportTo(const CModuleDef& module, const std::string& templatePath,
     return result;
 }
 
+ExportResult CheckExport(const CModuleDef& module, const std::string& templatePath, size_t limit) {
+    Planned planned;
+    return Plan(module, templatePath, limit, planned);
+}
+
 ExportResult Export(const CModuleDef& module, const std::string& templatePath,
                     const std::string& outputPath, size_t limit, mapweld::IfExists ifExists) {
     Planned planned;

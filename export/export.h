@@ -77,6 +77,13 @@ bool ExpandTemplateWithin(std::string& text, const CModuleDef& module, size_t li
 ExportResult ExportTo(const CModuleDef& module, const std::string& templatePath,
                       mapweld::ByteSink& sink, size_t limit = kMaxModuleBytes);
 
+// What Export would find before writing its first byte, writing nothing: TemplateUnreadable or
+// TooLarge as Export gives them, else Written with the template's encoding and the names that
+// would be written with '?' for characters that encoding lacks. A front end asks before the user
+// picks the output.
+ExportResult CheckExport(const CModuleDef& module, const std::string& templatePath,
+                         size_t limit = kMaxModuleBytes);
+
 // Reads the template at `templatePath`, expands it and writes it to `outputPath`, produced
 // straight into the file as it is expanded. With IfExists::Keep a file that is already there (or
 // appears meanwhile) is left as it is and the outcome is DestinationNotOpened.

@@ -90,3 +90,16 @@ struct FaultyName {
 // then map by map (instrument maps first) the map name, the bank names and the key names of each
 // bank's drum kit (each kit once).
 std::vector<FaultyName> FaultyNames(const CModuleDef& module, int codePage);
+
+// A line of an imd file in UTF-8 or UTF-16 that holds characters the code page of the load lacks:
+// they are read as '?'.
+struct LostLine {
+    size_t number;              // counted from 1
+    std::string text;           // UTF-8
+    std::u32string characters;  // each once, in order
+};
+
+// The lines of a file that is read by converting it (a UTF-16 or UTF-8 byte-order mark, or, with
+// `detectUtf8`, valid UTF-8 without one) whose characters `codePage` cannot all hold. Empty for a
+// file that is read as it is.
+std::vector<LostLine> LinesLostOnReading(std::string_view bytes, bool detectUtf8, int codePage);

@@ -51,6 +51,35 @@ constexpr const char kNotInShiftJis[] =
 constexpr const char kNotInShiftJisAsk[] =
     "書き出すファイルでは、これらの文字は「?」になります。このまま進みますか?\n"
     "([いいえ] で戻って編集できます)";
+// A file over the size the program reads (after the path and ": "; the limit in MB between).
+constexpr const char kFileTooLargeBefore[] = "ファイルが大きすぎます (読み込めるのは ";
+constexpr const char kFileTooLargeAfter[] = " MB までです)。";
+// A message box lists a few lines; the count of the rest follows ("他 N 件"), and where to see
+// them all.
+constexpr const char kMoreBefore[] = "他 ";
+constexpr const char kMoreAfter[] = " 件";
+constexpr const char kAllInDetails[] = "(すべては手順 2 の [詳細] で見られます)";
+constexpr const char kShowAllFailures[] = "すべてのファイルを一覧で見ますか?";
+// Step 2's Next, in the details: one character Shift-JIS lacks (after 「character」 (U+XXXX)).
+constexpr const char kNotInShiftJisDetail[] =
+    " は Shift-JIS にないため、音源名またはフォルダでは「?」になります。";
+// A line of an imd file that was converted on reading, with characters the code page lacks:
+// "PATH: N 行目「LINE」: " kLostOnReadingBefore "932" kLostOnReadingMiddle CHARACTERS
+// kLostOnReadingAfter.
+constexpr const char kLineNumberAfter[] = " 行目";
+constexpr const char kLostOnReadingBefore[] = "コードページ ";
+constexpr const char kLostOnReadingMiddle[] = " にない文字 ";
+constexpr const char kLostOnReadingAfter[] = " は「?」として読み込まれました。";
+// A name with characters the template's encoding lacks: "PLACE「NAME」: " kUnconvertibleBefore
+// ENCODING kUnconvertibleMiddle CHARACTERS kUnconvertibleAfter.
+constexpr const char kUnconvertibleBefore[] = "書き出すファイルの文字コード (";
+constexpr const char kUnconvertibleMiddle[] = ") にない文字 ";
+constexpr const char kUnconvertibleAfter[] = " は「?」として書き出されます。";
+// The export's question before the save dialog, around the lines above.
+constexpr const char kQuestionMarksInFile[] =
+    "書き出すファイルでは、次の名前の一部の文字が「?」になります:";
+constexpr const char kQuestionMarksAsk[] =
+    "このまま書き出しますか?\n([いいえ] で戻って、imd ファイルや音源名を直せます)";
 // An internal error that carries no text of its own (after kInternalError).
 constexpr const char kUnknownException[] = "(原因のわからない例外)";
 }  // namespace why

@@ -43,12 +43,24 @@ class CStepHost {
     virtual bool LoadImdFiles(const std::vector<std::wstring>& paths) = 0;
     // After a failed load: every file and why it gave no module, one line each.
     virtual std::vector<std::wstring> GetLoadFailures() const = 0;
-    // After a load: the lines of its details (entries passed over, warnings); empty when there is
-    // nothing to say.
+    // The files of the last load, in list order.
+    virtual const std::vector<std::wstring>& GetLoadedPaths() const = 0;
+    // After a load: the lines of its details (entries passed over, warnings), then those of the
+    // last check since (SetCheckDetails, ReadyToExport); empty when there is nothing to say.
     virtual std::vector<std::wstring> GetLoadDetails() const = 0;
+    // Replaces the lines of the last check in the details: what a page found before it goes on
+    // (characters that will become '?'). A new load empties them.
+    virtual void SetCheckDetails(std::vector<std::wstring> lines) = 0;
     // The record of the last load, null before one. Borrowed: the wizard owns it.
     virtual CModuleDef* GetModule() = 0;
-    // Writes the record to `strPath` and shows the outcome in a message box. Needs a record.
+    // Before the output is chosen: whether the record can be written (template.xml readable, the
+    // module within the size limit), said with the path and the reason when not; and when names
+    // will be written with '?' (characters lost on reading the imd files, or that the template's
+    // encoding lacks), the user is asked whether to go on, and the names go to the details. False
+    // when the export should not go on. Needs a record.
+    virtual bool ReadyToExport() = 0;
+    // Writes the record to `strPath` and shows the outcome in a message box, a failure with the
+    // path and the system's reason. Needs a record.
     virtual void Export(const std::wstring& strPath) = 0;
 
   protected:

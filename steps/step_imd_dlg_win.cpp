@@ -2,6 +2,7 @@
 
 #include <vector>
 
+#include "steps/details_dlg_win.h"
 #include "wingui/filedlg_win.h"
 #include "wingui/msgbox_win.h"
 #include "platform/wide_win.h"
@@ -97,9 +98,19 @@ void CStepImdDlg::OnStepNext() {
     if (m_host.LoadImdFiles(paths)) {
         m_host.ShowStep(EStep::Option);
     } else {
-        // The fixed message, then each file and why it gave no module.
-        std::wstring text = mapweld::Utf8ToWide(msg::kLoadFailed) + L"\n";
-        for (const std::wstring& line : m_host.GetLoadFailures()) text += L"\n" + line;
-        AfxMessageBox(text);
+        // The fixed message, then each file and why it gave no module: a few of them, and the
+        // whole list on request when there are more.
+        const std::vector<std::wstring> failures = m_host.GetLoadFailures();
+        const std::wstring text =
+            mapweld::Utf8ToWide(msg::kLoadFailed) + L"\n\n" + BoxLines(failures, std::wstring());
+        if (failures.size() <= kBoxLines) {
+            AfxMessageBox(text.substr(0, text.size() - 1));
+            return;
+        }
+        if (AfxMessageBox(text + L"\n" + mapweld::Utf8ToWide(msg::why::kShowAllFailures),
+                          MB_YESNO | MB_ICONEXCLAMATION) == IDYES) {
+            CDetailsDlg dlg(failures);
+            dlg.DoModal();
+        }
     }
 }

@@ -15,13 +15,32 @@
 void CStepOptionDlg::OnStepActivate(CWnd* pPrevious) {
     m_host.EnableNavButtons(true, true);
     const CModuleDef* pModule = m_host.GetModule();
-    if (pPrevious == m_host.GetStep(EStep::Imd) && pModule) {
+    // After a load the fields show the record, unless they were filled from a load of the very
+    // same list of files: then what the user typed since is kept.
+    if (pPrevious == m_host.GetStep(EStep::Imd) && pModule &&
+        (!m_bFilled || m_filledFrom != m_host.GetLoadedPaths())) {
         SetDlgItemAnsiText(IDC_EDIT_NAME, pModule->m_strName);
         SetDlgItemAnsiText(IDC_EDIT_FOLDER, pModule->m_strFolder);
-        // The details of this load, offered only when there is something to say.
-        ::ShowWindow(GetDlgItem(IDC_BUTTON_DETAILS),
-                     m_host.GetLoadDetails().empty() ? SW_HIDE : SW_SHOW);
+        m_filledFrom = m_host.GetLoadedPaths();
+        m_bFilled = true;
     }
+    ShowDetailsButton();
+}
+
+BOOL CStepOptionDlg::OnInitDialog() {
+    ForgetFiles();
+    return CDialog::OnInitDialog();
+}
+
+void CStepOptionDlg::ForgetFiles() {
+    m_bFilled = false;
+    m_filledFrom.clear();
+}
+
+void CStepOptionDlg::ShowDetailsButton() {
+    // The details are offered only when there is something to say.
+    ::ShowWindow(GetDlgItem(IDC_BUTTON_DETAILS),
+                 m_host.GetLoadDetails().empty() ? SW_HIDE : SW_SHOW);
 }
 
 bool CStepOptionDlg::OnCommand(UINT nID, UINT nCode, HWND hControl) {
@@ -63,16 +82,25 @@ void CStepOptionDlg::OnStepNext() {
 }
 
 bool CStepOptionDlg::AcceptLackingCharacters(const std::u32string& lacking) {
-    if (lacking.empty()) return true;
-    std::wstring text = mapweld::Utf8ToWide(msg::why::kNotInShiftJis) + L"\n";
+    std::vector<std::wstring> lines;
+    std::vector<std::wstring> details;
     for (const char32_t character : lacking) {
         // The code point too: some characters cannot be told apart by their look.
         wchar_t code[16];
         swprintf(code, 16, L"U+%04X", static_cast<unsigned>(character));
-        const std::wstring shown = mapweld::Utf8ToWide(mapweld::CharacterToUtf8(character));
-        text += L"  \u300C" + shown + L"\u300D (" + code + L")\n";
+        const std::wstring shown = L"\u300C" +
+                                   mapweld::Utf8ToWide(mapweld::CharacterToUtf8(character)) +
+                                   L"\u300D (" + code + L")";
+        lines.push_back(L"  " + shown);
+        details.push_back(shown + mapweld::Utf8ToWide(msg::why::kNotInShiftJisDetail));
     }
-    text += L"\n" + mapweld::Utf8ToWide(msg::why::kNotInShiftJisAsk);
+    // Every character is in the details, also those the box leaves out.
+    m_host.SetCheckDetails(details);
+    ShowDetailsButton();
+    if (lacking.empty()) return true;
+    const std::wstring text = mapweld::Utf8ToWide(msg::why::kNotInShiftJis) + L"\n" +
+                              BoxLines(lines, mapweld::Utf8ToWide(msg::why::kAllInDetails)) +
+                              L"\n" + mapweld::Utf8ToWide(msg::why::kNotInShiftJisAsk);
     // No stays: Enter keeps what the user typed.
     return AfxMessageBox(text, MB_YESNO | MB_ICONEXCLAMATION | MB_DEFBUTTON2) == IDYES;
 }

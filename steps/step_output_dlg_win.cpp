@@ -62,6 +62,8 @@ bool CStepOutputDlg::OnCommand(UINT nID, UINT nCode, HWND hControl) {
 }
 
 void CStepOutputDlg::OnExport() {
+    // What would stop the export, or make it write '?', is said before the user picks a file.
+    if (!m_host.ReadyToExport()) return;
     // A proposal that does not fit a path in the folder the dialog shows, or that holds a quote
     // (which makes the dialog split it into several names), would end in a refusal or in another
     // file than the one the user confirmed. The dialog is told the folder the name was fitted

@@ -236,6 +236,61 @@ TEST(Export, TemplateFailuresWriteNothing) {
     }
 }
 
+// The check before the output is chosen finds what the export then finds, and writes nothing:
+// the template's failures, and the names whose characters the template's encoding lacks.
+TEST(Export, CheckFindsWhatTheExportFinds) {
+    TempDir dir;
+    // 音源 and ピアノ in Shift-JIS; windows-1252 has neither, UTF-8 has both.
+    const auto module = SmallModule("\x89\xB9\x8C\xB9 M", "");
+    module->m_instMaps.AddBank("\x83\x73\x83\x41\x83\x6D", 0, 0, 1, "Piano");
+    const std::string declaration = "<?xml version=\"1.0\" encoding=\"";
+    const std::string body =
+        "\"?>\r\n<ModuleData Name=\"%MODULENAME%\">\r\n"
+        "%INSTRUMENTLIST%%DRUMSETLIST%</ModuleData>\r\n";
+    const struct {
+        const char* what;
+        std::string templateText;  // none: no template at all
+        ExportOutcome outcome;
+        std::vector<std::string> lacking;  // the names that lose characters
+    } rows[] = {
+        {"Shift_JIS: nothing lost", declaration + "Shift_JIS" + body, ExportOutcome::Written, {}},
+        {"UTF-8: nothing lost", declaration + "UTF-8" + body, ExportOutcome::Written, {}},
+        {"windows-1252: both Japanese names",
+         declaration + "windows-1252" + body,
+         ExportOutcome::Written,
+         {"module name", "map name"}},
+        {"an empty template", "", ExportOutcome::TemplateUnreadable, {}},
+        {"an encoding that cannot be written",
+         declaration + "EBCDIC-X" + body,
+         ExportOutcome::TemplateUnreadable,
+         {}},
+    };
+    for (const auto& row : rows) {
+        SCOPED_TRACE(row.what);
+        const std::string templatePath = dir.File("template.xml");
+        WriteBytes(templatePath, row.templateText);
+        const std::string out = dir.File("out.xml");
+        const ExportResult checked = CheckExport(*module, templatePath);
+        EXPECT_FALSE(testutil::fs::exists(out)) << "the check writes nothing";
+        const ExportResult exported = Export(*module, templatePath, out);
+        EXPECT_EQ(checked.outcome, row.outcome);
+        EXPECT_EQ(exported.outcome, row.outcome);
+        EXPECT_EQ(checked.reason, exported.reason);
+        std::vector<std::string> lacking;
+        for (const UnconvertibleName& name : checked.unconvertible) lacking.push_back(name.what);
+        EXPECT_EQ(lacking, row.lacking);
+        ASSERT_EQ(checked.unconvertible.size(), exported.unconvertible.size());
+        for (size_t i = 0; i < checked.unconvertible.size(); ++i) {
+            EXPECT_EQ(checked.unconvertible[i].name, exported.unconvertible[i].name);
+            EXPECT_EQ(checked.unconvertible[i].characters, exported.unconvertible[i].characters);
+        }
+        testutil::fs::remove(out);
+    }
+    // A template that is not there.
+    EXPECT_EQ(CheckExport(*module, dir.File("missing.xml")).outcome,
+              ExportOutcome::TemplateUnreadable);
+}
+
 TEST(Export, DestinationThatCannotBeOpened) {
     TempDir dir;
     const auto module = SmallModule("M", "");

@@ -86,7 +86,8 @@ LRESULT CALLBACK CloseOnActivate(int code, WPARAM wParam, LPARAM lParam) {
                                 hWnd != GetMainDlg()->GetSafeHwnd();
         if (bDialogBox && !::GetPropW(hWnd, L"mapweld-test-seen")) {
             ::SetPropW(hWnd, L"mapweld-test-seen", hWnd);
-            SeenDialog seen{::GetWindow(hWnd, GW_OWNER), WindowText(hWnd), {}, {}, nullptr};
+            SeenDialog seen{::GetWindow(hWnd, GW_OWNER), WindowText(hWnd), {}, {}, nullptr, {}};
+            ::GetWindowRect(hWnd, &seen.rect);
             for (HWND h = ::GetWindow(hWnd, GW_CHILD); h; h = ::GetWindow(h, GW_HWNDNEXT)) {
                 ::GetClassNameW(h, className, 32);
                 if (_wcsicmp(className, L"ListBox") == 0) {

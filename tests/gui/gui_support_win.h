@@ -83,6 +83,7 @@ struct SeenDialog {
     std::vector<std::wstring> texts;  // of its static texts, in z-order
     std::vector<std::wstring> items;  // of its list boxes
     HICON hIcon;                      // of its icon static, if it has one
+    RECT rect;                        // where it stood on the screen
 };
 // While it exists, closes every dialog box (a message box, the About box) of this thread with
 // OK as soon as it becomes active, and records what it showed.

@@ -46,6 +46,38 @@ TEST_F(RealMessageBoxTest, WarningsAndTheSuccessMessageShowTheirIconAndTheProgra
     EXPECT_TRUE(FileExists(JoinPath(m_folder, L"out.xml")));
 }
 
+// Long lists leave the real box well inside the screen, its buttons within reach: the files of a
+// failed load, and the characters Shift-JIS lacks. (Closed with OK, the boxes go no further.)
+TEST_F(RealMessageBoxTest, LongListsKeepTheBoxOnTheScreen) {
+    RECT work{};
+    ASSERT_TRUE(::SystemParametersInfoW(SPI_GETWORKAREA, 0, &work, 0));
+    const LONG nMost = (work.bottom - work.top) * 2 / 3;
+    std::vector<std::wstring> paths;
+    for (int i = 0; i < 300; ++i)
+        paths.push_back(Fixture(L"notes-" + std::to_wstring(i) + L".imd", "[Other]\r\n"));
+    DropFiles(Page(1), paths);
+    {
+        DialogCloser closer;
+        Click(MainHwnd(), IDOK);
+        ASSERT_EQ(closer.seen.size(), 1u);
+        EXPECT_LE(closer.seen[0].rect.bottom - closer.seen[0].rect.top, nMost) << "300 files";
+    }
+    ExpectStep(1);
+
+    Click(Page(1), IDC_BUTTON_CLEAR);
+    LoadToStep2({Fixture(L"inst.imd", kInstrumentsImd)});
+    std::wstring hangul;
+    for (wchar_t c = 0xAC00; c < 0xAC00 + 60; ++c) hangul += c;
+    ::SetDlgItemTextW(Page(2), IDC_EDIT_NAME, hangul.c_str());
+    {
+        DialogCloser closer;
+        Click(MainHwnd(), IDOK);
+        ASSERT_EQ(closer.seen.size(), 1u);
+        EXPECT_LE(closer.seen[0].rect.bottom - closer.seen[0].rect.top, nMost) << "60 characters";
+    }
+    ExpectStep(2);
+}
+
 // template.xml is checked when the wizard opens: a copy of the program in a folder without one,
 // or with an empty one, says so at once with the path, and still opens.
 TEST(StartUp, AMissingOrEmptyTemplateIsReportedAtOnce) {

@@ -177,7 +177,19 @@ TEST_F(WizardTest, AFailedLoadSaysWhyEachFileGaveNoModule) {
          msg::why::kNoImdSection},
         {"no module name", Fixture(L"drums.imd", kDrumsOnlyImd), msg::why::kNoModuleName},
         {"held open by another program", held, msg::why::kFileUnreadable},
+        {"over the 64 MB the program reads", Fixture(L"large.imd", "[IMD]\r\nName=x\r\n"),
+         std::string(msg::why::kFileTooLargeBefore) + "64" + msg::why::kFileTooLargeAfter},
     };
+    {  // past the limit without writing 64 MB: the file is made larger, not filled
+        HANDLE hLarge = ::CreateFileW(rows[5].path.c_str(), GENERIC_WRITE, 0, nullptr,
+                                      OPEN_EXISTING, 0, nullptr);
+        ASSERT_NE(hLarge, INVALID_HANDLE_VALUE);
+        LARGE_INTEGER size;
+        size.QuadPart = (LONGLONG(64) << 20) + 1;
+        ASSERT_TRUE(::SetFilePointerEx(hLarge, size, nullptr, FILE_BEGIN));
+        ASSERT_TRUE(::SetEndOfFile(hLarge));
+        ::CloseHandle(hLarge);
+    }
     HANDLE hHeld = ::CreateFileW(held.c_str(), GENERIC_READ, 0, nullptr, OPEN_EXISTING, 0, nullptr);
     ASSERT_NE(hHeld, INVALID_HANDLE_VALUE);
     for (const auto& row : rows) {
@@ -195,6 +207,50 @@ TEST_F(WizardTest, AFailedLoadSaysWhyEachFileGaveNoModule) {
         ExpectStep(1);
     }
     ::CloseHandle(hHeld);
+}
+
+// Many files that give no module: the box names the first ten and counts the rest, and on request
+// the details list shows every one of them.
+TEST_F(WizardTest, AFailedLoadOfManyFilesNamesTenAndListsAllOnRequest) {
+    std::vector<std::wstring> paths;
+    std::vector<std::wstring> lines;
+    for (int i = 0; i < 300; ++i) {
+        paths.push_back(Fixture(L"notes-" + std::to_wstring(i) + L".imd", "[Other]\r\nName=x\r\n"));
+        lines.push_back(paths.back() + L": " + Widen(msg::why::kNoImdSection));
+    }
+    DropFiles(Page(1), paths);
+    std::wstring expected = Widen(msg::kLoadFailed) + L"\n\n";
+    for (size_t i = 0; i < 10; ++i) expected += lines[i] + L"\n";
+    expected += Widen("他 290 件\n\n") + Widen(msg::why::kShowAllFailures);
+    const UINT kAsk = MB_YESNO | MB_ICONEXCLAMATION;
+
+    // No: the box alone.
+    ScriptBoxAnswer(IDNO);
+    {
+        DialogCloser closer;
+        Click(MainHwnd(), IDOK);
+        EXPECT_TRUE(closer.seen.empty());
+    }
+    std::vector<ShownBox> boxes = TakeBoxes();
+    ASSERT_EQ(boxes.size(), 1u);
+    EXPECT_EQ(boxes[0].text, expected);
+    EXPECT_EQ(boxes[0].type, kAsk);
+
+    // Yes: the whole list.
+    ScriptBoxAnswer(IDYES);
+    std::vector<SeenDialog> seen;
+    {
+        DialogCloser closer;
+        Click(MainHwnd(), IDOK);
+        seen = closer.seen;
+    }
+    boxes = TakeBoxes();
+    ASSERT_EQ(boxes.size(), 1u);
+    EXPECT_EQ(boxes[0].text, expected);
+    ASSERT_EQ(seen.size(), 1u);
+    EXPECT_EQ(seen[0].hOwner, MainHwnd());
+    EXPECT_EQ(seen[0].items, lines);
+    ExpectStep(1);
 }
 
 // Two files, instruments and drums, make one module; any file name works.

@@ -1,6 +1,8 @@
 // Step 2: name and folder, filled from the record after a load and stored back by Next.
 #include "wizard_test_win.h"
 
+#include <cwchar>
+
 #include "platform/wide_win.h"
 #include "res/messages.h"
 
@@ -45,6 +47,53 @@ TEST_F(WizardTest, EveryLoadFillsTheFieldsFromTheNewRecord) {
     LoadToStep2({Fixture(L"second.imd", kSecondImd)});
     EXPECT_EQ(NameField(Page(2)), "Second");
     EXPECT_EQ(FolderField(Page(2)), "");
+}
+
+// Back to step 1 and Next again with the same files keeps what the user typed; another list of
+// files, or Start over, fills the fields from the new record.
+TEST_F(WizardTest, ALoadOfTheSameFilesKeepsTheTypedFields) {
+    const std::wstring instruments = Fixture(L"inst.imd", kInstrumentsImd);
+    const std::wstring drums = Fixture(L"drums.imd", kDrumsOnlyImd);
+    const struct {
+        const char* what;
+        std::vector<std::wstring> files;  // listed for the next load
+        bool bStartOver;
+        std::string name;  // the fields after that load
+        std::string folder;
+    } rows[] = {
+        {"the same list", {instruments}, false, "Typed", "Typed folder"},
+        {"the same list again", {instruments}, false, "Typed", "Typed folder"},
+        {"a file added", {instruments, drums}, false, kInstrumentsName, ""},
+        {"the same two", {instruments, drums}, false, "Typed", "Typed folder"},
+        {"the same two in another order", {drums, instruments}, false, kInstrumentsName, ""},
+        {"Start over, then the same files", {drums, instruments}, true, kInstrumentsName, ""},
+    };
+    LoadToStep2({instruments});
+    for (const auto& row : rows) {
+        SCOPED_TRACE(row.what);
+        Type(Page(2), IDC_EDIT_NAME, L"Typed");
+        Type(Page(2), IDC_EDIT_FOLDER, L"Typed folder");
+        if (row.bStartOver) {
+            Click(MainHwnd(), IDC_BUTTON_RESTART);
+        } else {
+            Click(MainHwnd(), IDC_BUTTON_BACK);
+        }
+        if (ListedPaths(Main()) != row.files) {
+            Click(Page(1), IDC_BUTTON_CLEAR);
+            DropFiles(Page(1), row.files);
+        }
+        Click(MainHwnd(), IDOK);
+        ExpectStep(2);
+        EXPECT_EQ(NameField(Page(2)), row.name);
+        EXPECT_EQ(FolderField(Page(2)), row.folder);
+    }
+    // What Next stores is what the fields hold.
+    Type(Page(2), IDC_EDIT_NAME, L"Typed");
+    Click(MainHwnd(), IDC_BUTTON_BACK);
+    Click(MainHwnd(), IDOK);
+    Click(MainHwnd(), IDOK);
+    ExpectStep(3);
+    EXPECT_EQ(Main().GetModule()->m_strName, "Typed");
 }
 
 TEST_F(WizardTest, BackFromStepThreeKeepsTheFieldsAsLeft) {
@@ -161,6 +210,45 @@ TEST_F(WizardTest, CharactersShiftJisLacksAreNamedAndTheUserChooses) {
     Click(MainHwnd(), IDOK);
     ExpectStep(3);
     EXPECT_EQ(Main().GetModule()->m_strName, "\x89\xB9\x8C\xB9\x81\x60\x81\x7C");
+}
+
+// Many characters Shift-JIS lacks: the box names ten and counts the rest, and the details list
+// every one of them.
+TEST_F(WizardTest, ManyCharactersShiftJisLacksAreCountedAndAllInTheDetails) {
+    LoadToStep2({Fixture(L"inst.imd", kInstrumentsImd)});
+    EXPECT_FALSE(::IsWindowVisible(::GetDlgItem(Page(2), IDC_BUTTON_DETAILS)));
+    std::wstring hangul;
+    for (wchar_t c = 0xAC00; c < 0xAC00 + 60; ++c) hangul += c;
+    Type(Page(2), IDC_EDIT_NAME, hangul);
+    ScriptBoxAnswer(IDNO);
+    Click(MainHwnd(), IDOK);
+    std::wstring expected = Widen(msg::why::kNotInShiftJis) + L"\n";
+    std::vector<std::wstring> details;
+    for (size_t i = 0; i < hangul.size(); ++i) {
+        wchar_t code[16];
+        swprintf(code, 16, L"U+%04X", static_cast<unsigned>(hangul[i]));
+        const std::wstring shown = L"\u300C" + hangul.substr(i, 1) + L"\u300D (" + code + L")";
+        if (i < 10) expected += L"  " + shown + L"\n";
+        details.push_back(shown + Widen(msg::why::kNotInShiftJisDetail));
+    }
+    expected += Widen("他 50 件 ") + Widen(msg::why::kAllInDetails) + L"\n\n" +
+                Widen(msg::why::kNotInShiftJisAsk);
+    const std::vector<ShownBox> boxes = TakeBoxes();
+    ASSERT_EQ(boxes.size(), 1u);
+    EXPECT_EQ(boxes[0].text, expected);
+    EXPECT_EQ(boxes[0].type, UINT(MB_YESNO | MB_ICONEXCLAMATION | MB_DEFBUTTON2));
+    ExpectStep(2);
+
+    const std::vector<SeenDialog> seen = OpenDetails(Page(2));
+    ASSERT_EQ(seen.size(), 1u);
+    EXPECT_EQ(seen[0].items, details);
+
+    // Characters Shift-JIS holds: nothing to say, and nothing left in the details.
+    Type(Page(2), IDC_EDIT_NAME, L"Plain");
+    Click(MainHwnd(), IDOK);
+    ExpectStep(3);
+    Click(MainHwnd(), IDC_BUTTON_BACK);
+    EXPECT_FALSE(::IsWindowVisible(::GetDlgItem(Page(2), IDC_BUTTON_DETAILS)));
 }
 
 // The details of a load: no button when there is nothing to say; on the fixture that has every

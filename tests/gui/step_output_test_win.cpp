@@ -38,6 +38,20 @@ std::wstring Documents() {
     return documents;
 }
 
+// The system's own words for an error, as the file layer reports it.
+std::wstring SystemText(DWORD error) {
+    wchar_t* text = nullptr;
+    const DWORD length = ::FormatMessageW(
+        FORMAT_MESSAGE_ALLOCATE_BUFFER | FORMAT_MESSAGE_FROM_SYSTEM | FORMAT_MESSAGE_IGNORE_INSERTS,
+        nullptr, error, 0, reinterpret_cast<wchar_t*>(&text), 0, nullptr);
+    std::wstring reason(text != nullptr ? text : L"", length);
+    ::LocalFree(text);
+    while (!reason.empty() &&
+           (reason.back() == L'\r' || reason.back() == L'\n' || reason.back() == L' '))
+        reason.pop_back();
+    return reason;
+}
+
 // The longest name, ".xml" included, that fits a path in a folder of `nFolder` characters.
 size_t LongestName(size_t nFolder) { return std::min<size_t>(MAX_PATH - 1 - nFolder - 1, 255); }
 
@@ -273,6 +287,7 @@ TEST_F(ExportTest, ExportingAgainReplacesTheFileEntirely) {
     EXPECT_EQ(ReadBytes(output), CommandLineOutput(L"S", L""));
 }
 
+// The fixed message, then the path and the system's own reason, as the command line gives them.
 TEST_F(ExportTest, ADestinationThatCannotBeOpenedIsReportedAndLeftAlone) {
     Settings(L"Module", L"");
     const std::wstring held = JoinPath(m_folder, L"held.xml");
@@ -282,15 +297,26 @@ TEST_F(ExportTest, ADestinationThatCannotBeOpenedIsReportedAndLeftAlone) {
     const struct {
         const char* what;
         std::wstring path;
+        std::wstring reason;  // empty: any the system gives
     } rows[] = {
-        {"a missing folder", JoinPath(m_folder, L"missing\\out.xml")},
-        {"a file another program holds open", held},
-        {"a folder", m_folder},
+        {"a missing folder", JoinPath(m_folder, L"missing\\out.xml"), L""},
+        {"a file another program holds open", held, SystemText(ERROR_SHARING_VIOLATION)},
+        {"a folder", m_folder, L""},
     };
     for (const auto& row : rows) {
         SCOPED_TRACE(row.what);
         ExportTo(ChooseFile(row.path));
-        ExpectBoxes({{msg::kDestinationNotOpened, kWarning}});
+        const std::vector<ShownBox> boxes = TakeBoxes();
+        ASSERT_EQ(boxes.size(), 1u);
+        const std::wstring heading = Widen(msg::kDestinationNotOpened) + L"\n\n" + row.path + L": ";
+        EXPECT_EQ(boxes[0].text.substr(0, heading.size()), heading) << Narrow(boxes[0].text);
+        if (row.reason.empty()) {
+            EXPECT_GT(boxes[0].text.size(), heading.size()) << "the reason follows";
+        } else {
+            EXPECT_EQ(boxes[0].text, heading + row.reason);
+        }
+        EXPECT_EQ(boxes[0].type, kWarning);
+        EXPECT_EQ(boxes[0].caption, ExecutableTitle());
     }
     ::CloseHandle(hHeld);
     EXPECT_EQ(ReadBytes(held), "old");
@@ -308,7 +334,10 @@ TEST_F(ExportTest, AMissingOrEmptyTemplateIsReportedAndNothingIsWritten) {
         const std::wstring output = JoinPath(m_folder, L"out.xml");
         const std::wstring report = JoinPath(m_folder, L"boxes.txt");
         ASSERT_EQ(RunProgram(copy, {L"--export", m_instruments, output, report}), 0u);
-        EXPECT_EQ(ReadBytes(report), std::string("renamed\t48\t") + msg::kTemplateUnreadable + "\n")
+        EXPECT_EQ(ReadBytes(report),
+                  std::string("renamed\t48\t") + msg::kTemplateUnreadable + "\n\n" +
+                      Narrow(JoinPath(m_folder, L"template.xml")) + ": " +
+                      (bEmpty ? msg::why::kTemplateEmpty : msg::why::kTemplateMissing) + "\n")
             << "caption, type (warning icon), text";
         EXPECT_FALSE(FileExists(output));
     }
