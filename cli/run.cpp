@@ -450,25 +450,24 @@ void Explain(const Loaded& load, int codePage, bool toError) {
 }
 
 // Tells what the load could not use and warns of, then the --explain list if asked. False,
-// said why, when no file gave a module.
+// said why, when no file gave a module or a file could not be read: the user named it, and a
+// module without its maps is not the one asked for. (The wizard goes on without such a file.)
 bool Report(const Options& options, const Loaded& load, int codePage) {
-    if (!load.loaded) Error(msg::kLoadFailed);
     bool anyUnreadable = false;
+    for (const Input& input : load.inputs) anyUnreadable = anyUnreadable || !input.readable;
+    if (!load.loaded || anyUnreadable) Error(msg::kLoadFailed);
     for (const Input& input : load.inputs) {
         if (input.readable) {
             WarnAboutFile(input, load.loaded, codePage);
-            continue;
+        } else {
+            Error(WithReason(input.path, input.error));
         }
-        anyUnreadable = true;
-        // A file that cannot be read contributes nothing, as in the wizard; the conversion goes
-        // on without it, but the user hears of it.
-        Error((load.loaded ? "warning: skipped " : "") + WithReason(input.path, input.error));
     }
     for (const Reported& entry : load.log.Unsendable()) {
         Warning(UnsendableWarning(entry, Shown(entry.file), codePage));
     }
     if (options.explain) Explain(load, codePage, ToStandardOutput(options));
-    if (load.loaded) return true;
+    if (load.loaded && !anyUnreadable) return true;
     if (!anyUnreadable) Error("no file gives a module name (Name in the [IMD] section)");
     return false;
 }

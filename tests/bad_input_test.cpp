@@ -401,6 +401,17 @@ TEST_F(BadInput, ImdFiles) {
          {"-o", "out.xml", "sub"},
          1,
          {Failed(msg::kLoadFailed), "mapweld: sub: Is a directory"}},
+        // A file that cannot be read among good ones: the module would lack its maps, so nothing
+        // is written; every such file is named.
+        {"a missing file after a good one",
+         {"-o", "out.xml", "s.imd", "missing.imd"},
+         1,
+         {Failed(msg::kLoadFailed), "mapweld: missing.imd: No such file or directory\n"}},
+        {"a folder and a file over the size limit between good ones",
+         {"-o", "out.xml", "s.imd", "sub", "in/sample.imd", "in/sparse.imd", "s.imd"},
+         1,
+         {Failed(msg::kLoadFailed), "mapweld: sub: Is a directory\n",
+          "mapweld: in/sparse.imd: " + kTooLarge + "\n"}},
         {"empty file", {"-o", "out.xml", "in/empty.imd"}, 1, {Failed(msg::kLoadFailed), noName}},
         {"1 MB of random bytes",
          {"-o", "out.xml", "in/random.imd"},
