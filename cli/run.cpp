@@ -37,27 +37,10 @@ void Error(const std::string& utf8) { WriteError("mapweld: " + utf8 + "\n"); }
 void Warning(const std::string& utf8) { Error("warning: " + utf8); }
 
 // A path or system text, shown in the terminal's encoding, with control characters (C0, DEL and
-// C1) written as \xNN so that a file name cannot act on the terminal or forge a line.
+// C1) written as \xNN so that a file name cannot act on the terminal or forge a line. Names of
+// the module are shown alike (ShownName).
 std::string Shown(const std::string& systemText) {
-    const std::string utf8 = SystemToUtf8(systemText);
-    std::string shown;
-    shown.reserve(utf8.size());
-    for (size_t i = 0; i < utf8.size(); ++i) {
-        const auto byte = static_cast<unsigned char>(utf8[i]);
-        const bool c1 = byte == 0xC2 && i + 1 < utf8.size() &&
-                        static_cast<unsigned char>(utf8[i + 1]) >= 0x80 &&
-                        static_cast<unsigned char>(utf8[i + 1]) <= 0x9F;
-        if (byte < 0x20 || byte == 0x7F || c1) {
-            const unsigned code = c1 ? static_cast<unsigned char>(utf8[++i]) : byte;
-            const char digits[] = "0123456789ABCDEF";
-            shown += "\\x";
-            shown += digits[code >> 4];
-            shown += digits[code & 15];
-        } else {
-            shown += utf8[i];
-        }
-    }
-    return shown;
+    return EscapeControls(SystemToUtf8(systemText));
 }
 
 // The longest file name the system takes: 255 bytes on POSIX systems, 255 UTF-16 units on
@@ -186,15 +169,15 @@ std::string ArgumentToAnsi(const std::string& arg, const char* option, int codeP
     const std::string utf8 = SystemToUtf8(arg);
     std::string ansi = mapweld::UnicodeToAnsi(utf8, mapweld::UnicodeForm::Utf8, codePage);
     if (mapweld::AnsiToUtf8(ansi, codePage) != utf8) {
-        Warning(std::string(option) + " \"" + utf8 + "\": code page " + std::to_string(codePage) +
-                " cannot hold every character; written as \"" +
-                mapweld::AnsiToUtf8(ansi, codePage) + "\"");
+        Warning(std::string(option) + " \"" + EscapeControls(utf8) + "\": code page " +
+                std::to_string(codePage) + " cannot hold every character; written as \"" +
+                ShownName(ansi, codePage) + "\"");
     }
     return ansi;
 }
 
 std::string DescribeModule(const CModuleDef& module, int codePage) {
-    return "module \"" + mapweld::AnsiToUtf8(module.m_strName, codePage) + "\", " +
+    return "module \"" + ShownName(module.m_strName, codePage) + "\", " +
            DescribeMaps(module.m_instMaps, "instrument map", "instrument maps") + ", " +
            DescribeMaps(module.m_drumMaps, "drum set map", "drum set maps");
 }

@@ -47,21 +47,29 @@ bool CEntriesSeen::FirstTime(const LoadEntry& entry) {
         .second;
 }
 
-std::string ShownName(std::string_view ansi, int codePage) {
-    const std::string utf8 = mapweld::AnsiToUtf8(ansi, codePage);
+std::string EscapeControls(std::string_view utf8) {
     std::string shown;
     shown.reserve(utf8.size());
-    for (char c : utf8) {
-        const auto byte = static_cast<unsigned char>(c);
-        if (byte < 0x20 || byte == 0x7F) {
+    for (size_t i = 0; i < utf8.size(); ++i) {
+        const auto byte = static_cast<unsigned char>(utf8[i]);
+        // A C1 control, U+0080 to U+009F, is C2 80 to C2 9F.
+        const bool c1 = byte == 0xC2 && i + 1 < utf8.size() &&
+                        static_cast<unsigned char>(utf8[i + 1]) >= 0x80 &&
+                        static_cast<unsigned char>(utf8[i + 1]) <= 0x9F;
+        if (byte < 0x20 || byte == 0x7F || c1) {
+            const unsigned code = c1 ? static_cast<unsigned char>(utf8[++i]) : byte;
             char escaped[8];
-            std::snprintf(escaped, sizeof escaped, "\\x%02X", byte);
+            std::snprintf(escaped, sizeof escaped, "\\x%02X", code);
             shown += escaped;
         } else {
-            shown += c;
+            shown += utf8[i];
         }
     }
     return shown;
+}
+
+std::string ShownName(std::string_view ansi, int codePage) {
+    return EscapeControls(mapweld::AnsiToUtf8(ansi, codePage));
 }
 
 std::vector<FaultyName> FaultyNames(const CModuleDef& module, int codePage) {

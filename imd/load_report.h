@@ -69,8 +69,12 @@ class CEntriesSeen {
     std::set<std::tuple<std::string, std::string, std::string, LoadReason>> m_seen;
 };
 
+// UTF-8 text with its control characters (C0, DEL and C1) written as \xNN, so that it cannot act
+// on a terminal or forge a line.
+std::string EscapeControls(std::string_view utf8);
+
 // A name of the module's code page as a person reads it, on a terminal or in a list: converted to
-// UTF-8, with control characters written as \xNN so that they cannot act on the terminal.
+// UTF-8, with control characters escaped as EscapeControls does.
 std::string ShownName(std::string_view ansi, int codePage);
 
 // Where a name of the module stands.

@@ -190,8 +190,12 @@ void CheckRun(const Row& row, const Spawned& ran) {
     } else {
         EXPECT_EQ(ran.out, "");
     }
-    // Names and paths reach the terminal with their control characters escaped.
+    // Names and paths reach the terminal with their control characters escaped, also in the
+    // report of a written file on standard output.
     EXPECT_EQ(ran.err.find('\x1B'), std::string::npos) << ran.err.substr(0, 2000);
+    if (row.out.rfind("wrote ", 0) == 0) {
+        EXPECT_EQ(ran.out.find('\x1B'), std::string::npos) << ran.out;
+    }
     size_t from = 0;
     for (const std::string& part : row.errorParts) {
         const size_t at = ran.err.find(part, from);
@@ -253,6 +257,10 @@ class BadInput : public ::testing::Test {
         // 100 GiB that take no room on disk.
         put("sparse.imd", "");
         fs::resize_file(s_inputs->File("sparse.imd"), uintmax_t(100) << 30);
+        // Terminal escapes in the module name: clear the screen, set the window title.
+        put("escapes.imd",
+            "[IMD]\r\nName=A\x1B[2J\x1B]0;title\x07Z\r\n1=Map\r\n[Map]\r\nName=M\r\n"
+            "1=N,0,0,0,P\r\n");
     }
     static void TearDownTestSuite() {
         delete s_inputs;
@@ -451,6 +459,19 @@ TEST_F(BadInput, ImdFiles) {
          {},
          "out.xml",
          {"<ModuleData Name=\"Many\""}},
+        // Terminal escapes in the module name are shown escaped, in the warning and in the report
+        // of the written file on standard output (CheckRun looks for ESC in both).
+        {"a module name holding terminal escapes",
+         {"-o", "out.xml", "in/escapes.imd"},
+         0,
+         {"mapweld: warning: module name \"A\\x1B[2J\\x1B]0;title\\x07Z\" holds a control "
+          "character"},
+         "out.xml",
+         {"<Map Name=\"M\">"},
+         false,
+         {},
+         {},
+         "wrote out.xml: module \"A\\x1B[2J\\x1B]0;title\\x07Z\", 1 instrument map"},
         // Bytes that are not text: read as the platform reads them, names kept byte for byte.
         {"NUL bytes end names and values",
          {"-o", "out.xml", "in/nul.imd"},

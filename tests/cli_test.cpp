@@ -381,6 +381,49 @@ TEST_F(Cli, InputThatCannotBeReadFailsTheConversion) {
     EXPECT_EQ(ReadBytes(File("out.xml")), ReadBytes(SourceFile("tests/fixtures/sample-synth.xml")));
 }
 
+// Control characters in the module name (terminal escapes here) are shown escaped in every line
+// that names it: the report of the written file, on standard output or standard error, and the
+// warning.
+TEST_F(Cli, ModuleNameIsShownWithItsControlCharactersEscaped) {
+    WriteBytes(File("escapes.imd"),
+               "[IMD]\r\nName=A\x1B[2J\x1B]0;title\x07Z\r\n1=Map\r\n[Map]\r\nName=M\r\n"
+               "1=N,0,0,0,P\r\n");
+    const std::string shown = "A\\x1B[2J\\x1B]0;title\\x07Z";
+    const std::string warning = "mapweld: warning: module name \"" + shown +
+                                "\" holds a control character, which Velmar's XML cannot carry\n";
+    const std::string described =
+        "module \"" + shown + "\", 1 instrument map (1 bank), 0 drum set maps (0 banks)\n";
+
+    Spawned run = Run({"-o", "out.xml", "escapes.imd"});
+    EXPECT_EQ(run.status, 0) << run.err;
+    EXPECT_EQ(run.out, "wrote out.xml: " + described);
+    EXPECT_EQ(run.err, warning);
+
+    run = Run({"-o", "-", "escapes.imd"});
+    EXPECT_EQ(run.status, 0) << run.err;
+    EXPECT_EQ(run.err, warning + "wrote standard output: " + described);
+
+    // Given by --name with a character Shift-JIS lacks (한), and a C1 control (CSI, U+009B) read
+    // from UTF-8.
+    run = Run({"--name", "\xED\x95\x9C\x1B[31m", "-o", "out.xml", "escapes.imd"});
+    EXPECT_EQ(run.status, 0) << run.err;
+    EXPECT_TRUE(Contains(run.err,
+                         "mapweld: warning: --name \"\xED\x95\x9C\\x1B[31m\": code page 932 "
+                         "cannot hold every character; written as \"?\\x1B[31m\"\n"))
+        << run.err;
+    EXPECT_EQ(run.out,
+              "wrote out.xml: module \"?\\x1B[31m\", 1 instrument map (1 bank), 0 drum set "
+              "maps (0 banks)\n");
+    WriteBytes(File("c1.imd"),
+               "[IMD]\r\nName=C\xC2\x9B"
+               "31m\r\n");
+    run = Run({"--codepage", "65001", "-o", "out.xml", "c1.imd"});
+    EXPECT_EQ(run.status, 0) << run.err;
+    EXPECT_EQ(run.out,
+              "wrote out.xml: module \"C\\x9B31m\", 0 instrument maps (0 banks), 0 drum "
+              "set maps (0 banks)\n");
+}
+
 #ifndef _WIN32
 TEST_F(Cli, WriteFailuresAreReported) {
     if (!fs::exists("/dev/full")) GTEST_SKIP() << "no /dev/full";

@@ -18,13 +18,19 @@ TEST(ShownName, ConvertsAndEscapesControlCharacters) {
     const struct {
         std::string ansi;
         const char* shown;
+        int codePage = 932;
     } rows[] = {
         {"Piano 1", "Piano 1"},
         {"\x83\x5C\x83\x8D", "ソロ"},  // the trail byte 0x5C is no backslash
         {"a\tb", "a\\x09b"},
         {"\x01\x1F\x7F", "\\x01\\x1F\\x7F"},
+        {"\x1B[2J\x1B]0;t\x07", "\\x1B[2J\\x1B]0;t\\x07"},
+        // C1 controls (CSI, OSC) act on a terminal too; U+00A0 and U+0100 are characters.
+        {"a\xC2\x9B"
+         "31m\xC2\x9D\xC2\x80\xC2\xA0\xC4\x80",
+         "a\\x9B31m\\x9D\\x80\xC2\xA0\xC4\x80", 65001},
     };
-    for (const auto& row : rows) EXPECT_EQ(ShownName(row.ansi, 932), row.shown);
+    for (const auto& row : rows) EXPECT_EQ(ShownName(row.ansi, row.codePage), row.shown);
 }
 
 // The command line always listens to the load: listening must not change what is loaded.
