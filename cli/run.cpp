@@ -462,6 +462,19 @@ void WarnAboutNames(const CModuleDef& module, int codePage) {
     WarnAboutPlaceholders("folder", module.m_strFolder, module.m_strFolder, codePage);
 }
 
+// The template beside the program (or where an installed program keeps it). False, said why,
+// when the program's own folder cannot be found: a template.xml of the current folder is not
+// taken in its place.
+bool FindTemplate(std::string& path) {
+    std::string reason;
+    if (mapweld::FindDefaultTemplatePath(path, reason)) return true;
+    Error(msg::kTemplateUnreadable);
+    Error(std::string(mapweld::kTemplateFileName) +
+          ": the folder of this program, where it is looked for, cannot be found (" +
+          Shown(reason) + "); --template names the template");
+    return false;
+}
+
 // Where the module goes.
 struct Output {
     bool standardOutput = false;  // -o -
@@ -528,8 +541,8 @@ int Run(const std::vector<std::string>& args) {
     module.m_strFolder = folder;
     WarnAboutNames(module, codePage);
 
-    const std::string templatePath =
-        options.templatePath.empty() ? mapweld::DefaultTemplatePath() : options.templatePath;
+    std::string templatePath = options.templatePath;
+    if (templatePath.empty() && !FindTemplate(templatePath)) return kExitFailed;
     Output output;
     if (!ChooseOutput(options, module, templatePath, codePage, output)) return kExitFailed;
     return Write(module, templatePath, output, codePage);

@@ -1215,4 +1215,40 @@ TEST_F(BadInput, NamedTemporaryFileWhereAnUnnamedOneCannotBeLinked) {
         << ReadBytes(trace.string());
 }
 
+// Without /proc the program cannot find its own folder: it says so and writes nothing, rather than
+// take a template.xml from the current folder; --template still works.
+TEST_F(BadInput, ProgramFolderThatCannotBeFound) {
+#ifdef MAPWELD_SANITIZED
+    GTEST_SKIP() << "the sanitized program cannot run without /proc";
+#endif
+    if (geteuid() != 0) GTEST_SKIP() << "needs root, to hide /proc in a mount namespace";
+    const std::string unshare = Installed({"/usr/bin/unshare", "/bin/unshare"});
+    if (unshare.empty()) GTEST_SKIP() << "needs unshare";
+    Workspace work(s_inputs->path());
+    // A template of the current folder, which must not stand in for the one beside the program.
+    WriteBytes((work.path() / "template.xml").string(), kNoPlaceholders);
+    const auto before = work.Snapshot();
+    // An empty /proc in a mount namespace of the run's own.
+    const auto runWithoutProc = [&](const std::vector<std::string>& args) {
+        std::vector<std::string> all = {
+            "-m", "sh", "-c", "mount -t tmpfs none /proc && exec \"$0\" \"$@\"", Program()};
+        all.insert(all.end(), args.begin(), args.end());
+        return RunIn(work.path(), all, -1, unshare);
+    };
+    Spawned run = runWithoutProc({"-o", "out.xml", "s.imd"});
+    EXPECT_EQ(run.status, 1) << Messages(run);
+    EXPECT_EQ(run.out, "");
+    EXPECT_EQ(run.err, Failed(msg::kTemplateUnreadable) +
+                           "mapweld: template.xml: the folder of this program, where it is looked "
+                           "for, cannot be found (/proc/self/exe: No such file or directory); "
+                           "--template names the template\n");
+    EXPECT_EQ(work.Snapshot(), before);
+
+    run = runWithoutProc({"--template", SourceFile("res/template.xml"), "-o", "out.xml", "s.imd"});
+    EXPECT_EQ(run.status, 0) << Messages(run);
+    EXPECT_EQ(run.out.rfind("wrote out.xml: module \"Sample Synth\"", 0), 0u) << run.out;
+    EXPECT_NE(ReadBytes((work.path() / "out.xml").string()).find("<Map Name=\"Presets\">"),
+              std::string::npos);
+}
+
 }  // namespace
