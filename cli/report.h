@@ -81,8 +81,13 @@ struct LostLine {
 };
 
 // The lines of a file that is read by converting it (a UTF-16 or UTF-8 byte-order mark, or, with
-// `detectUtf8`, valid UTF-8 without one) whose characters `codePage` cannot all hold. Empty for a
-// file that is read as it is.
-std::vector<LostLine> LinesLostOnReading(std::string_view bytes, bool detectUtf8, int codePage);
+// `detectUtf8`, valid UTF-8 without one) whose characters `codePage` cannot all hold: the first
+// `kept` of them, and how many there are. None for a file that is read as it is. Only the lines
+// kept are copied, so a file of millions of such lines costs no more memory than a few.
+struct LostLines {
+    std::vector<LostLine> first;
+    size_t count = 0;
+};
+LostLines LinesLostOnReading(std::string_view bytes, bool detectUtf8, int codePage, size_t kept);
 
 }  // namespace cli

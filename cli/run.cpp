@@ -199,33 +199,36 @@ std::string WithReason(const std::string& path, const std::string& reason) {
     return reason.empty() ? Shown(path) : Shown(path) + ": " + Shown(reason);
 }
 
-// One imd file given on the command line, read once: its bytes are looked at for the warnings,
-// then handed to the reader that the load asks its questions.
+// What is kept of an imd file given on the command line once the load has gone past it: its
+// bytes were looked at for the warnings, then handed to the reader that the load asked its
+// questions, and went with the reader.
 struct Input {
     std::string path;
     bool readable = false;
-    std::string error;                // the system's reason when it could not be read
-    bool readAsUtf8 = false;          // valid UTF-8 without a byte-order mark, converted
-    std::vector<LostLine> lostLines;  // lines of a converted file with characters read as '?'
-    std::unique_ptr<CIniFile> reader;
+    std::string error;        // the system's reason when it could not be read
+    bool readAsUtf8 = false;  // valid UTF-8 without a byte-order mark, converted
+    bool hasImdSection = false;
+    bool named = false;  // a module name (Name in [IMD])
+    LostLines lost;      // lines of a converted file with characters read as '?'
 };
 
-std::vector<Input> ReadInputs(const std::vector<std::string>& paths) {
-    std::vector<Input> inputs;
-    for (const std::string& path : paths) {
-        Input input;
-        input.path = path;
-        std::string bytes;
-        input.readable = mapweld::ReadWholeFile(path, bytes, input.error);
-        if (!input.readable) bytes.clear();
-        input.lostLines =
-            LinesLostOnReading(bytes, !mapweld::CodePageNamed(), mapweld::AnsiCodePage());
-        // Built in place: a reader holds the whole parsed file and is not copied.
-        input.reader.reset(new CIniFile(CIniFile::FromBytes(path, std::move(bytes))));
-        input.readAsUtf8 = input.reader->Form() == mapweld::TextForm::UnmarkedUtf8;
-        inputs.push_back(std::move(input));
-    }
-    return inputs;
+// The lines with characters read as '?' that are named one by one; the rest are counted.
+constexpr size_t kLostLinesShown = 20;
+
+// Reads the imd file of `input.path` and notes what the warnings need.
+std::unique_ptr<CIniFile> ReadInput(Input& input) {
+    std::string bytes;
+    input.readable = mapweld::ReadWholeFile(input.path, bytes, input.error);
+    if (!input.readable) bytes.clear();
+    input.lost = LinesLostOnReading(bytes, !mapweld::CodePageNamed(), mapweld::AnsiCodePage(),
+                                    kLostLinesShown);
+    // Built in place: a reader holds the whole parsed file and is not copied.
+    std::unique_ptr<CIniFile> reader(
+        new CIniFile(CIniFile::FromBytes(input.path, std::move(bytes))));
+    input.readAsUtf8 = reader->Form() == mapweld::TextForm::UnmarkedUtf8;
+    input.hasImdSection = reader->HasSection("IMD");
+    input.named = !reader->GetString("IMD", "Name", "").empty();
+    return reader;
 }
 
 // "U+00E9 é" for a character of a warning; a control character only by its number.
@@ -251,25 +254,23 @@ std::string ReadAsUtf8Line(const std::string& path) {
 }
 
 void WarnAboutFile(const Input& input, bool loaded, int codePage) {
-    const CIniFile& ini = *input.reader;
-    if (!ini.HasSection("IMD")) {
+    if (!input.hasImdSection) {
         Warning(Shown(input.path) + ": no [IMD] section, so nothing is read from this file");
-    } else if (loaded && ini.GetString("IMD", "Name", "").empty()) {
+    } else if (loaded && !input.named) {
         // When no file names the module, the load failure says so.
         Warning(Shown(input.path) + ": no module name (Name in the [IMD] section)");
     }
     if (input.readAsUtf8) Error(ReadAsUtf8Line(input.path));
     // The names are kept in the code page of the load: what it lacks is lost on reading.
-    constexpr size_t kShown = 20;
-    const std::vector<LostLine>& lost = input.lostLines;
-    for (size_t i = 0; i < lost.size() && i < kShown; ++i) {
+    const std::vector<LostLine>& lost = input.lost.first;
+    for (size_t i = 0; i < lost.size(); ++i) {
         Warning(Shown(input.path) + ":" + std::to_string(lost[i].number) + ": \"" +
                 ShownName(lost[i].text, mapweld::kUtf8CodePage) + "\": code page " +
                 std::to_string(codePage) + " has no " + ShownCharacters(lost[i].characters) +
                 ", read as '?'");
     }
-    if (lost.size() > kShown) {
-        Warning(Shown(input.path) + ": " + std::to_string(lost.size() - kShown) +
+    if (input.lost.count > lost.size()) {
+        Warning(Shown(input.path) + ": " + std::to_string(input.lost.count - lost.size()) +
                 " more lines hold characters code page " + std::to_string(codePage) +
                 " has not, read as '?'");
     }
@@ -399,15 +400,23 @@ struct Loaded {
     bool loaded = false;  // some file gave a module name
 };
 
-// Reads and merges the imd files. False, said why, when input that multiplies stopped the load
-// before it ate the machine.
+// Reads and merges the imd files, one at a time: a file's text goes before the next is read, and
+// once the module passes the size limit no more is read, so memory follows the limit and the
+// largest file, not the number of files. False, said why, when input that multiplies stopped the
+// load before it ate the machine.
 bool Load(const std::vector<std::string>& paths, Loaded& load) {
     WarnAboutRepeatedFiles(paths);
-    load.inputs = ReadInputs(paths);
-    std::vector<const CIniFile*> files;
-    for (const Input& input : load.inputs) files.push_back(input.reader.get());
+    load.inputs.resize(paths.size());
+    for (size_t i = 0; i < paths.size(); ++i) load.inputs[i].path = paths[i];
+    std::unique_ptr<CIniFile> current;
+    const auto open = [&](size_t i) -> const CIniFile& {
+        current.reset();
+        current = ReadInput(load.inputs[i]);
+        return *current;
+    };
     std::string tooLarge;
-    load.loaded = LoadImdFiles(files, load.module, &load.log, &tooLarge);
+    load.loaded = LoadImdFiles(paths.size(), open, load.module, &load.log, &tooLarge);
+    current.reset();
     if (tooLarge.empty()) return true;
     Error(msg::kTooLarge);
     Error(Shown(tooLarge));

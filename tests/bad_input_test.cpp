@@ -8,6 +8,7 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include <cerrno>
 #include <chrono>
 #include <cstring>
 #include <cstdlib>
@@ -132,6 +133,15 @@ std::string RandomBytes(size_t size) {
     return bytes;
 }
 
+// The files as large as a read takes (64 MiB), many of them.
+constexpr int kLargeInputs = 20;
+std::string LargeInput(int i) { return "large-" + std::to_string(i) + ".imd"; }
+std::vector<std::string> LargeInputs() {
+    std::vector<std::string> args;
+    for (int i = 1; i <= kLargeInputs; ++i) args.push_back("in/" + LargeInput(i));
+    return args;
+}
+
 // Inputs that multiply.
 using testutil::ListedMap;
 using testutil::SharedKit;
@@ -171,6 +181,8 @@ struct Row {
     uintmax_t unsizedInput = 0;  // bytes read from inputs that have no size (/dev/zero)
     // When set, the peak memory may pass 2 x (input + output) by at most this many MB.
     double memoryAboveMb = 0;
+    // When set, the peak memory stays under this many MB, whatever the inputs add up to.
+    double peakMb = 0;
 };
 
 // The program ends by itself within the time limit, without a sanitizer report, with the
@@ -261,6 +273,16 @@ class BadInput : public ::testing::Test {
         put("escapes.imd",
             "[IMD]\r\nName=A\x1B[2J\x1B]0;title\x07Z\r\n1=Map\r\n[Map]\r\nName=M\r\n"
             "1=N,0,0,0,P\r\n");
+        // Files as large as a read takes: a module name, then one long line. The byte that is no
+        // UTF-8 comes early, so the file is read as it is after a short look. One file on disk
+        // under many names.
+        std::string large = "[IMD]\r\nName=Large\r\n;\xFF\r\n";
+        large.resize(mapweld::kMaxReadBytes, ' ');
+        put(LargeInput(1), large);
+        for (int i = 2; i <= kLargeInputs; ++i)
+            fs::create_hard_link(s_inputs->File(LargeInput(1)), s_inputs->File(LargeInput(i)));
+        // A pipe that nobody writes: a program that opens it waits for ever.
+        ASSERT_EQ(mkfifo(s_inputs->File("pipe.imd").c_str(), 0644), 0) << std::strerror(errno);
     }
     static void TearDownTestSuite() {
         delete s_inputs;
@@ -377,6 +399,11 @@ void BadInput::RunTable(const std::vector<Row>& rows) {
                 2.0 * static_cast<double>(work.InputBytes(row.args) + outputBytes) / 1024 +
                 row.memoryAboveMb * 1024;
             EXPECT_LE(static_cast<double>(ran.peakKb), boundKb) << "peak " << ran.peakKb << " KB";
+        }
+        if (row.peakMb > 0) {
+            EXPECT_GT(ran.peakKb, 0) << "the system told no peak memory";
+            EXPECT_LE(static_cast<double>(ran.peakKb), row.peakMb * 1024)
+                << "peak " << ran.peakKb << " KB";
         }
 #endif
         std::printf("  %-45s %6.2f s %8ld KB\n", row.what, ran.seconds, ran.peakKb);
@@ -541,6 +568,32 @@ TEST_F(BadInput, InputsThatMultiply) {
              " D entries, and each writes its key names again"}};
     kit.memoryAboveMb = 16;
     RunTable({listed, fits, kit});
+}
+
+// Many inputs as large as a read takes: they are read one at a time, each let go before the next,
+// so memory follows the largest of them, not their number; and once the module passes the size
+// limit, no input after it is even opened.
+TEST_F(BadInput, ManyLargeInputs) {
+    std::vector<std::string> args = {"-o", "out.xml", "s.imd"};
+    for (const std::string& large : LargeInputs()) args.push_back(large);
+    Row many{"20 inputs of 64 MiB", args, 0, {}, "out.xml", {"<Map Name=\"Presets\">"}};
+    // One input's text and its parsed form at a time, and room for the program; the 20 inputs
+    // held together would take more than 1.3 GB.
+    many.peakMb = 2.0 * static_cast<double>(mapweld::kMaxReadBytes >> 20) + 32;
+#ifndef MAPWELD_SANITIZED
+    // Held together, they run out of this address space at once instead of taking the machine's
+    // memory.
+    many.limits.memoryLimit = 1l << 30;
+#endif
+    args = {"-o", "out.xml", "in/listed-10000.imd", "in/pipe.imd"};
+    for (const std::string& large : LargeInputs()) args.push_back(large);
+    Row stopped{"past the limit, then a pipe nobody writes and 20 inputs of 64 MiB",
+                args,
+                1,
+                {Failed(msg::kTooLarge), "lists section [Map] 10000 times"}};
+    // The multiplying input alone; any of the large ones read would pass it.
+    stopped.peakMb = 48;
+    RunTable({many, stopped});
 }
 
 TEST_F(BadInput, Templates) {

@@ -55,4 +55,21 @@ TEST(LoadObserver, ChangesNothingInTheLoad) {
     }
 }
 
+// A converted file of many lines with characters the code page lacks: the first few are kept with
+// their text and number, the rest only counted.
+TEST(LinesLostOnReading, KeepsTheFirstLinesAndCountsTheRest) {
+    std::string text = "\xEF\xBB\xBF";  // a UTF-8 byte-order mark
+    for (int i = 1; i <= 25; ++i)
+        text += "N" + std::to_string(i) + "=\xC3\xA9\xC3\xA9\r\nplain\r\n";
+    const cli::LostLines lost = cli::LinesLostOnReading(text, true, 932, 20);
+    EXPECT_EQ(lost.count, 25u);
+    ASSERT_EQ(lost.first.size(), 20u);
+    EXPECT_EQ(lost.first[0].number, 1u);
+    EXPECT_EQ(lost.first[0].text, "N1=\xC3\xA9\xC3\xA9");
+    EXPECT_EQ(lost.first[0].characters, U"\u00E9");
+    EXPECT_EQ(lost.first[19].number, 39u);
+    EXPECT_EQ(cli::LinesLostOnReading(text, true, 932, 0).count, 25u);
+    EXPECT_EQ(cli::LinesLostOnReading(text, true, 65001, 20).count, 0u);
+}
+
 }  // namespace
