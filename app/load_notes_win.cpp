@@ -114,7 +114,11 @@ void CLoadNotes::CheckLostOnReading(const std::wstring& path, const CIniFile& fi
     std::string reason;
     if (!mapweld::ReadWholeFile(file.Path(), bytes, reason)) return;
     const int codePage = mapweld::AnsiCodePage();
-    for (const LostLine& line : LinesLostOnReading(bytes, true, codePage)) {
+    // The first lines are named one by one, the rest counted, so that a file of millions of
+    // such lines costs no more than a few.
+    constexpr size_t kLinesShown = 20;
+    const LostLines lost = LinesLostOnReading(bytes, true, codePage, kLinesShown);
+    for (const LostLine& line : lost.first) {
         m_lostOnReading.push_back(
             path + L": " + std::to_wstring(line.number) + W(msg::why::kLineNumberAfter) +
             L"\u300C" + mapweld::Utf8ToWide(ShownName(line.text, mapweld::kUtf8CodePage)) +
@@ -122,6 +126,10 @@ void CLoadNotes::CheckLostOnReading(const std::wstring& path, const CIniFile& fi
             W(msg::why::kLostOnReadingMiddle) + ShownCharacters(line.characters) +
             W(msg::why::kLostOnReadingAfter));
     }
+    if (lost.count > lost.first.size())
+        m_lostOnReading.push_back(path + L": " + W(msg::why::kMoreBefore) +
+                                  std::to_wstring(lost.count - lost.first.size()) +
+                                  W(msg::why::kMoreAfter));
 }
 
 // The places of FaultyNames, in the order of NamePlace.

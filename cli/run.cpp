@@ -39,27 +39,10 @@ void Error(const std::string& utf8) { WriteError("mapweld: " + utf8 + "\n"); }
 void Warning(const std::string& utf8) { Error("warning: " + utf8); }
 
 // A path or system text, shown in the terminal's encoding, with control characters (C0, DEL and
-// C1) written as \xNN so that a file name cannot act on the terminal or forge a line.
+// C1) written as \xNN so that a file name cannot act on the terminal or forge a line. Names of
+// the module are shown alike (ShownName).
 std::string Shown(const std::string& systemText) {
-    const std::string utf8 = SystemToUtf8(systemText);
-    std::string shown;
-    shown.reserve(utf8.size());
-    for (size_t i = 0; i < utf8.size(); ++i) {
-        const auto byte = static_cast<unsigned char>(utf8[i]);
-        const bool c1 = byte == 0xC2 && i + 1 < utf8.size() &&
-                        static_cast<unsigned char>(utf8[i + 1]) >= 0x80 &&
-                        static_cast<unsigned char>(utf8[i + 1]) <= 0x9F;
-        if (byte < 0x20 || byte == 0x7F || c1) {
-            const unsigned code = c1 ? static_cast<unsigned char>(utf8[++i]) : byte;
-            const char digits[] = "0123456789ABCDEF";
-            shown += "\\x";
-            shown += digits[code >> 4];
-            shown += digits[code & 15];
-        } else {
-            shown += utf8[i];
-        }
-    }
-    return shown;
+    return EscapeControls(SystemToUtf8(systemText));
 }
 
 // The longest file name the system takes: 255 bytes on POSIX systems, 255 UTF-16 units on
@@ -160,15 +143,15 @@ std::string ArgumentToAnsi(const std::string& arg, const char* option, int codeP
     const std::string utf8 = SystemToUtf8(arg);
     std::string ansi = mapweld::UnicodeToAnsi(utf8, mapweld::UnicodeForm::Utf8, codePage);
     if (mapweld::AnsiToUtf8(ansi, codePage) != utf8) {
-        Warning(std::string(option) + " \"" + utf8 + "\": code page " + std::to_string(codePage) +
-                " cannot hold every character; written as \"" +
-                mapweld::AnsiToUtf8(ansi, codePage) + "\"");
+        Warning(std::string(option) + " \"" + EscapeControls(utf8) + "\": code page " +
+                std::to_string(codePage) + " cannot hold every character; written as \"" +
+                ShownName(ansi, codePage) + "\"");
     }
     return ansi;
 }
 
 std::string DescribeModule(const CModuleDef& module, int codePage) {
-    return "module \"" + mapweld::AnsiToUtf8(module.m_strName, codePage) + "\", " +
+    return "module \"" + ShownName(module.m_strName, codePage) + "\", " +
            DescribeMaps(module.m_instMaps, "instrument map", "instrument maps") + ", " +
            DescribeMaps(module.m_drumMaps, "drum set map", "drum set maps");
 }
@@ -190,33 +173,36 @@ std::string WithReason(const std::string& path, const std::string& reason) {
     return reason.empty() ? Shown(path) : Shown(path) + ": " + Shown(reason);
 }
 
-// One imd file given on the command line, read once: its bytes are looked at for the warnings,
-// then handed to the reader that the load asks its questions.
+// What is kept of an imd file given on the command line once the load has gone past it: its
+// bytes were looked at for the warnings, then handed to the reader that the load asked its
+// questions, and went with the reader.
 struct Input {
     std::string path;
     bool readable = false;
-    std::string error;                // the system's reason when it could not be read
-    bool readAsUtf8 = false;          // valid UTF-8 without a byte-order mark, converted
-    std::vector<LostLine> lostLines;  // lines of a converted file with characters read as '?'
-    std::unique_ptr<CIniFile> reader;
+    std::string error;        // the system's reason when it could not be read
+    bool readAsUtf8 = false;  // valid UTF-8 without a byte-order mark, converted
+    bool hasImdSection = false;
+    bool named = false;  // a module name (Name in [IMD])
+    LostLines lost;      // lines of a converted file with characters read as '?'
 };
 
-std::vector<Input> ReadInputs(const std::vector<std::string>& paths) {
-    std::vector<Input> inputs;
-    for (const std::string& path : paths) {
-        Input input;
-        input.path = path;
-        std::string bytes;
-        input.readable = mapweld::ReadWholeFile(path, bytes, input.error);
-        if (!input.readable) bytes.clear();
-        input.lostLines =
-            LinesLostOnReading(bytes, !mapweld::CodePageNamed(), mapweld::AnsiCodePage());
-        // Built in place: a reader holds the whole parsed file and is not copied.
-        input.reader.reset(new CIniFile(CIniFile::FromBytes(path, std::move(bytes))));
-        input.readAsUtf8 = input.reader->Form() == mapweld::TextForm::UnmarkedUtf8;
-        inputs.push_back(std::move(input));
-    }
-    return inputs;
+// The lines with characters read as '?' that are named one by one; the rest are counted.
+constexpr size_t kLostLinesShown = 20;
+
+// Reads the imd file of `input.path` and notes what the warnings need.
+std::unique_ptr<CIniFile> ReadInput(Input& input) {
+    std::string bytes;
+    input.readable = mapweld::ReadWholeFile(input.path, bytes, input.error);
+    if (!input.readable) bytes.clear();
+    input.lost = LinesLostOnReading(bytes, !mapweld::CodePageNamed(), mapweld::AnsiCodePage(),
+                                    kLostLinesShown);
+    // Built in place: a reader holds the whole parsed file and is not copied.
+    std::unique_ptr<CIniFile> reader(
+        new CIniFile(CIniFile::FromBytes(input.path, std::move(bytes))));
+    input.readAsUtf8 = reader->Form() == mapweld::TextForm::UnmarkedUtf8;
+    input.hasImdSection = reader->HasSection("IMD");
+    input.named = !reader->GetString("IMD", "Name", "").empty();
+    return reader;
 }
 
 // "U+00E9 é" for a character of a warning; a control character only by its number.
@@ -242,25 +228,23 @@ std::string ReadAsUtf8Line(const std::string& path) {
 }
 
 void WarnAboutFile(const Input& input, bool loaded, int codePage) {
-    const CIniFile& ini = *input.reader;
-    if (!ini.HasSection("IMD")) {
+    if (!input.hasImdSection) {
         Warning(Shown(input.path) + ": no [IMD] section, so nothing is read from this file");
-    } else if (loaded && ini.GetString("IMD", "Name", "").empty()) {
+    } else if (loaded && !input.named) {
         // When no file names the module, the load failure says so.
         Warning(Shown(input.path) + ": no module name (Name in the [IMD] section)");
     }
     if (input.readAsUtf8) Error(ReadAsUtf8Line(input.path));
     // The names are kept in the code page of the load: what it lacks is lost on reading.
-    constexpr size_t kShown = 20;
-    const std::vector<LostLine>& lost = input.lostLines;
-    for (size_t i = 0; i < lost.size() && i < kShown; ++i) {
+    const std::vector<LostLine>& lost = input.lost.first;
+    for (size_t i = 0; i < lost.size(); ++i) {
         Warning(Shown(input.path) + ":" + std::to_string(lost[i].number) + ": \"" +
                 ShownName(lost[i].text, mapweld::kUtf8CodePage) + "\": code page " +
                 std::to_string(codePage) + " has no " + ShownCharacters(lost[i].characters) +
                 ", read as '?'");
     }
-    if (lost.size() > kShown) {
-        Warning(Shown(input.path) + ": " + std::to_string(lost.size() - kShown) +
+    if (input.lost.count > lost.size()) {
+        Warning(Shown(input.path) + ": " + std::to_string(input.lost.count - lost.size()) +
                 " more lines hold characters code page " + std::to_string(codePage) +
                 " has not, read as '?'");
     }
@@ -401,15 +385,23 @@ struct Loaded {
     bool loaded = false;  // some file gave a module name
 };
 
-// Reads and merges the imd files. False, said why, when input that multiplies stopped the load
-// before it ate the machine.
+// Reads and merges the imd files, one at a time: a file's text goes before the next is read, and
+// once the module passes the size limit no more is read, so memory follows the limit and the
+// largest file, not the number of files. False, said why, when input that multiplies stopped the
+// load before it ate the machine.
 bool Load(const std::vector<std::string>& paths, Loaded& load) {
     WarnAboutRepeatedFiles(paths);
-    load.inputs = ReadInputs(paths);
-    std::vector<const CIniFile*> files;
-    for (const Input& input : load.inputs) files.push_back(input.reader.get());
+    load.inputs.resize(paths.size());
+    for (size_t i = 0; i < paths.size(); ++i) load.inputs[i].path = paths[i];
+    std::unique_ptr<CIniFile> current;
+    const auto open = [&](size_t i) -> const CIniFile& {
+        current.reset();
+        current = ReadInput(load.inputs[i]);
+        return *current;
+    };
     std::string tooLarge;
-    load.loaded = LoadImdFiles(files, load.module, &load.log, &tooLarge);
+    load.loaded = LoadImdFiles(paths.size(), open, load.module, &load.log, &tooLarge);
+    current.reset();
     if (tooLarge.empty()) return true;
     Error(msg::kTooLarge);
     Error(Shown(tooLarge));
@@ -435,25 +427,24 @@ void Explain(const Loaded& load, int codePage, bool toError) {
 }
 
 // Tells what the load could not use and warns of, then the --explain list if asked. False,
-// said why, when no file gave a module.
+// said why, when no file gave a module or a file could not be read: the user named it, and a
+// module without its maps is not the one asked for. (The wizard goes on without such a file.)
 bool Report(const Options& options, const Loaded& load, int codePage) {
-    if (!load.loaded) Error(msg::kLoadFailed);
     bool anyUnreadable = false;
+    for (const Input& input : load.inputs) anyUnreadable = anyUnreadable || !input.readable;
+    if (!load.loaded || anyUnreadable) Error(msg::kLoadFailed);
     for (const Input& input : load.inputs) {
         if (input.readable) {
             WarnAboutFile(input, load.loaded, codePage);
-            continue;
+        } else {
+            Error(WithReason(input.path, input.error));
         }
-        anyUnreadable = true;
-        // A file that cannot be read contributes nothing, as in the wizard; the conversion goes
-        // on without it, but the user hears of it.
-        Error((load.loaded ? "warning: skipped " : "") + WithReason(input.path, input.error));
     }
     for (const Reported& entry : load.log.Unsendable()) {
         Warning(UnsendableWarning(entry, Shown(entry.file), codePage));
     }
     if (options.explain) Explain(load, codePage, ToStandardOutput(options));
-    if (load.loaded) return true;
+    if (load.loaded && !anyUnreadable) return true;
     if (!anyUnreadable) Error("no file gives a module name (Name in the [IMD] section)");
     return false;
 }
@@ -478,6 +469,19 @@ void WarnAboutNames(const CModuleDef& module, int codePage) {
     for (const std::string& warning : NameWarnings(module, codePage)) Warning(warning);
     WarnAboutPlaceholders("module name", module.m_strName, ModuleNameAsFilled(module), codePage);
     WarnAboutPlaceholders("folder", module.m_strFolder, module.m_strFolder, codePage);
+}
+
+// The template beside the program (or where an installed program keeps it). False, said why,
+// when the program's own folder cannot be found: a template.xml of the current folder is not
+// taken in its place.
+bool FindTemplate(std::string& path) {
+    std::string reason;
+    if (mapweld::FindDefaultTemplatePath(path, reason)) return true;
+    Error(msg::kTemplateUnreadable);
+    Error(std::string(mapweld::kTemplateFileName) +
+          ": the folder of this program, where it is looked for, cannot be found (" +
+          Shown(reason) + "); --template names the template");
+    return false;
 }
 
 // Where the module goes.
@@ -548,8 +552,8 @@ int Run(const std::vector<std::string>& args) {
     module.m_strFolder = folder;
     WarnAboutNames(module, codePage);
 
-    const std::string templatePath =
-        options.templatePath.empty() ? mapweld::DefaultTemplatePath() : options.templatePath;
+    std::string templatePath = options.templatePath;
+    if (templatePath.empty() && !FindTemplate(templatePath)) return kExitFailed;
     Output output;
     if (!ChooseOutput(options, module, templatePath, codePage, output)) return kExitFailed;
     return Write(module, templatePath, output, codePage);

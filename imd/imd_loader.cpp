@@ -363,17 +363,15 @@ void SplitString(std::vector<std::string>& out, std::string text, const char* de
 
 namespace {
 
-// Loads the files in order into a new module; `open(file)` gives the CIniFile of one of them.
-template <class Files, class Open>
-bool LoadEach(const Files& files, Open open, std::unique_ptr<CModuleDef>& module,
-              CLoadObserver* observer, std::string* tooLarge, uint64_t limit) {
+// Loads `count` files in order into a new module; `open(i)` gives the CIniFile of file i, and
+// the files after a stop are never opened.
+template <class Open>
+bool LoadEach(size_t count, Open open, std::unique_ptr<CModuleDef>& module, CLoadObserver* observer,
+              std::string* tooLarge, uint64_t limit) {
     module.reset();
     module = std::make_unique<CModuleDef>();
     CImdLoader loader(*module, observer, limit);
-    for (const auto& file : files) {
-        loader.ReadFile(open(file));
-        if (loader.Stopped()) break;
-    }
+    for (size_t i = 0; i < count && !loader.Stopped(); ++i) loader.ReadFile(open(i));
     if (loader.Stopped() && tooLarge) *tooLarge = loader.StopCause();
     return !loader.Stopped() && !module->m_strName.empty();
 }
@@ -383,7 +381,7 @@ bool LoadEach(const Files& files, Open open, std::unique_ptr<CModuleDef>& module
 bool LoadImdFiles(const std::vector<const CIniFile*>& files, std::unique_ptr<CModuleDef>& module,
                   CLoadObserver* observer, std::string* tooLarge, uint64_t limit) {
     return LoadEach(
-        files, [](const CIniFile* ini) -> const CIniFile& { return *ini; }, module, observer,
+        files.size(), [&files](size_t i) -> const CIniFile& { return *files[i]; }, module, observer,
         tooLarge, limit);
 }
 
@@ -391,6 +389,12 @@ bool LoadImdFiles(const std::vector<std::string>& paths, std::unique_ptr<CModule
                   CLoadObserver* observer, std::string* tooLarge, uint64_t limit) {
     // One file in memory at a time: each is read as the loader comes to it.
     return LoadEach(
-        paths, [](const std::string& path) { return CIniFile(path); }, module, observer, tooLarge,
+        paths.size(), [&paths](size_t i) { return CIniFile(paths[i]); }, module, observer, tooLarge,
         limit);
+}
+
+bool LoadImdFiles(size_t count, const std::function<const CIniFile&(size_t)>& open,
+                  std::unique_ptr<CModuleDef>& module, CLoadObserver* observer,
+                  std::string* tooLarge, uint64_t limit) {
+    return LoadEach(count, open, module, observer, tooLarge, limit);
 }

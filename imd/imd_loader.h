@@ -1,7 +1,9 @@
 // The imd loader: a list of imd files into one new module record.
 #pragma once
 
+#include <cstddef>
 #include <cstdint>
+#include <functional>
 #include <memory>
 #include <string>
 #include <vector>
@@ -29,6 +31,13 @@ bool LoadImdFiles(const std::vector<std::string>& paths, std::unique_ptr<CModule
 bool LoadImdFiles(const std::vector<const CIniFile*>& files, std::unique_ptr<CModuleDef>& module,
                   CLoadObserver* observer = nullptr, std::string* tooLarge = nullptr,
                   uint64_t limit = kMaxModuleBytes);
+
+// The same over files opened as the load comes to them, so that one file's text at a time is in
+// memory: `open(i)` gives the reader of file i of `count`, in order, and the load uses it only
+// until it asks for the next. A load that stops asks for no more files.
+bool LoadImdFiles(size_t count, const std::function<const CIniFile&(size_t)>& open,
+                  std::unique_ptr<CModuleDef>& module, CLoadObserver* observer = nullptr,
+                  std::string* tooLarge = nullptr, uint64_t limit = kMaxModuleBytes);
 
 // Appends the pieces of `text` between occurrences of `delimiter` to `out`: k delimiters give
 // k + 1 pieces, empty ones included. A match never starts inside a double-byte character.

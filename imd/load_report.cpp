@@ -47,21 +47,29 @@ bool CEntriesSeen::FirstTime(const LoadEntry& entry) {
         .second;
 }
 
-std::string ShownName(std::string_view ansi, int codePage) {
-    const std::string utf8 = mapweld::AnsiToUtf8(ansi, codePage);
+std::string EscapeControls(std::string_view utf8) {
     std::string shown;
     shown.reserve(utf8.size());
-    for (char c : utf8) {
-        const auto byte = static_cast<unsigned char>(c);
-        if (byte < 0x20 || byte == 0x7F) {
+    for (size_t i = 0; i < utf8.size(); ++i) {
+        const auto byte = static_cast<unsigned char>(utf8[i]);
+        // A C1 control, U+0080 to U+009F, is C2 80 to C2 9F.
+        const bool c1 = byte == 0xC2 && i + 1 < utf8.size() &&
+                        static_cast<unsigned char>(utf8[i + 1]) >= 0x80 &&
+                        static_cast<unsigned char>(utf8[i + 1]) <= 0x9F;
+        if (byte < 0x20 || byte == 0x7F || c1) {
+            const unsigned code = c1 ? static_cast<unsigned char>(utf8[++i]) : byte;
             char escaped[8];
-            std::snprintf(escaped, sizeof escaped, "\\x%02X", byte);
+            std::snprintf(escaped, sizeof escaped, "\\x%02X", code);
             shown += escaped;
         } else {
-            shown += c;
+            shown += utf8[i];
         }
     }
     return shown;
+}
+
+std::string ShownName(std::string_view ansi, int codePage) {
+    return EscapeControls(mapweld::AnsiToUtf8(ansi, codePage));
 }
 
 std::vector<FaultyName> FaultyNames(const CModuleDef& module, int codePage) {
@@ -95,37 +103,43 @@ std::vector<FaultyName> FaultyNames(const CModuleDef& module, int codePage) {
     return faulty;
 }
 
-std::vector<LostLine> LinesLostOnReading(std::string_view bytes, bool detectUtf8, int codePage) {
-    std::vector<LostLine> lines;
-    std::string utf8;
-    if (const auto mark = mapweld::FindByteOrderMark(bytes))
-        utf8 = mark->form == mapweld::UnicodeForm::Utf8
-                   ? std::string(bytes.substr(mark->length))
-                   : mapweld::UnicodeToAnsi(bytes.substr(mark->length), mark->form,
-                                            mapweld::kUtf8CodePage);
-    else if (detectUtf8 && mapweld::IsUnmarkedUtf8(bytes))
+LostLines LinesLostOnReading(std::string_view bytes, bool detectUtf8, int codePage, size_t kept) {
+    LostLines lines;
+    // Only UTF-16 is converted: UTF-8 is looked at where it lies.
+    std::string converted;
+    std::string_view utf8;
+    if (const auto mark = mapweld::FindByteOrderMark(bytes)) {
+        if (mark->form == mapweld::UnicodeForm::Utf8) {
+            utf8 = bytes.substr(mark->length);
+        } else {
+            converted = mapweld::UnicodeToAnsi(bytes.substr(mark->length), mark->form,
+                                               mapweld::kUtf8CodePage);
+            utf8 = converted;
+        }
+    } else if (detectUtf8 && mapweld::IsUnmarkedUtf8(bytes)) {
         utf8 = bytes;
-    else
+    } else {
         return lines;
+    }
     if (codePage == mapweld::kUtf8CodePage) return lines;
     // A line ends at LF, CR LF or a lone CR.
     size_t number = 1;
     for (size_t pos = 0; pos < utf8.size();) {
         size_t end = utf8.find_first_of("\r\n", pos);
         if (end == std::string::npos) end = utf8.size();
-        const std::string_view line = std::string_view(utf8).substr(pos, end - pos);
+        const std::string_view line = utf8.substr(pos, end - pos);
         std::u32string lost;
         for (char c : line) {
             if (static_cast<unsigned char>(c) < 0x80) continue;
             mapweld::Utf8ToCodePage(line, codePage, &lost);
             break;
         }
-        if (!lost.empty()) {
+        if (!lost.empty() && lines.count++ < kept) {
             std::u32string once;
             for (char32_t c : lost) {
                 if (once.find(c) == std::u32string::npos) once += c;
             }
-            lines.push_back({number, std::string(line), once});
+            lines.first.push_back({number, std::string(line), once});
         }
         pos = end + (end + 1 < utf8.size() && utf8[end] == '\r' && utf8[end + 1] == '\n' ? 2 : 1);
         ++number;

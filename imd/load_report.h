@@ -69,8 +69,12 @@ class CEntriesSeen {
     std::set<std::tuple<std::string, std::string, std::string, LoadReason>> m_seen;
 };
 
+// UTF-8 text with its control characters (C0, DEL and C1) written as \xNN, so that it cannot act
+// on a terminal or forge a line.
+std::string EscapeControls(std::string_view utf8);
+
 // A name of the module's code page as a person reads it, on a terminal or in a list: converted to
-// UTF-8, with control characters written as \xNN so that they cannot act on the terminal.
+// UTF-8, with control characters escaped as EscapeControls does.
 std::string ShownName(std::string_view ansi, int codePage);
 
 // Where a name of the module stands.
@@ -100,6 +104,11 @@ struct LostLine {
 };
 
 // The lines of a file that is read by converting it (a UTF-16 or UTF-8 byte-order mark, or, with
-// `detectUtf8`, valid UTF-8 without one) whose characters `codePage` cannot all hold. Empty for a
-// file that is read as it is.
-std::vector<LostLine> LinesLostOnReading(std::string_view bytes, bool detectUtf8, int codePage);
+// `detectUtf8`, valid UTF-8 without one) whose characters `codePage` cannot all hold: the first
+// `kept` of them, and how many there are. None for a file that is read as it is. Only the lines
+// kept are copied, so a file of millions of such lines costs no more memory than a few.
+struct LostLines {
+    std::vector<LostLine> first;
+    size_t count = 0;
+};
+LostLines LinesLostOnReading(std::string_view bytes, bool detectUtf8, int codePage, size_t kept);

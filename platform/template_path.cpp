@@ -7,9 +7,11 @@
 
 namespace mapweld {
 
-std::string DefaultTemplatePath() {
-    const std::string folder = ExecutableFolder();
+bool FindDefaultTemplatePath(std::string& path, std::string& reason) {
+    std::string folder;
+    if (!FindExecutableFolder(folder, reason)) return false;
     const std::string beside = JoinPath(folder, kTemplateFileName);
+    path = beside;  // also where a missing template is reported
 #ifdef MAPWELD_DATA_FROM_BIN
     // An installed program keeps its template in the installation's data folder, found from the
     // program's own folder (bin/../share/mapweld); a template beside the program still wins.
@@ -17,10 +19,15 @@ std::string DefaultTemplatePath() {
     if (!std::filesystem::exists(beside, ec)) {
         const std::string installed =
             JoinPath(JoinPath(folder, MAPWELD_DATA_FROM_BIN), kTemplateFileName);
-        if (std::filesystem::exists(installed, ec)) return installed;
+        if (std::filesystem::exists(installed, ec)) path = installed;
     }
 #endif
-    return beside;  // also where a missing template is reported
+    return true;
+}
+
+std::string DefaultTemplatePath() {
+    std::string path, reason;
+    return FindDefaultTemplatePath(path, reason) ? path : JoinPath(".", kTemplateFileName);
 }
 
 }  // namespace mapweld

@@ -12,6 +12,7 @@
 #include <unistd.h>
 
 #include <atomic>
+#include <cerrno>
 #include <chrono>
 #include <cstring>
 #include <cstdlib>
@@ -139,6 +140,15 @@ std::string RandomBytes(size_t size) {
     return bytes;
 }
 
+// The files as large as a read takes (64 MiB), many of them.
+constexpr int kLargeInputs = 20;
+std::string LargeInput(int i) { return "large-" + std::to_string(i) + ".imd"; }
+std::vector<std::string> LargeInputs() {
+    std::vector<std::string> args;
+    for (int i = 1; i <= kLargeInputs; ++i) args.push_back("in/" + LargeInput(i));
+    return args;
+}
+
 // Inputs that multiply.
 using testutil::ListedMap;
 using testutil::SharedKit;
@@ -189,6 +199,8 @@ struct Row {
     uintmax_t unsizedInput = 0;  // bytes read from inputs that have no size (/dev/zero)
     // When set, the peak memory may pass 2 x (input + output) by at most this many MB.
     double memoryAboveMb = 0;
+    // When set, the peak memory stays under this many MB, whatever the inputs add up to.
+    double peakMb = 0;
 };
 
 // The program ends by itself within the time limit, without a sanitizer report, with the
@@ -208,8 +220,12 @@ void CheckRun(const Row& row, const Spawned& ran) {
     } else {
         EXPECT_EQ(ran.out, "");
     }
-    // Names and paths reach the terminal with their control characters escaped.
+    // Names and paths reach the terminal with their control characters escaped, also in the
+    // report of a written file on standard output.
     EXPECT_EQ(ran.err.find('\x1B'), std::string::npos) << ran.err.substr(0, 2000);
+    if (row.out.rfind("wrote ", 0) == 0) {
+        EXPECT_EQ(ran.out.find('\x1B'), std::string::npos) << ran.out;
+    }
     size_t from = 0;
     for (const std::string& part : row.errorParts) {
         const size_t at = ran.err.find(part, from);
@@ -271,6 +287,20 @@ class BadInput : public ::testing::Test {
         // 100 GiB that take no room on disk.
         put("sparse.imd", "");
         fs::resize_file(s_inputs->File("sparse.imd"), uintmax_t(100) << 30);
+        // Terminal escapes in the module name: clear the screen, set the window title.
+        put("escapes.imd",
+            "[IMD]\r\nName=A\x1B[2J\x1B]0;title\x07Z\r\n1=Map\r\n[Map]\r\nName=M\r\n"
+            "1=N,0,0,0,P\r\n");
+        // Files as large as a read takes: a module name, then one long line. The byte that is no
+        // UTF-8 comes early, so the file is read as it is after a short look. One file on disk
+        // under many names.
+        std::string large = "[IMD]\r\nName=Large\r\n;\xFF\r\n";
+        large.resize(mapweld::kMaxReadBytes, ' ');
+        put(LargeInput(1), large);
+        for (int i = 2; i <= kLargeInputs; ++i)
+            fs::create_hard_link(s_inputs->File(LargeInput(1)), s_inputs->File(LargeInput(i)));
+        // A pipe that nobody writes: a program that opens it waits for ever.
+        ASSERT_EQ(mkfifo(s_inputs->File("pipe.imd").c_str(), 0644), 0) << std::strerror(errno);
     }
     static void TearDownTestSuite() {
         delete s_inputs;
@@ -390,6 +420,11 @@ void BadInput::RunTable(const std::vector<Row>& rows) {
                 row.memoryAboveMb * 1024;
             EXPECT_LE(static_cast<double>(ran.peakKb), boundKb) << "peak " << ran.peakKb << " KB";
         }
+        if (row.peakMb > 0) {
+            EXPECT_GT(ran.peakKb, 0) << "the system told no peak memory";
+            EXPECT_LE(static_cast<double>(ran.peakKb), row.peakMb * 1024)
+                << "peak " << ran.peakKb << " KB";
+        }
 #endif
         std::printf("  %-45s %6.2f s %8ld KB\n", row.what, ran.seconds, ran.peakKb);
     }
@@ -421,6 +456,17 @@ TEST_F(BadInput, ImdFiles) {
          {"-o", "out.xml", "sub"},
          1,
          {Failed(msg::kLoadFailed), "mapweld: sub: Is a directory"}},
+        // A file that cannot be read among good ones: the module would lack its maps, so nothing
+        // is written; every such file is named.
+        {"a missing file after a good one",
+         {"-o", "out.xml", "s.imd", "missing.imd"},
+         1,
+         {Failed(msg::kLoadFailed), "mapweld: missing.imd: No such file or directory\n"}},
+        {"a folder and a file over the size limit between good ones",
+         {"-o", "out.xml", "s.imd", "sub", "in/sample.imd", "in/sparse.imd", "s.imd"},
+         1,
+         {Failed(msg::kLoadFailed), "mapweld: sub: Is a directory\n",
+          "mapweld: in/sparse.imd: " + kTooLarge + "\n"}},
         {"empty file", {"-o", "out.xml", "in/empty.imd"}, 1, {Failed(msg::kLoadFailed), noName}},
         {"1 MB of random bytes",
          {"-o", "out.xml", "in/random.imd"},
@@ -484,6 +530,19 @@ TEST_F(BadInput, ImdFiles) {
          {},
          "out.xml",
          {"<ModuleData Name=\"Many\""}},
+        // Terminal escapes in the module name are shown escaped, in the warning and in the report
+        // of the written file on standard output (CheckRun looks for ESC in both).
+        {"a module name holding terminal escapes",
+         {"-o", "out.xml", "in/escapes.imd"},
+         0,
+         {"mapweld: warning: module name \"A\\x1B[2J\\x1B]0;title\\x07Z\" holds a control "
+          "character"},
+         "out.xml",
+         {"<Map Name=\"M\">"},
+         false,
+         {},
+         {},
+         "wrote out.xml: module \"A\\x1B[2J\\x1B]0;title\\x07Z\", 1 instrument map"},
         // Bytes that are not text: read as the platform reads them, names kept byte for byte.
         {"NUL bytes end names and values",
          {"-o", "out.xml", "in/nul.imd"},
@@ -553,6 +612,32 @@ TEST_F(BadInput, InputsThatMultiply) {
              " D entries, and each writes its key names again"}};
     kit.memoryAboveMb = 16;
     RunTable({listed, fits, kit});
+}
+
+// Many inputs as large as a read takes: they are read one at a time, each let go before the next,
+// so memory follows the largest of them, not their number; and once the module passes the size
+// limit, no input after it is even opened.
+TEST_F(BadInput, ManyLargeInputs) {
+    std::vector<std::string> args = {"-o", "out.xml", "s.imd"};
+    for (const std::string& large : LargeInputs()) args.push_back(large);
+    Row many{"20 inputs of 64 MiB", args, 0, {}, "out.xml", {"<Map Name=\"Presets\">"}};
+    // One input's text and its parsed form at a time, and room for the program; the 20 inputs
+    // held together would take more than 1.3 GB.
+    many.peakMb = 2.0 * static_cast<double>(mapweld::kMaxReadBytes >> 20) + 32;
+#ifndef MAPWELD_SANITIZED
+    // Held together, they run out of this address space at once instead of taking the machine's
+    // memory.
+    many.limits.memoryLimit = 1l << 30;
+#endif
+    args = {"-o", "out.xml", "in/listed-10000.imd", "in/pipe.imd"};
+    for (const std::string& large : LargeInputs()) args.push_back(large);
+    Row stopped{"past the limit, then a pipe nobody writes and 20 inputs of 64 MiB",
+                args,
+                1,
+                {Failed(msg::kTooLarge), "lists section [Map] 10000 times"}};
+    // The multiplying input alone; any of the large ones read would pass it.
+    stopped.peakMb = 48;
+    RunTable({many, stopped});
 }
 
 TEST_F(BadInput, Templates) {
@@ -1600,6 +1685,42 @@ TEST_F(BadInput, FileThatChangesWhileItIsRead) {
         EXPECT_EQ(Names(work.path()),
                   (std::set<std::string>{"big.imd", "in", "out.xml", "s.imd", "sub"}));
     }
+}
+
+// Without /proc the program cannot find its own folder: it says so and writes nothing, rather than
+// take a template.xml from the current folder; --template still works.
+TEST_F(BadInput, ProgramFolderThatCannotBeFound) {
+#ifdef MAPWELD_SANITIZED
+    GTEST_SKIP() << "the sanitized program cannot run without /proc";
+#endif
+    if (geteuid() != 0) GTEST_SKIP() << "needs root, to hide /proc in a mount namespace";
+    const std::string unshare = Installed({"/usr/bin/unshare", "/bin/unshare"});
+    if (unshare.empty()) GTEST_SKIP() << "needs unshare";
+    Workspace work(s_inputs->path());
+    // A template of the current folder, which must not stand in for the one beside the program.
+    WriteBytes((work.path() / "template.xml").string(), kNoPlaceholders);
+    const auto before = work.Snapshot();
+    // An empty /proc in a mount namespace of the run's own.
+    const auto runWithoutProc = [&](const std::vector<std::string>& args) {
+        std::vector<std::string> all = {
+            "-m", "sh", "-c", "mount -t tmpfs none /proc && exec \"$0\" \"$@\"", Program()};
+        all.insert(all.end(), args.begin(), args.end());
+        return RunIn(work.path(), all, -1, unshare);
+    };
+    Spawned run = runWithoutProc({"-o", "out.xml", "s.imd"});
+    EXPECT_EQ(run.status, 1) << Messages(run);
+    EXPECT_EQ(run.out, "");
+    EXPECT_EQ(run.err, Failed(msg::kTemplateUnreadable) +
+                           "mapweld: template.xml: the folder of this program, where it is looked "
+                           "for, cannot be found (/proc/self/exe: No such file or directory); "
+                           "--template names the template\n");
+    EXPECT_EQ(work.Snapshot(), before);
+
+    run = runWithoutProc({"--template", SourceFile("res/template.xml"), "-o", "out.xml", "s.imd"});
+    EXPECT_EQ(run.status, 0) << Messages(run);
+    EXPECT_EQ(run.out.rfind("wrote out.xml: module \"Sample Synth\"", 0), 0u) << run.out;
+    EXPECT_NE(ReadBytes((work.path() / "out.xml").string()).find("<Map Name=\"Presets\">"),
+              std::string::npos);
 }
 
 }  // namespace

@@ -422,11 +422,84 @@ TEST_F(Cli, ReadOnlyDestinationIsLeftAsItIs) {
                     fs::perm_options::add);
 }
 
-TEST_F(Cli, UnreadableFileIsSkippedWithAWarning) {
-    const Spawned run = Run({"-o", "out.xml", "missing.imd", "sample-synth.imd"});
+// An input that cannot be read at all (missing, a folder, over the size limit) fails the
+// conversion, beside good ones too: the module would lack its maps. Nothing is written, the file
+// already there stays, and every such file is named with the reason. A file that is read but gives
+// nothing is only warned about.
+TEST_F(Cli, InputThatCannotBeReadFailsTheConversion) {
+    const std::string previous = "the previous module file\r\n";
+    WriteBytes(File("out.xml"), previous);
+    // Past the size limit by one byte, taking no room on disk.
+    WriteBytes(File("large.imd"), "[IMD]\r\nName=Large\r\n");
+    fs::resize_file(fs::u8path(File("large.imd")), mapweld::kMaxReadBytes + 1);
+    const std::string failed = std::string("mapweld: ") + msg::kLoadFailed + "\n";
+    ExpectFailures({
+        {"a missing file after a good one",
+         {"-o", "out.xml", "sample-synth.imd", "missing.imd"},
+         1,
+         {failed, "mapweld: missing.imd: "}},
+        {"a folder and a file over the limit, between good ones",
+         {"-o", "out.xml", "instruments.imd", ".", "drums.imd", "large.imd", "sample-synth.imd"},
+         1,
+         {failed, "mapweld: .: ",
+          "mapweld: large.imd: " + mapweld::TooLargeReason(mapweld::kMaxReadBytes) + "\n"}},
+        {"a missing file, the module to the default name",
+         {"missing.imd", "sample-synth.imd"},
+         1,
+         {failed, "mapweld: missing.imd: "}},
+    });
+    EXPECT_EQ(ReadBytes(File("out.xml")), previous);
+
+    // Read, but nothing in it: a warning, and the module without it.
+    WriteBytes(File("empty.imd"), "");
+    const Spawned run = Run({"-o", "out.xml", "sample-synth.imd", "empty.imd"});
     EXPECT_EQ(run.status, 0) << run.err;
-    EXPECT_TRUE(run.err.rfind("mapweld: warning: skipped missing.imd: ", 0) == 0) << run.err;
+    EXPECT_EQ(run.err,
+              "mapweld: warning: empty.imd: no [IMD] section, so nothing is read from this file\n");
     EXPECT_EQ(ReadBytes(File("out.xml")), ReadBytes(SourceFile("tests/fixtures/sample-synth.xml")));
+}
+
+// Control characters in the module name (terminal escapes here) are shown escaped in every line
+// that names it: the report of the written file, on standard output or standard error, and the
+// warning.
+TEST_F(Cli, ModuleNameIsShownWithItsControlCharactersEscaped) {
+    WriteBytes(File("escapes.imd"),
+               "[IMD]\r\nName=A\x1B[2J\x1B]0;title\x07Z\r\n1=Map\r\n[Map]\r\nName=M\r\n"
+               "1=N,0,0,0,P\r\n");
+    const std::string shown = "A\\x1B[2J\\x1B]0;title\\x07Z";
+    const std::string warning = "mapweld: warning: module name \"" + shown +
+                                "\" holds a control character, which Velmar's XML cannot carry\n";
+    const std::string described =
+        "module \"" + shown + "\", 1 instrument map (1 bank), 0 drum set maps (0 banks)\n";
+
+    Spawned run = Run({"-o", "out.xml", "escapes.imd"});
+    EXPECT_EQ(run.status, 0) << run.err;
+    EXPECT_EQ(run.out, "wrote out.xml: " + described);
+    EXPECT_EQ(run.err, warning);
+
+    run = Run({"-o", "-", "escapes.imd"});
+    EXPECT_EQ(run.status, 0) << run.err;
+    EXPECT_EQ(run.err, warning + "wrote standard output: " + described);
+
+    // Given by --name with a character Shift-JIS lacks (한), and a C1 control (CSI, U+009B) read
+    // from UTF-8.
+    run = Run({"--name", "\xED\x95\x9C\x1B[31m", "-o", "out.xml", "escapes.imd"});
+    EXPECT_EQ(run.status, 0) << run.err;
+    EXPECT_TRUE(Contains(run.err,
+                         "mapweld: warning: --name \"\xED\x95\x9C\\x1B[31m\": code page 932 "
+                         "cannot hold every character; written as \"?\\x1B[31m\"\n"))
+        << run.err;
+    EXPECT_EQ(run.out,
+              "wrote out.xml: module \"?\\x1B[31m\", 1 instrument map (1 bank), 0 drum set "
+              "maps (0 banks)\n");
+    WriteBytes(File("c1.imd"),
+               "[IMD]\r\nName=C\xC2\x9B"
+               "31m\r\n");
+    run = Run({"--codepage", "65001", "-o", "out.xml", "c1.imd"});
+    EXPECT_EQ(run.status, 0) << run.err;
+    EXPECT_EQ(run.out,
+              "wrote out.xml: module \"C\\x9B31m\", 0 instrument maps (0 banks), 0 drum "
+              "set maps (0 banks)\n");
 }
 
 #ifndef _WIN32
@@ -739,9 +812,10 @@ TEST_F(Cli, ExplainNamesEachFileAndShowsNamesInTheTerminalEncoding) {
                "[IMD]\r\nName=J\r\n1=\x83\x5C\r\n[\x83\x5C]\r\nName=M\r\n"
                "1=D,-,-,0,\x83\x4C\x83\x62\x83\x67\r\n2=N,\x01\r\n"
                "[\x83\x4C\x83\x62\x83\x67]\r\n200=\x83\x5C\x83\x8D\r\n");
+    // A file that cannot be read fails the conversion; the list still tells what was read.
     const Spawned run =
         Run({"--explain", "-o", "out.xml", "ja.imd", "missing.imd", "sample-synth.imd"});
-    EXPECT_EQ(run.status, 0) << run.err;
+    EXPECT_EQ(run.status, 1) << run.err;
     EXPECT_EQ(run.out,
               "ja.imd: [キット] 200=ソロ: drum key not a note 0 to 127\n"
               "ja.imd: [ソ] 2=N,\\x01: fewer than five fields\n"
@@ -750,10 +824,12 @@ TEST_F(Cli, ExplainNamesEachFileAndShowsNamesInTheTerminalEncoding) {
               // [StandardKeys] is read for each of its two D entries, and listed once.
               "sample-synth.imd: [StandardKeys] 200=Out Of Range: drum key not a note 0 to 127\n"
               "2 of 3 files read: 1 instrument map (3 banks), 2 drum set maps (3 banks), 3 drum "
-              "sets with 4 named keys; 4 entries passed over\n"
-              "wrote out.xml: module \"J\", 1 instrument map (3 banks), 2 drum set maps (3 "
-              "banks)\n");
-    EXPECT_TRUE(run.err.rfind("mapweld: warning: skipped missing.imd: ", 0) == 0) << run.err;
+              "sets with 4 named keys; 4 entries passed over\n");
+    EXPECT_EQ(
+        run.err.rfind(std::string("mapweld: ") + msg::kLoadFailed + "\nmapweld: missing.imd: ", 0),
+        0u)
+        << run.err;
+    EXPECT_FALSE(Exists("out.xml"));
 }
 
 TEST_F(Cli, ExplainListsAlsoWhenTheLoadFails) {

@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include <map>
+#include <memory>
 #include <sstream>
 
 #include "imd/imd_loader.h"
@@ -347,6 +348,39 @@ TEST(Loader, InputThatMultipliesStopsAtTheLimit) {
         if (&row.text == &listed) {
             EXPECT_EQ(bounded->m_instMaps.BankCount(), 100u);
         }
+    }
+}
+
+// Files opened as the load comes to them: each once, in order, and none after the load stops at
+// the limit; the module is the one of the same files opened beforehand.
+TEST(Loader, FilesOpenedOneAtATimeAndNoneAfterAStop) {
+    const std::string small = "[IMD]\r\nName=Small\r\n1=Map\r\n[Map]\r\nName=M\r\n1=N,0,0,0,P\r\n";
+    const std::string large =
+        "[IMD]\r\n1=Map\r\n[Map]\r\nName=M\r\n1=N,0,0,1," + std::string(5000, 'x') + "\r\n";
+    const std::vector<std::string> texts = {small, small, large, small, small};
+    for (const uint64_t limit : {uint64_t(1) << 20, uint64_t(4000)}) {
+        SCOPED_TRACE(limit);
+        std::vector<size_t> opened;
+        std::unique_ptr<CIniFile> current;
+        const auto open = [&](size_t i) -> const CIniFile& {
+            opened.push_back(i);
+            current = std::make_unique<CIniFile>(
+                CIniFile::FromBytes("file" + std::to_string(i) + ".imd", texts[i]));
+            return *current;
+        };
+        std::unique_ptr<CModuleDef> module, together;
+        std::string cause;
+        const bool loaded = LoadImdFiles(texts.size(), open, module, nullptr, &cause, limit);
+        if (limit == 4000) {
+            EXPECT_FALSE(loaded);
+            EXPECT_NE(cause, "");
+            EXPECT_EQ(opened, (std::vector<size_t>{0, 1, 2}));
+            continue;
+        }
+        EXPECT_TRUE(loaded);
+        EXPECT_EQ(opened, (std::vector<size_t>{0, 1, 2, 3, 4}));
+        ASSERT_TRUE(LoadTexts(texts, together));
+        EXPECT_EQ(Flatten(*module), Flatten(*together));
     }
 }
 
