@@ -455,7 +455,7 @@ bool NameLoaded(const Loaded& load, int codePage) {
     if (!mapweld::IsBlankName(load.module->m_strName, codePage)) return true;
     Error(msg::kBlankModuleName);
     for (const Input& input : load.inputs) {
-        if (input.reader->GetString("IMD", "Name", "").empty()) continue;
+        if (!input.named) continue;
         Error(Shown(input.path) +
               ": the module name (Name in the [IMD] section) holds only blanks; --name gives "
               "another");

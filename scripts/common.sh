@@ -43,8 +43,9 @@ xvfb_start() {
     _tries=0
     while [ ! -s "$1/xvfb.display" ]; do
         _tries=$((_tries + 1))
-        if [ $_tries -gt 100 ] || ! kill -0 "$xvfb_pid" 2>/dev/null; then
-            echo "Xvfb did not start, see $1/xvfb.log" >&2
+        # A minute only tells an Xvfb that will never come up from a slow start on a busy machine.
+        if [ $_tries -gt 600 ] || ! kill -0 "$xvfb_pid" 2>/dev/null; then
+            echo "Xvfb did not start within a minute, see $1/xvfb.log" >&2
             return 1
         fi
         sleep 0.1

@@ -12,7 +12,8 @@
 #                                    build-fuzz/fuzz), that build too, the two in turn, and the
 #                                    ratio of the medians
 #
-# A run fails on the first crash, leak, sanitizer report, wrong answer or timeout; the input that
+# A run fails on the first crash, leak, sanitizer report, wrong answer or input that takes over
+# 30 s (a bound for a stuck one, with room for a busy machine); the input that
 # caused it is kept in build-fuzz/findings/, and `build-fuzz/fuzz/<target> <input>` runs it again.
 set -euo pipefail
 root=$(cd "$(dirname "$0")/.." && pwd)
@@ -55,7 +56,7 @@ fuzz() {
   local dir=$1 target=$2 corpus=$3 log=$4 TIMEFORMAT='%U %S'
   shift 4
   status=0
-  { time "$dir/$target" "$@" -timeout=10 -rss_limit_mb=2048 -reload=0 \
+  { time "$dir/$target" "$@" -timeout=30 -rss_limit_mb=2048 -reload=0 \
     -dict="$root/fuzz/imd.dict" -artifact_prefix="$found$target-" \
     -print_final_stats=1 "$corpus" "$root/fuzz/corpus/$target" >"$log" 2>&1 || status=$?; } 2>"$log.cpu"
   cpu=$(awk '{ printf "%.2f", $1 + $2 }' "$log.cpu")

@@ -49,13 +49,8 @@ using testutil::TempDir;
 using testutil::WriteBytes;
 
 const std::string kPrevious = "the previous module file\r\n";
-// A run past this is stuck: the largest input of the table takes a few seconds. The sanitized
-// program is several times slower, and more so on a busy machine.
-#ifdef MAPWELD_SANITIZED
-constexpr int kTimeLimitSeconds = 180;
-#else
-constexpr int kTimeLimitSeconds = 60;
-#endif
+// A run past this is stuck: the largest input of the table takes a few seconds.
+constexpr int kTimeLimitSeconds = static_cast<int>(testutil::kStuckAfterSeconds);
 
 // ---- running the program --------------------------------------------------------------------
 

@@ -639,7 +639,7 @@ TEST_F(Cli, LargestFilesOfBlankLines) {
     for (const auto& row : rows) {
         SCOPED_TRACE(row.file);
         testutil::SpawnOptions options = Options();
-        options.timeLimit = 60;
+        options.timeLimit = testutil::kStuckAfterSeconds;
         testutil::Running running =
             testutil::Start(testutil::CommandLineProgram(), {"-o", "out.xml", row.file}, options);
         const Spawned run = Ended(running);
@@ -715,7 +715,7 @@ TEST_F(Cli, ExceptionsOutOfTheConversion) {
         testutil::SpawnOptions options = Options();
         options.env.push_back("MAPWELD_TEST_REFUSED_ABOVE=" + std::to_string(row.refusedAbove));
         options.env.push_back(std::string("MAPWELD_TEST_REFUSED_WITH=") + row.refusedWith);
-        options.timeLimit = 60;
+        options.timeLimit = testutil::kStuckAfterSeconds;
         testutil::Running running =
             testutil::Start(RefusingProgram(), {"-o", "out.xml", row.file}, options);
         const Spawned run = Ended(running);

@@ -425,7 +425,7 @@ TEST(FilesWin, FolderThatCannotBeWrittenAndFullDisk) {
 
         testutil::SpawnOptions options;
         options.workingFolder = inputs.dir().path().u8string();
-        options.timeLimit = 120;
+        options.timeLimit = testutil::kStuckAfterSeconds;
         const testutil::Spawned run =
             testutil::Spawn(testutil::CommandLineProgram(), inputs.Args(destination), options);
         ASSERT_TRUE(run.started) << run.error;

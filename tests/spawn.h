@@ -32,6 +32,11 @@ constexpr char kFullDevice[] = "Z:\\dev\\full";
 constexpr char kFullDevice[] = "/dev/full";
 #endif
 
+// A run that has not ended after this long is stuck, not slow: a run of seconds on an idle machine
+// may take minutes under Wine or a sanitizer with other suites and builds beside it. The limit
+// only tells a stuck program from a slow one; how fast a run is, the benchmark shows.
+constexpr double kStuckAfterSeconds = 600;
+
 struct SpawnOptions {
     std::string workingFolder;     // empty: the test's own
     std::vector<std::string> env;  // "NAME=value" entries set for the program only

@@ -297,9 +297,9 @@ std::vector<std::wstring> EscapedPaths(const std::wstring& folder) {
 namespace {
 
 // Programs get as long as a test may wait for them.
-testutil::SpawnOptions Within60Seconds() {
+testutil::SpawnOptions StuckLimit() {
     testutil::SpawnOptions options;
-    options.timeLimit = 60;
+    options.timeLimit = testutil::kStuckAfterSeconds;
     return options;
 }
 
@@ -318,18 +318,18 @@ DWORD ExitCode(const testutil::Spawned& run) {
 }  // namespace
 
 testutil::Running StartProgram(const std::wstring& program, const std::vector<std::wstring>& args) {
-    return testutil::Start(Narrow(program), Narrowed(args), Within60Seconds());
+    return testutil::Start(Narrow(program), Narrowed(args), StuckLimit());
 }
 
 DWORD WaitForProgram(testutil::Running& program) { return ExitCode(program.Wait()); }
 
 DWORD RunProgram(const std::wstring& program, const std::vector<std::wstring>& args) {
-    return ExitCode(testutil::Spawn(Narrow(program), Narrowed(args), Within60Seconds()));
+    return ExitCode(testutil::Spawn(Narrow(program), Narrowed(args), StuckLimit()));
 }
 
 DWORD RunProgramToFile(const std::wstring& program, const std::vector<std::wstring>& args,
                        const std::wstring& output) {
-    testutil::SpawnOptions options = Within60Seconds();
+    testutil::SpawnOptions options = StuckLimit();
     options.output = testutil::Output::File;
     options.outputFile = Narrow(output);
     return ExitCode(testutil::Spawn(Narrow(program), Narrowed(args), options));

@@ -118,7 +118,7 @@ std::vector<std::wstring> EscapedPaths(const std::wstring& folder);
 // Starts a program with these arguments, through the tests' runner (spawn.h).
 testutil::Running StartProgram(const std::wstring& program, const std::vector<std::wstring>& args);
 // Waits for a started program and returns its exit code; fails the test when the program cannot
-// start or has not ended 60 seconds after its start.
+// start or is stuck (testutil::kStuckAfterSeconds).
 DWORD WaitForProgram(testutil::Running& program);
 DWORD RunProgram(const std::wstring& program, const std::vector<std::wstring>& args);
 // The same with the program's standard output written to `output`.

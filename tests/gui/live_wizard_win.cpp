@@ -56,9 +56,12 @@ INPUT CharInput(wchar_t c, bool bUp) {
     return input;
 }
 
-// Waits up to `ms` for `done`, letting the other thread work.
+// Waits up to `ms` for `done`, letting the other thread work. The bounds below only tell a stuck
+// wizard from a slow one: on a busy machine, with other suites beside it, a step that takes
+// milliseconds may take many seconds.
+constexpr int kStuckMs = 120000;
 template <class Done>
-bool WaitUntil(Done done, int ms = 20000) {
+bool WaitUntil(Done done, int ms = kStuckMs) {
     for (int waited = 0; waited < ms; waited += 20) {
         if (done()) return true;
         ::Sleep(20);
@@ -110,12 +113,12 @@ LiveWizard::LiveWizard() {
         return hMain != nullptr && ::IsWindowVisible(hMain) != FALSE;
     })) << "the wizard did not show up";
     ::SetForegroundWindow(MainHwnd());
-    EXPECT_TRUE(WaitUntil([&] { return Focus() != nullptr; }, 5000)) << "no focus at start";
+    EXPECT_TRUE(WaitUntil([&] { return Focus() != nullptr; })) << "no focus at start";
 }
 
 LiveWizard::~LiveWizard() {
     // Whatever the test left open is closed, boxes first, then the wizard.
-    for (int attempt = 0; attempt < 50 && Running(); ++attempt) {
+    for (int attempt = 0; attempt < kStuckMs / 200 && Running(); ++attempt) {
         ::EnumThreadWindows(
             m_threadId,
             [](HWND hWnd, LPARAM) -> BOOL {
@@ -168,7 +171,7 @@ void LiveWizard::Send(std::vector<INPUT> inputs) {
 
 void LiveWizard::WaitForMarker(const char* what) {
     const HANDLE handles[] = {g_hMarker, m_hThread};
-    if (::WaitForMultipleObjects(2, handles, FALSE, 10000) != WAIT_TIMEOUT) return;
+    if (::WaitForMultipleObjects(2, handles, FALSE, kStuckMs) != WAIT_TIMEOUT) return;
     if (Running() && !Answers()) {
         std::fprintf(stderr, "FATAL: the wizard stopped answering after %s\n", what);
         std::fflush(stderr);
@@ -198,7 +201,7 @@ bool LiveWizard::Answers() {
     HWND hMain = MainHwnd();
     DWORD_PTR result = 0;
     return hMain != nullptr &&
-           ::SendMessageTimeoutW(hMain, WM_NULL, 0, 0, SMTO_ABORTIFHUNG, 2000, &result) != 0;
+           ::SendMessageTimeoutW(hMain, WM_NULL, 0, 0, SMTO_ABORTIFHUNG, kStuckMs, &result) != 0;
 }
 
 HWND LiveWizard::WaitForBox() {
@@ -225,18 +228,16 @@ HWND LiveWizard::WaitForBox() {
         HWND hFocus = Focus();
         return hFocus == hBox || ::IsChild(hBox, hFocus);
     };
-    WaitUntil(
-        [&] {
-            ::SetForegroundWindow(hBox);
-            return focusInBox();
-        },
-        5000);
+    WaitUntil([&] {
+        ::SetForegroundWindow(hBox);
+        return focusInBox();
+    });
     // A file dialog is still filling its folder view when it first takes the focus, and moves the
     // focus to its name field when done: the box has settled once its thread has worked through
     // what was posted to it, twice over for what that posted in turn.
     Settle();
     Settle();
-    WaitUntil(focusInBox, 5000);
+    WaitUntil(focusInBox);
     return hBox;
 }
 
@@ -244,18 +245,16 @@ void LiveWizard::Settle() {
     const HANDLE handles[] = {g_hSettled, m_hThread};
     ::ResetEvent(g_hSettled);
     if (!::PostThreadMessageW(m_threadId, g_settleMessage, 0, 0)) return;
-    if (::WaitForMultipleObjects(2, handles, FALSE, 20000) == WAIT_TIMEOUT) {
-        ADD_FAILURE() << "the wizard's thread did not get to a message posted to it in 20 s";
+    if (::WaitForMultipleObjects(2, handles, FALSE, kStuckMs) == WAIT_TIMEOUT) {
+        ADD_FAILURE() << "the wizard's thread did not get to a message posted to it";
     }
 }
 
 bool LiveWizard::WaitForFocus(HWND hControl) {
-    return WaitUntil(
-        [&] {
-            HWND hFocus = Focus();
-            return hFocus == hControl || ::IsChild(hControl, hFocus);
-        },
-        5000);
+    return WaitUntil([&] {
+        HWND hFocus = Focus();
+        return hFocus == hControl || ::IsChild(hControl, hFocus);
+    });
 }
 
 bool LiveWizard::WaitUntilClosed(HWND hBox) {

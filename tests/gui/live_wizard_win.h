@@ -50,16 +50,17 @@ class LiveWizard {
 
     // The wizard thread's keyboard focus, as the system sees it from outside.
     HWND Focus();
-    // Whether the wizard's thread answers a message within two seconds.
+    // Whether the wizard's thread answers a message (within the bound that tells it stuck).
     bool Answers();
 
     // The topmost dialog box of the wizard's thread other than the wizard itself (a message box, a
-    // file dialog), waiting up to 20 s for one; null if none came. The box is made the active
-    // window and given the keyboard, as a window manager would.
+    // file dialog), waiting for one; null if none came before the bound that tells a stuck wizard.
+    // The box is made the active window and given the keyboard, as a window manager would.
     HWND WaitForBox();
-    // Waits until the focus is on `hControl` or inside it (a combo box's edit); false after 5 s.
+    // Waits until the focus is on `hControl` or inside it (a combo box's edit); false if it never
+    // is.
     bool WaitForFocus(HWND hControl);
-    // Waits until `hBox` is gone; false after 20 s.
+    // Waits until `hBox` is gone; false if it stays.
     bool WaitUntilClosed(HWND hBox);
 
   private:

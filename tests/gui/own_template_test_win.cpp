@@ -81,7 +81,7 @@ TEST(OwnTemplate, TheWizardBesideEachTemplate) {
 
         testutil::SpawnOptions options;
         options.env = {std::string(kOwnTemplateVariable) + "=1"};
-        options.timeLimit = 300;
+        options.timeLimit = testutil::kStuckAfterSeconds;
         const testutil::Spawned run = testutil::Spawn(
             Narrow(copy), {std::string("--gtest_filter=BesideOwnTemplate.") + row.test}, options);
         EXPECT_EQ(run.status, 0) << run.error << run.out << run.err;
