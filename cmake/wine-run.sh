@@ -137,6 +137,11 @@ if [ ! -f "$state/ready" ]; then
         wine reg import "$(winpath "$MAPWELD_WINE_REG")" \
             </dev/null >>"$state/wineboot.log" 2>&1 9>&-
     fi
+    # The session that made the prefix opened its desktop before the settings above were there,
+    # and every program started while it lasts would join that one: end it, so that the first
+    # program already runs in the virtual desktop.
+    wineserver -k </dev/null >/dev/null 2>&1 9>&- || true
+    wineserver -w </dev/null >/dev/null 2>&1 9>&- || true
     touch "$state/ready"
 fi
 
