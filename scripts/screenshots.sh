@@ -53,11 +53,29 @@ xvfb=$xvfb_pid  # stopped at exit, also when it did not come up
 run() { "$root/cmake/wine-run.sh" "$@"; }
 drive() { run "$build/wizard_driver.exe" "$@"; }
 
-# Cuts the wizard's window (and whatever stands over it) out of the screen.
+# Cuts the wizard's window (and the box over it, if any) out of the screen. The driver paints
+# both before it tells where they are; Wine hands what was painted to the X server a little
+# later, so the picture is taken once two captures in a row are the same. Wine's desktop fills
+# the display, so that its coordinates are the screen's.
 shot() {
-    sleep 1  # let the last click paint
-    set -- "$1" $(drive rect)
-    import -window root -crop "${4}x${5}+${2}+${3}" +repage "$out/$1.png"
+    rect=$(drive rect) || exit 1
+    # shellcheck disable=SC2086  # the four numbers
+    set -- "$1" $rect
+    crop="${4}x${5}+${2}+${3}"
+    import -window root -crop "$crop" +repage "$work/before.png"
+    # Two minutes only tell a screen that keeps changing from a slow machine.
+    deadline=$(($(date +%s) + 120))
+    while :; do
+        sleep 0.2  # how often to look, not how long painting takes
+        import -window root -crop "$crop" +repage "$work/now.png"
+        compare -metric AE "$work/before.png" "$work/now.png" null: 2>/dev/null && break
+        if [ "$(date +%s)" -gt "$deadline" ]; then
+            echo "$0: the screen did not stop changing within two minutes for $1.png" >&2
+            exit 1
+        fi
+        mv "$work/now.png" "$work/before.png"
+    done
+    mv "$work/now.png" "$out/$1.png"
     echo "wrote ${out#"$root"/}/$1.png"
 }
 
@@ -82,7 +100,12 @@ else
     echo "$0: Wine's marlett.ttf is missing: the caption buttons will show as letters" >&2
 fi
 
-# The examples in a folder of the Windows drive, as a user would have them.
+# A caret that blinks would be in one picture and not in the next: it stays on, as after a click.
+run reg add 'HKCU\Control Panel\Desktop' /v CursorBlinkRate /d -1 /f >/dev/null 2>&1
+
+# The examples in a folder of the Windows drive, as a user would have them; made afresh, so that
+# the module written by an earlier run does not make the save dialog ask to replace it.
+rm -rf "$MAPWELD_WINE_PREFIX/drive_c/imd"
 mkdir -p "$MAPWELD_WINE_PREFIX/drive_c/imd"
 cp "$root/examples/ja/instruments.imd" "$root/examples/ja/drums.imd" \
     "$MAPWELD_WINE_PREFIX/drive_c/imd/"
