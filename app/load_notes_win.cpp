@@ -113,11 +113,11 @@ void CLoadNotes::CheckLostOnReading(const std::wstring& path, const CIniFile& fi
     std::string bytes;
     std::string reason;
     if (!mapweld::ReadWholeFile(file.Path(), bytes, reason)) return;
-    const int codePage = mapweld::AnsiCodePage();
+    const int codePage = file.CodePage();
     // The first lines are named one by one, the rest counted, so that a file of millions of
     // such lines costs no more than a few.
     constexpr size_t kLinesShown = 20;
-    const LostLines lost = LinesLostOnReading(bytes, true, codePage, kLinesShown);
+    const LostLines lost = LinesLostOnReading(bytes, file.Text().detectUtf8, codePage, kLinesShown);
     for (const LostLine& line : lost.first) {
         m_lostOnReading.push_back(
             path + L": " + std::to_wstring(line.number) + W(msg::why::kLineNumberAfter) +
@@ -135,8 +135,8 @@ void CLoadNotes::CheckLostOnReading(const std::wstring& path, const CIniFile& fi
 // The places of FaultyNames, in the order of NamePlace.
 constexpr const char* kPlaceWords[] = {"音源名", "フォルダ", "マップ名", "バンク名", "キーの名前"};
 
-void CLoadNotes::CheckNames(const CModuleDef& module) {
-    for (const FaultyName& faulty : FaultyNames(module, mapweld::AnsiCodePage())) {
+void CLoadNotes::CheckNames(const CModuleDef& module, int codePage) {
+    for (const FaultyName& faulty : FaultyNames(module, codePage)) {
         const char* what = kPlaceWords[static_cast<int>(faulty.place)];
         const std::wstring shown = W(what) + L" \u300C" + Shown(faulty.name) + L"\u300D";
         if (faulty.controlCharacter)

@@ -28,8 +28,9 @@ class CLoadNotes : public CLoadObserver {
                     const std::vector<const CIniFile*>& files, bool bLoaded);
 
     // After a load that worked: names that hold a control character, or that end in the first
-    // byte of a double-byte character (it takes the closing quote), each distinct name once.
-    void CheckNames(const CModuleDef& module);
+    // byte of a double-byte character (it takes the closing quote), each distinct name once. The
+    // names are text of `codePage`.
+    void CheckNames(const CModuleDef& module, int codePage);
 
     // The lines under the message of a failed load: every file and why it gave no module.
     const std::vector<std::wstring>& FailedFiles() const { return m_failedFiles; }

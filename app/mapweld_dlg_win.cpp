@@ -19,6 +19,10 @@ namespace {
 // Posted by OnInitDialog: the template is checked once the window is on the screen.
 constexpr UINT WM_CHECK_TEMPLATE = WM_APP + 1;
 
+// How the wizard reads imd files: Shift-JIS, with UTF-8 saved without a byte-order mark
+// recognised. The module's names are then Shift-JIS text.
+constexpr mapweld::TextOptions kWizardText{mapweld::kShiftJisCodePage, true};
+
 }  // namespace
 
 CMapweldDlg* GetMainDlg() {
@@ -247,7 +251,7 @@ bool CMapweldDlg::LoadImdFiles(const std::vector<std::wstring>& paths) {
     std::vector<std::unique_ptr<CIniFile>> files;
     std::vector<const CIniFile*> readers;
     for (const std::wstring& path : paths) {
-        files.push_back(std::make_unique<CIniFile>(mapweld::WideToUtf8(path)));
+        files.push_back(std::make_unique<CIniFile>(mapweld::WideToUtf8(path), kWizardText));
         readers.push_back(files.back().get());
     }
     m_loadNotes = CLoadNotes();
@@ -255,7 +259,7 @@ bool CMapweldDlg::LoadImdFiles(const std::vector<std::wstring>& paths) {
     m_loadedPaths = paths;
     const bool bLoaded = ::LoadImdFiles(readers, m_pModule, &m_loadNotes);
     m_loadNotes.CheckFiles(paths, readers, bLoaded);
-    if (bLoaded) m_loadNotes.CheckNames(*m_pModule);
+    if (bLoaded) m_loadNotes.CheckNames(*m_pModule, kWizardText.codePage);
     return bLoaded;
 }
 
@@ -264,7 +268,7 @@ std::vector<std::wstring> CMapweldDlg::QuestionMarkLines(const ExportResult& res
     const std::wstring encoding = mapweld::Utf8ToWide(result.encoding.Name());
     for (const UnconvertibleName& name : result.unconvertible) {
         lines.push_back(PlaceWord(name.what) + L"\u300C" +
-                        mapweld::Utf8ToWide(ShownName(name.name, mapweld::AnsiCodePage())) +
+                        mapweld::Utf8ToWide(ShownName(name.name, kWizardText.codePage)) +
                         L"\u300D: " + mapweld::Utf8ToWide(msg::why::kUnconvertibleBefore) +
                         encoding + mapweld::Utf8ToWide(msg::why::kUnconvertibleMiddle) +
                         ShownCharacters(name.characters) +
@@ -277,7 +281,7 @@ bool CMapweldDlg::ReadyToExport() {
     ExportResult result;
     {
         CWaitCursor wait;
-        result = ::CheckExport(*m_pModule, mapweld::DefaultTemplatePath());
+        result = ::CheckExport(*m_pModule, kWizardText.codePage, mapweld::DefaultTemplatePath());
     }
     if (result.outcome != ExportOutcome::Written) {
         ReportExportFailure(result, std::wstring());
@@ -320,7 +324,8 @@ void CMapweldDlg::Export(const std::wstring& strPath) {
     ExportResult result;
     {
         CWaitCursor wait;
-        result = ::Export(*m_pModule, mapweld::DefaultTemplatePath(), mapweld::WideToUtf8(strPath));
+        result = ::Export(*m_pModule, kWizardText.codePage, mapweld::DefaultTemplatePath(),
+                          mapweld::WideToUtf8(strPath));
     }
     if (result.outcome != ExportOutcome::Written) {
         ReportExportFailure(result, strPath);

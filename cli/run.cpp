@@ -190,15 +190,14 @@ struct Input {
 constexpr size_t kLostLinesShown = 20;
 
 // Reads the imd file of `input.path` and notes what the warnings need.
-std::unique_ptr<CIniFile> ReadInput(Input& input) {
+std::unique_ptr<CIniFile> ReadInput(Input& input, const mapweld::TextOptions& text) {
     std::string bytes;
     input.readable = mapweld::ReadWholeFile(input.path, bytes, input.error);
     if (!input.readable) bytes.clear();
-    input.lost = LinesLostOnReading(bytes, !mapweld::CodePageNamed(), mapweld::AnsiCodePage(),
-                                    kLostLinesShown);
+    input.lost = LinesLostOnReading(bytes, text.detectUtf8, text.codePage, kLostLinesShown);
     // Built in place: a reader holds the whole parsed file and is not copied.
     std::unique_ptr<CIniFile> reader(
-        new CIniFile(CIniFile::FromBytes(input.path, std::move(bytes))));
+        new CIniFile(CIniFile::FromBytes(input.path, std::move(bytes), text)));
     input.readAsUtf8 = reader->Form() == mapweld::TextForm::UnmarkedUtf8;
     input.hasImdSection = reader->HasSection("IMD");
     input.named = !reader->GetString("IMD", "Name", "").empty();
@@ -280,7 +279,7 @@ int ReportFailure(const ExportResult& result, const std::string& templatePath,
 int WriteToStandardOutput(const CModuleDef& module, const std::string& templatePath, int codePage) {
     ExportResult result;
     const auto produce = [&](mapweld::ByteSink& sink) {
-        result = ExportTo(module, templatePath, sink);
+        result = ExportTo(module, codePage, templatePath, sink);
         return result.outcome == ExportOutcome::Written;
     };
     std::string reason;
@@ -311,7 +310,7 @@ std::string AlreadyExists(const std::string& path) {
 // output, the report goes to standard error.
 int WriteToFile(const CModuleDef& module, const std::string& templatePath,
                 const std::string& outputPath, int codePage, bool keep, bool reportToError) {
-    const ExportResult result = Export(module, templatePath, outputPath, kMaxModuleBytes,
+    const ExportResult result = Export(module, codePage, templatePath, outputPath, kMaxModuleBytes,
                                        keep ? mapweld::IfExists::Keep : mapweld::IfExists::Replace);
     if (keep && result.outcome == ExportOutcome::DestinationNotOpened && PathTaken(outputPath)) {
         // Another program made the file after the first look.
@@ -361,9 +360,11 @@ bool NameGiven(const Options& options) {
     return false;
 }
 
-// Reads the imd files in the code page that --codepage names (0: none named). False, the usage
+// How the imd files are read: in Shift-JIS with unmarked UTF-8 recognised, or, when --codepage
+// names a code page (0: none named), every unmarked file in it as it is. False, the usage
 // refused, for a code page they cannot be read in.
-bool UseCodePage(int codePage) {
+bool UseCodePage(int codePage, mapweld::TextOptions& text) {
+    text = mapweld::TextOptions();
     if (codePage == 0) return true;
     if (!mapweld::CodePageUsable(codePage)) {
         BadUsage("--codepage " + std::to_string(codePage) +
@@ -372,7 +373,8 @@ bool UseCodePage(int codePage) {
                  mapweld::CodePageList());
         return false;
     }
-    mapweld::SetAnsiCodePage(codePage);
+    text.codePage = codePage;
+    text.detectUtf8 = false;
     return true;
 }
 
@@ -389,14 +391,14 @@ struct Loaded {
 // once the module passes the size limit no more is read, so memory follows the limit and the
 // largest file, not the number of files. False, said why, when input that multiplies stopped the
 // load before it ate the machine.
-bool Load(const std::vector<std::string>& paths, Loaded& load) {
+bool Load(const std::vector<std::string>& paths, const mapweld::TextOptions& text, Loaded& load) {
     WarnAboutRepeatedFiles(paths);
     load.inputs.resize(paths.size());
     for (size_t i = 0; i < paths.size(); ++i) load.inputs[i].path = paths[i];
     std::unique_ptr<CIniFile> current;
     const auto open = [&](size_t i) -> const CIniFile& {
         current.reset();
-        current = ReadInput(load.inputs[i]);
+        current = ReadInput(load.inputs[i], text);
         return *current;
     };
     std::string tooLarge;
@@ -537,15 +539,16 @@ int Run(const std::vector<std::string>& args) {
     const ParseStatus status = ParseArgs(args, options, error);
     if (status != ParseStatus::Run) return AnswerInstead(status, error);
     if (!NameGiven(options)) return kExitUsage;
-    if (!UseCodePage(options.codePage)) return kExitUsage;
-    const int codePage = mapweld::AnsiCodePage();
+    mapweld::TextOptions text;
+    if (!UseCodePage(options.codePage, text)) return kExitUsage;
+    const int codePage = text.codePage;
     // The names as the module will carry them, said before the load when they lose characters.
     const std::string name =
         options.hasName ? ArgumentToAnsi(options.name, "--name", codePage) : std::string();
     const std::string folder = ArgumentToAnsi(options.folder, "--folder", codePage);
 
     Loaded load(options.explain);
-    if (!Load(options.files, load) || !Report(options, load, codePage)) return kExitFailed;
+    if (!Load(options.files, text, load) || !Report(options, load, codePage)) return kExitFailed;
     if (!options.hasName && !NameLoaded(load, codePage)) return kExitFailed;
     CModuleDef& module = *load.module;
     if (options.hasName) module.m_strName = name;
