@@ -139,8 +139,8 @@ void FindFileProblems(const std::vector<Input>& inputs, bool loaded,
 void FindEntries(const CLoadLog& log, std::vector<Finding>& findings) {
     for (const Reported& entry : log.Explained()) {
         const bool passedOver = entry.reason < LoadReason::MapSectionRepeated;
-        Finding finding = Found(passedOver ? FindingKind::EntryPassedOver : FindingKind::EntryNoted,
-                                entry.file);
+        Finding finding =
+            Found(passedOver ? FindingKind::EntryPassedOver : FindingKind::EntryNoted, entry.file);
         finding.entry = entry;
         findings.push_back(std::move(finding));
     }
