@@ -168,7 +168,7 @@ std::string ReadAsUtf8Line(const std::string& path) {
 }
 
 // What there is to say of one file after the load.
-void WarnAboutFile(const mapweld::Finding& found, int codePage) {
+void WarnAboutFile(const mapweld::Finding& found, bool loaded, int codePage) {
     using mapweld::FindingKind;
     switch (found.kind) {
         case FindingKind::FileUnreadable:
@@ -178,6 +178,8 @@ void WarnAboutFile(const mapweld::Finding& found, int codePage) {
             Warning(Shown(found.file) + ": no [IMD] section, so nothing is read from this file");
             break;
         case FindingKind::FileUnnamed:
+            // When no file names the module, the load failure says so.
+            if (!loaded) break;
             Warning(Shown(found.file) + ": no module name (Name in the [IMD] section)");
             break;
         case FindingKind::ReadAsUtf8:
@@ -383,7 +385,8 @@ bool Report(const Options& options, const mapweld::ConversionResult& conversion)
     for (const mapweld::Finding& found : conversion.findings)
         anyUnreadable = anyUnreadable || found.kind == FindingKind::FileUnreadable;
     if (!conversion.loaded || anyUnreadable) Error(msg::kLoadFailed);
-    for (const mapweld::Finding& found : conversion.findings) WarnAboutFile(found, codePage);
+    for (const mapweld::Finding& found : conversion.findings)
+        WarnAboutFile(found, conversion.loaded, codePage);
     for (const mapweld::Finding& found : conversion.findings) {
         if (found.kind == FindingKind::BankSelectUnsendable)
             Warning(UnsendableWarning(found.entry, Shown(found.entry.file), codePage));
@@ -397,15 +400,15 @@ bool Report(const Options& options, const mapweld::ConversionResult& conversion)
 // A module that took its name from a file fails when that name is nothing but blanks, with the
 // file named: the load takes the name of the first file that gives one.
 bool NameLoaded(const mapweld::ConversionResult& conversion) {
-    if (conversion.stop != mapweld::ConversionStop::LoadedNameBlank) return true;
-    Error(msg::kBlankModuleName);
     for (const mapweld::Finding& found : conversion.findings) {
         if (found.kind != mapweld::FindingKind::LoadedNameBlank) continue;
+        Error(msg::kBlankModuleName);
         Error(Shown(found.file) +
               ": the module name (Name in the [IMD] section) holds only blanks; --name gives "
               "another");
+        return false;
     }
-    return false;
+    return true;
 }
 
 // The warnings of the names the module will carry.

@@ -16,7 +16,7 @@ namespace mapweld {
 
 namespace {
 
-Reported Keep(const LoadEntry& entry) {
+Reported Keep(const LoadEntry& entry, bool passedOver, size_t order) {
     return {std::string(entry.file),
             std::string(entry.section),
             std::string(entry.key),
@@ -24,7 +24,9 @@ Reported Keep(const LoadEntry& entry) {
             std::string(entry.named),
             entry.reason,
             entry.msb,
-            entry.lsb};
+            entry.lsb,
+            passedOver,
+            order};
 }
 
 // The lines with characters read as '?' that are named one by one; the rest are counted.
@@ -104,8 +106,7 @@ void FindRepeatedFiles(const std::vector<std::string>& paths, std::vector<Findin
 }
 
 // What there is to know of each file after the load, in the order the files were given.
-void FindFileProblems(const std::vector<Input>& inputs, bool loaded,
-                      std::vector<Finding>& findings) {
+void FindFileProblems(const std::vector<Input>& inputs, std::vector<Finding>& findings) {
     for (const Input& input : inputs) {
         if (!input.readable) {
             Finding finding = Found(FindingKind::FileUnreadable, input.path);
@@ -115,8 +116,7 @@ void FindFileProblems(const std::vector<Input>& inputs, bool loaded,
         }
         if (!input.hasImdSection) {
             findings.push_back(Found(FindingKind::NoImdSection, input.path));
-        } else if (loaded && !input.named) {
-            // When no file names the module, the load failure says so.
+        } else if (!input.named) {
             findings.push_back(Found(FindingKind::FileUnnamed, input.path));
         }
         if (input.readAsUtf8) findings.push_back(Found(FindingKind::ReadAsUtf8, input.path));
@@ -136,16 +136,21 @@ void FindFileProblems(const std::vector<Input>& inputs, bool loaded,
     }
 }
 
+// The entries the loader reported, in reading order.
 void FindEntries(const CLoadLog& log, std::vector<Finding>& findings) {
-    for (const Reported& entry : log.Explained()) {
-        const bool passedOver = entry.reason < LoadReason::MapSectionRepeated;
-        Finding finding =
-            Found(passedOver ? FindingKind::EntryPassedOver : FindingKind::EntryNoted, entry.file);
-        finding.entry = entry;
-        findings.push_back(std::move(finding));
-    }
-    for (const Reported& entry : log.Unsendable()) {
-        Finding finding = Found(FindingKind::BankSelectUnsendable, entry.file);
+    const std::vector<Reported>& explained = log.Explained();
+    const std::vector<Reported>& unsendable = log.Unsendable();
+    size_t e = 0;
+    size_t u = 0;
+    while (e < explained.size() || u < unsendable.size()) {
+        const bool takeUnsendable =
+            e == explained.size() ||
+            (u < unsendable.size() && unsendable[u].order < explained[e].order);
+        const Reported& entry = takeUnsendable ? unsendable[u++] : explained[e++];
+        FindingKind kind = FindingKind::BankSelectUnsendable;
+        if (!takeUnsendable)
+            kind = entry.passedOver ? FindingKind::EntryPassedOver : FindingKind::EntryNoted;
+        Finding finding = Found(kind, entry.file);
         finding.entry = entry;
         findings.push_back(std::move(finding));
     }
@@ -186,7 +191,7 @@ void FindNames(const CModuleDef& module, int codePage, std::vector<Finding>& fin
 
 void CLoadLog::OnSkipped(const LoadEntry& entry) {
     if (!m_keepExplained || !m_seen.FirstTime(entry)) return;
-    m_explained.push_back(Keep(entry));
+    m_explained.push_back(Keep(entry, true, m_kept++));
     ++m_passedOver;
 }
 
@@ -194,9 +199,9 @@ void CLoadLog::OnNote(const LoadEntry& entry) {
     const bool wanted = m_keepExplained || entry.reason == LoadReason::BankSelectUnsendable;
     if (!wanted || !m_seen.FirstTime(entry)) return;
     if (entry.reason == LoadReason::BankSelectUnsendable) {
-        m_unsendable.push_back(Keep(entry));
+        m_unsendable.push_back(Keep(entry, false, m_kept++));
     } else {
-        m_explained.push_back(Keep(entry));
+        m_explained.push_back(Keep(entry, false, m_kept++));
     }
 }
 
@@ -232,30 +237,23 @@ ConversionResult Convert(const std::vector<std::string>& paths, const Conversion
         result.cause = tooLarge;
         return result;
     }
-    bool anyUnreadable = false;
-    for (const Input& input : inputs) {
-        result.filesRead += input.readable ? 1 : 0;
-        anyUnreadable = anyUnreadable || !input.readable;
-    }
+    for (const Input& input : inputs) result.filesRead += input.readable ? 1 : 0;
     result.passedOver = log.PassedOver();
-    FindFileProblems(inputs, result.loaded, findings);
+    FindFileProblems(inputs, findings);
     FindEntries(log, findings);
-    // A file that could not be read fails the conversion: a module without its maps is not the
-    // one asked for.
-    if (!result.loaded || anyUnreadable) {
+    if (!result.loaded) {
         result.stop = ConversionStop::LoadFailed;
         return result;
     }
-    // The load takes the name of the first file that gives one; a name of only blanks fails.
+    // The load takes the name of the first file that gives one: the file of a name of only
+    // blanks is named.
     CModuleDef& module = *result.module;
     if (!name && IsBlankName(module.m_strName, codePage)) {
-        result.stop = ConversionStop::LoadedNameBlank;
         for (const Input& input : inputs) {
             if (!input.named) continue;
             findings.push_back(Found(FindingKind::LoadedNameBlank, input.path));
             break;
         }
-        return result;
     }
     if (name) module.m_strName = *name;
     module.m_strFolder = folder;

@@ -44,6 +44,8 @@ struct Reported {
     LoadReason reason;
     int msb;
     int lsb;
+    bool passedOver;  // the entry adds nothing (else it is a note)
+    size_t order;     // among the entries kept, in reading order
 };
 
 // Collects the loader's reports, each entry once: a drum key section named by several D entries
@@ -69,6 +71,7 @@ class CLoadLog : public CLoadObserver {
     std::vector<Reported> m_explained;
     std::vector<Reported> m_unsendable;
     int m_passedOver = 0;
+    size_t m_kept = 0;
 };
 
 enum class FindingKind {
@@ -76,14 +79,14 @@ enum class FindingKind {
     FileGivenTwice,        // file, count (times given)
     FileUnreadable,        // file, reason (the system's)
     NoImdSection,          // file: nothing is read from it
-    FileUnnamed,           // file: gives no module name (after a load that worked)
+    FileUnnamed,           // file: has [IMD] but gives no module name
     ReadAsUtf8,            // file: valid UTF-8 without a byte-order mark, converted
     LostOnReading,         // file, count (line number), text (the line, UTF-8), characters
     MoreLostOnReading,     // file, count (lines beyond those named)
     EntryPassedOver,       // entry
     EntryNoted,            // entry: read, but not as its writer likely meant
     BankSelectUnsendable,  // entry
-    LoadedNameBlank,       // file: the module name it gives holds only blanks
+    LoadedNameBlank,       // file: the module name it gives holds only blanks (none given)
     FaultyName,            // place, name, controlCharacter, halfCharacter
     PlaceholderInName,     // place (ModuleName, Folder), name, text (the placeholder), held
     NameNotWritable,       // what, name, characters: the module's encoding lacks them
@@ -107,12 +110,12 @@ struct Finding {
     Reported entry{};
 };
 
-// Where a conversion stopped before its module could be written.
+// Where a conversion stopped before its module was planned. Whether a file that could not be
+// read, or a blank module name, fails a front end is the front end's choice (the findings say).
 enum class ConversionStop {
     None,              // planned: the plan says whether the template lets it be written
     TooLarge,          // the load stopped at the size limit; `cause` says why
-    LoadFailed,        // no file gave a module name, or a file could not be read
-    LoadedNameBlank,   // the module name the files give holds only blanks
+    LoadFailed,        // no file gave a module name
     TemplateNotFound,  // the program's folder, where the template is, cannot be found; `cause`
 };
 

@@ -50,8 +50,9 @@ TEST(Convert, FailedLoadNamesEachFile) {
 }
 
 // A file of code page 1252 with names the Shift-JIS template cannot hold, a name given that 1252
-// cannot hold, a folder with a list placeholder, a skipped entry and an unsendable bank select:
-// every finding comes with its fields, and the plan and the proposed file name are made.
+// cannot hold, a folder with a list placeholder, an unsendable bank select and a skipped entry (in
+// reading order): every finding comes with its fields, and the plan and the proposed file name
+// are made.
 TEST(Convert, WorkingConversionFindsWhatTheFrontEndsSay) {
     TempDir dir;
     const std::string imd = dir.File("latin.imd");
@@ -70,12 +71,11 @@ TEST(Convert, WorkingConversionFindsWhatTheFrontEndsSay) {
     EXPECT_EQ(result.module->m_strFolder, "%DRUMSETLIST%?");
     EXPECT_EQ(result.plan.outcome, ExportOutcome::Written);
     EXPECT_EQ(result.proposedFileName, "Caf\xC3\xA9.xml");
-    EXPECT_EQ(Kinds(result),
-              (std::vector<FindingKind>{
-                  FindingKind::NameNotHeld, FindingKind::EntryPassedOver,
-                  FindingKind::BankSelectUnsendable, FindingKind::PlaceholderInName,
-                  FindingKind::ProposedOutputName, FindingKind::NameNotWritable,
-                  FindingKind::NameNotWritable}));
+    EXPECT_EQ(Kinds(result), (std::vector<FindingKind>{
+                                 FindingKind::NameNotHeld, FindingKind::BankSelectUnsendable,
+                                 FindingKind::EntryPassedOver, FindingKind::PlaceholderInName,
+                                 FindingKind::ProposedOutputName, FindingKind::NameNotWritable,
+                                 FindingKind::NameNotWritable}));
     const mapweld::Finding* notHeld = First(result, FindingKind::NameNotHeld);
     EXPECT_EQ(notHeld->place, NamePlace::Folder);
     EXPECT_EQ(notHeld->name, "%DRUMSETLIST%?");
@@ -92,8 +92,8 @@ TEST(Convert, WorkingConversionFindsWhatTheFrontEndsSay) {
 }
 
 // UTF-8 without a mark, read as Shift-JIS with UTF-8 recognised: the file is said to be read as
-// UTF-8, its line with a character Shift-JIS lacks is named, and a name of only blanks stops the
-// conversion with the file that gave it.
+// UTF-8, its line with a character Shift-JIS lacks is named, and a module name of only blanks is
+// found with the file that gave it (the command line fails on it, the wizard asks for a name).
 TEST(Convert, Utf8FileAndBlankName) {
     TempDir dir;
     const std::string imd = dir.File("utf8.imd");
@@ -101,10 +101,10 @@ TEST(Convert, Utf8FileAndBlankName) {
     mapweld::ConversionOptions options;
     options.templatePath = testutil::SourceFile("res/template.xml");
     const mapweld::ConversionResult result = mapweld::Convert({imd}, options);
-    EXPECT_EQ(result.stop, ConversionStop::LoadedNameBlank);
-    EXPECT_EQ(Kinds(result),
-              (std::vector<FindingKind>{FindingKind::ReadAsUtf8, FindingKind::LostOnReading,
-                                        FindingKind::LoadedNameBlank}));
+    EXPECT_EQ(result.stop, ConversionStop::None);
+    EXPECT_EQ(Kinds(result), (std::vector<FindingKind>{
+                                 FindingKind::ReadAsUtf8, FindingKind::LostOnReading,
+                                 FindingKind::LoadedNameBlank, FindingKind::ProposedOutputName}));
     const mapweld::Finding* lost = First(result, FindingKind::LostOnReading);
     EXPECT_EQ(lost->count, 5u);
     EXPECT_EQ(lost->text, "Name=Caf\xC3\xA9");
