@@ -224,7 +224,9 @@ ConversionResult Convert(const std::vector<std::string>& paths, const Conversion
     for (size_t i = 0; i < paths.size(); ++i) inputs[i].path = paths[i];
     CLoadLog log(options.keepEntries);
     std::unique_ptr<CIniFile> current;
+    size_t opened = 0;
     const auto open = [&](size_t i) -> const CIniFile& {
+        opened = i + 1;
         current.reset();
         current = ReadInput(inputs[i], options.text);
         return *current;
@@ -232,15 +234,17 @@ ConversionResult Convert(const std::vector<std::string>& paths, const Conversion
     std::string tooLarge;
     result.loaded = LoadImdFiles(paths.size(), open, result.module, &log, &tooLarge);
     current.reset();
+    // A load that stopped opened no file after the one it stopped in.
+    if (!tooLarge.empty()) inputs.resize(opened);
+    for (const Input& input : inputs) result.filesRead += input.readable ? 1 : 0;
+    result.passedOver = log.PassedOver();
+    FindFileProblems(inputs, findings);
+    FindEntries(log, findings);
     if (!tooLarge.empty()) {
         result.stop = ConversionStop::TooLarge;
         result.cause = tooLarge;
         return result;
     }
-    for (const Input& input : inputs) result.filesRead += input.readable ? 1 : 0;
-    result.passedOver = log.PassedOver();
-    FindFileProblems(inputs, findings);
-    FindEntries(log, findings);
     if (!result.loaded) {
         result.stop = ConversionStop::LoadFailed;
         return result;

@@ -114,7 +114,8 @@ struct Finding {
 // read, or a blank module name, fails a front end is the front end's choice (the findings say).
 enum class ConversionStop {
     None,              // planned: the plan says whether the template lets it be written
-    TooLarge,          // the load stopped at the size limit; `cause` says why
+    TooLarge,          // the load stopped at the size limit; `cause` says why (the findings
+                       // are of the files read until then)
     LoadFailed,        // no file gave a module name
     TemplateNotFound,  // the program's folder, where the template is, cannot be found; `cause`
 };
