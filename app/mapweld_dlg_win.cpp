@@ -1,10 +1,9 @@
 #include "app/mapweld_dlg_win.h"
 
 #include "app/about_dlg_win.h"
+#include "convert/conversion.h"
 #include "export/export.h"
-#include "imd/imd_loader.h"
 #include "wingui/display_win.h"
-#include "imd/ini_file.h"
 #include "platform/codepage.h"
 #include "platform/files.h"
 #include "platform/template_path.h"
@@ -248,18 +247,20 @@ void CMapweldDlg::SetCheckDetails(std::vector<std::wstring> lines) {
 
 bool CMapweldDlg::LoadImdFiles(const std::vector<std::wstring>& paths) {
     CWaitCursor wait;
-    std::vector<std::unique_ptr<CIniFile>> files;
-    std::vector<const CIniFile*> readers;
-    for (const std::wstring& path : paths) {
-        files.push_back(std::make_unique<CIniFile>(mapweld::WideToUtf8(path), kWizardText));
-        readers.push_back(files.back().get());
-    }
+    std::vector<std::string> files;
+    for (const std::wstring& path : paths) files.push_back(mapweld::WideToUtf8(path));
+    // The names are typed, and the output chosen, in the next steps; the files are what the
+    // conversion reads now.
+    mapweld::ConversionOptions options;
+    options.text = kWizardText;
+    options.templatePath = mapweld::DefaultTemplatePath();
+    mapweld::ConversionResult conversion = mapweld::Convert(files, options);
+    m_pModule = std::move(conversion.module);
     m_loadNotes = CLoadNotes();
     m_checkDetails.clear();
     m_loadedPaths = paths;
-    const bool bLoaded = ::LoadImdFiles(readers, m_pModule, &m_loadNotes);
-    m_loadNotes.CheckFiles(paths, readers, bLoaded);
-    if (bLoaded) m_loadNotes.CheckNames(*m_pModule, kWizardText.codePage);
+    const bool bLoaded = conversion.loaded;  // false when the load stopped at the size limit
+    m_loadNotes.Take(paths, conversion, bLoaded);
     return bLoaded;
 }
 
