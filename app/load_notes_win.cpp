@@ -3,8 +3,8 @@
 #include <windows.h>
 
 #include <cwchar>
+#include <map>
 
-#include "imd/ini_file.h"
 #include "platform/codepage.h"
 #include "platform/files.h"
 #include "platform/wide_win.h"
@@ -19,7 +19,7 @@ std::wstring Shown(std::string_view name) {
     return mapweld::Utf8ToWide(ShownName(name, mapweld::kShiftJisCodePage));
 }
 
-std::wstring Reason(const LoadEntry& entry) {
+std::wstring Reason(const mapweld::Reported& entry) {
     const std::wstring named = L"[" + Shown(entry.named) + L"]";
     switch (entry.reason) {
         case LoadReason::ImdValueEmpty:
@@ -62,91 +62,91 @@ std::wstring Reason(const LoadEntry& entry) {
 
 }  // namespace
 
-void CLoadNotes::Add(const LoadEntry& entry) {
-    if (!m_seen.FirstTime(entry)) return;
-    // The file is named by the path it was opened with: UTF-8 on Windows.
-    m_entries.push_back(mapweld::Utf8ToWide(entry.file) + L": [" + Shown(entry.section) + L"] " +
-                        Shown(entry.key) + L"=" + Shown(entry.value) + L": " + Reason(entry));
-}
-
-void CLoadNotes::OnSkipped(const LoadEntry& entry) { Add(entry); }
-
-void CLoadNotes::OnNote(const LoadEntry& entry) { Add(entry); }
-
-void CLoadNotes::CheckFiles(const std::vector<std::wstring>& paths,
-                            const std::vector<const CIniFile*>& files, bool bLoaded) {
-    for (size_t i = 0; i < paths.size() && i < files.size(); ++i) {
-        const CIniFile& file = *files[i];
+void CLoadNotes::Take(const std::vector<std::wstring>& paths,
+                      const mapweld::ConversionResult& conversion, bool bLoaded) {
+    using mapweld::FindingKind;
+    // Files are named as the user listed them; the conversion took them in UTF-8.
+    std::map<std::string, std::wstring> listed;
+    for (const std::wstring& path : paths) listed.emplace(mapweld::WideToUtf8(path), path);
+    const auto pathOf = [&listed](const std::string& file) {
+        const auto at = listed.find(file);
+        return at != listed.end() ? at->second : mapweld::Utf8ToWide(file);
+    };
+    const int codePage = conversion.namesCodePage;
+    for (const mapweld::Finding& found : conversion.findings) {
+        const std::wstring path = pathOf(found.file);
         std::wstring why;
-        if (!file.Readable()) {
-            const DWORD attributes = ::GetFileAttributesW(paths[i].c_str());
-            if (attributes == INVALID_FILE_ATTRIBUTES) {
-                why = W(msg::why::kFileMissing);
-            } else if (attributes & FILE_ATTRIBUTE_DIRECTORY) {
-                why = W(msg::why::kFileIsFolder);
-            } else if (file.ReadError() == mapweld::TooLargeReason(mapweld::kMaxReadBytes)) {
-                why = W(msg::why::kFileTooLargeBefore) +
-                      std::to_wstring(mapweld::kMaxReadBytes >> 20) +
-                      W(msg::why::kFileTooLargeAfter);
-            } else {
-                why = W(msg::why::kFileUnreadable);
-                if (!file.ReadError().empty())
-                    why += L" (" + mapweld::Utf8ToWide(file.ReadError()) + L")";
+        switch (found.kind) {
+            case FindingKind::FileUnreadable:
+                why = UnreadableWhy(path, found.reason);
+                break;
+            case FindingKind::NoImdSection:
+                why = W(msg::why::kNoImdSection);
+                break;
+            case FindingKind::FileUnnamed:
+                why = W(msg::why::kNoModuleName);
+                break;
+            case FindingKind::ReadAsUtf8:
+                // Worth knowing when names look wrong: the file had no mark saying it is UTF-8.
+                m_fileWarnings.push_back(path + L": " + W(msg::why::kReadAsUtf8));
+                break;
+            case FindingKind::LostOnReading:
+                m_lostOnReading.push_back(
+                    path + L": " + std::to_wstring(found.count) + W(msg::why::kLineNumberAfter) +
+                    L"\u300C" + mapweld::Utf8ToWide(ShownName(found.text, mapweld::kUtf8CodePage)) +
+                    L"\u300D: " + W(msg::why::kLostOnReadingBefore) + std::to_wstring(codePage) +
+                    W(msg::why::kLostOnReadingMiddle) + ShownCharacters(found.characters) +
+                    W(msg::why::kLostOnReadingAfter));
+                break;
+            case FindingKind::MoreLostOnReading:
+                m_lostOnReading.push_back(path + L": " + W(msg::why::kMoreBefore) +
+                                          std::to_wstring(found.count) + W(msg::why::kMoreAfter));
+                break;
+            case FindingKind::EntryPassedOver:
+            case FindingKind::EntryNoted:
+            case FindingKind::BankSelectUnsendable: {
+                const mapweld::Reported& entry = found.entry;
+                // The file is named by the path it was opened with: UTF-8 on Windows.
+                m_entries.push_back(mapweld::Utf8ToWide(entry.file) + L": [" +
+                                    Shown(entry.section) + L"] " + Shown(entry.key) + L"=" +
+                                    Shown(entry.value) + L": " + Reason(entry));
+                break;
             }
-        } else if (!file.HasSection("IMD")) {
-            why = W(msg::why::kNoImdSection);
-        } else if (file.GetString("IMD", "Name", "").empty()) {
-            why = W(msg::why::kNoModuleName);
+            case FindingKind::FaultyName:
+                if (bLoaded) AddNameWarnings(found);
+                break;
+            default:  // the rest is told when the module is about to be written
+                break;
         }
-        if (!why.empty())
-            (bLoaded ? m_fileWarnings : m_failedFiles).push_back(paths[i] + L": " + why);
-        // Worth knowing when names look wrong: the file had no mark saying it is UTF-8.
-        if (file.Readable() && file.Form() == mapweld::TextForm::UnmarkedUtf8)
-            m_fileWarnings.push_back(paths[i] + L": " + W(msg::why::kReadAsUtf8));
-        if (file.Readable() && file.Form() != mapweld::TextForm::CodePage)
-            CheckLostOnReading(paths[i], file);
+        if (!why.empty()) (bLoaded ? m_fileWarnings : m_failedFiles).push_back(path + L": " + why);
     }
 }
 
-void CLoadNotes::CheckLostOnReading(const std::wstring& path, const CIniFile& file) {
-    // Only a converted file can lose characters: it is read once more for its lines.
-    std::string bytes;
-    std::string reason;
-    if (!mapweld::ReadWholeFile(file.Path(), bytes, reason)) return;
-    const int codePage = mapweld::AnsiCodePage();
-    // The first lines are named one by one, the rest counted, so that a file of millions of
-    // such lines costs no more than a few.
-    constexpr size_t kLinesShown = 20;
-    const LostLines lost = LinesLostOnReading(bytes, true, codePage, kLinesShown);
-    for (const LostLine& line : lost.first) {
-        m_lostOnReading.push_back(
-            path + L": " + std::to_wstring(line.number) + W(msg::why::kLineNumberAfter) +
-            L"\u300C" + mapweld::Utf8ToWide(ShownName(line.text, mapweld::kUtf8CodePage)) +
-            L"\u300D: " + W(msg::why::kLostOnReadingBefore) + std::to_wstring(codePage) +
-            W(msg::why::kLostOnReadingMiddle) + ShownCharacters(line.characters) +
-            W(msg::why::kLostOnReadingAfter));
-    }
-    if (lost.count > lost.first.size())
-        m_lostOnReading.push_back(path + L": " + W(msg::why::kMoreBefore) +
-                                  std::to_wstring(lost.count - lost.first.size()) +
-                                  W(msg::why::kMoreAfter));
+std::wstring CLoadNotes::UnreadableWhy(const std::wstring& path, const std::string& reason) {
+    const DWORD attributes = ::GetFileAttributesW(path.c_str());
+    if (attributes == INVALID_FILE_ATTRIBUTES) return W(msg::why::kFileMissing);
+    if (attributes & FILE_ATTRIBUTE_DIRECTORY) return W(msg::why::kFileIsFolder);
+    if (reason == mapweld::TooLargeReason(mapweld::kMaxReadBytes))
+        return W(msg::why::kFileTooLargeBefore) + std::to_wstring(mapweld::kMaxReadBytes >> 20) +
+               W(msg::why::kFileTooLargeAfter);
+    std::wstring why = W(msg::why::kFileUnreadable);
+    if (!reason.empty()) why += L" (" + mapweld::Utf8ToWide(reason) + L")";
+    return why;
 }
 
 // The places of FaultyNames, in the order of NamePlace.
 constexpr const char* kPlaceWords[] = {"音源名", "フォルダ", "マップ名", "バンク名", "キーの名前"};
 
-void CLoadNotes::CheckNames(const CModuleDef& module) {
-    for (const FaultyName& faulty : FaultyNames(module, mapweld::AnsiCodePage())) {
-        const char* what = kPlaceWords[static_cast<int>(faulty.place)];
-        const std::wstring shown = W(what) + L" \u300C" + Shown(faulty.name) + L"\u300D";
-        if (faulty.controlCharacter)
-            m_nameWarnings.push_back(
-                shown + W(" に制御文字が入っています。Velmar の XML には入れられません。"));
-        if (faulty.halfCharacter)
-            m_nameWarnings.push_back(
-                shown + W(" の最後が 2 バイト文字の半分です。後ろの引用符を巻き込むため、Velmar が"
-                          "音源定義ファイルを読めなくなります。"));
-    }
+void CLoadNotes::AddNameWarnings(const mapweld::Finding& faulty) {
+    const char* what = kPlaceWords[static_cast<int>(faulty.place)];
+    const std::wstring shown = W(what) + L" \u300C" + Shown(faulty.name) + L"\u300D";
+    if (faulty.controlCharacter)
+        m_nameWarnings.push_back(
+            shown + W(" に制御文字が入っています。Velmar の XML には入れられません。"));
+    if (faulty.halfCharacter)
+        m_nameWarnings.push_back(
+            shown + W(" の最後が 2 バイト文字の半分です。後ろの引用符を巻き込むため、Velmar が"
+                      "音源定義ファイルを読めなくなります。"));
 }
 
 std::wstring ShownCharacters(const std::u32string& characters) {

@@ -6,30 +6,24 @@
 #include <string>
 #include <vector>
 
+#include "convert/conversion.h"
 #include "imd/load_report.h"
 #include "model/module_def.h"
-
-class CIniFile;
 
 // Characters as the wizard names them: 「é」(U+00E9), joined by 、; a control character by its
 // number only.
 std::wstring ShownCharacters(const std::u32string& characters);
 
-class CLoadNotes : public CLoadObserver {
+class CLoadNotes {
   public:
-    void OnSkipped(const LoadEntry& entry) override;
-    void OnNote(const LoadEntry& entry) override;
-
-    // After the load, with the files in list order as the user listed them (`paths`) and as
-    // they were read: why each file could not be used, or what is worth knowing about it (no
-    // module name, read as UTF-8 without a byte-order mark, lines with characters the code page
-    // of the load lacks, read as '?').
-    void CheckFiles(const std::vector<std::wstring>& paths,
-                    const std::vector<const CIniFile*>& files, bool bLoaded);
-
-    // After a load that worked: names that hold a control character, or that end in the first
-    // byte of a double-byte character (it takes the closing quote), each distinct name once.
-    void CheckNames(const CModuleDef& module);
+    // After the load, with the files in list order as the user listed them (`paths`) and what
+    // the conversion found: why each file could not be used, or what is worth knowing about it
+    // (no module name, read as UTF-8 without a byte-order mark, lines with characters the code
+    // page of the load lacks, read as '?'), the entries the loader passed over or noted, and
+    // after a load that worked, the names that hold a control character or end in the first byte
+    // of a double-byte character (it takes the closing quote).
+    void Take(const std::vector<std::wstring>& paths, const mapweld::ConversionResult& conversion,
+              bool bLoaded);
 
     // The lines under the message of a failed load: every file and why it gave no module.
     const std::vector<std::wstring>& FailedFiles() const { return m_failedFiles; }
@@ -40,11 +34,10 @@ class CLoadNotes : public CLoadObserver {
     const std::vector<std::wstring>& LostOnReading() const { return m_lostOnReading; }
 
   private:
-    void Add(const LoadEntry& entry);
-    // The lines of a converted file with characters the code page lacks.
-    void CheckLostOnReading(const std::wstring& path, const CIniFile& file);
+    // Why a file could not be read, as the wizard says it.
+    static std::wstring UnreadableWhy(const std::wstring& path, const std::string& reason);
+    void AddNameWarnings(const mapweld::Finding& faulty);
 
-    CEntriesSeen m_seen;
     std::vector<std::wstring> m_entries;
     std::vector<std::wstring> m_failedFiles;
     std::vector<std::wstring> m_fileWarnings;

@@ -1,10 +1,9 @@
 #include "app/mapweld_dlg_win.h"
 
 #include "app/about_dlg_win.h"
+#include "convert/conversion.h"
 #include "export/export.h"
-#include "imd/imd_loader.h"
 #include "wingui/display_win.h"
-#include "imd/ini_file.h"
 #include "platform/codepage.h"
 #include "platform/files.h"
 #include "platform/template_path.h"
@@ -18,6 +17,10 @@ namespace {
 
 // Posted by OnInitDialog: the template is checked once the window is on the screen.
 constexpr UINT WM_CHECK_TEMPLATE = WM_APP + 1;
+
+// How the wizard reads imd files: Shift-JIS, with UTF-8 saved without a byte-order mark
+// recognised. The module's names are then Shift-JIS text.
+constexpr mapweld::TextOptions kWizardText{mapweld::kShiftJisCodePage, true};
 
 }  // namespace
 
@@ -244,18 +247,20 @@ void CMapweldDlg::SetCheckDetails(std::vector<std::wstring> lines) {
 
 bool CMapweldDlg::LoadImdFiles(const std::vector<std::wstring>& paths) {
     CWaitCursor wait;
-    std::vector<std::unique_ptr<CIniFile>> files;
-    std::vector<const CIniFile*> readers;
-    for (const std::wstring& path : paths) {
-        files.push_back(std::make_unique<CIniFile>(mapweld::WideToUtf8(path)));
-        readers.push_back(files.back().get());
-    }
+    std::vector<std::string> files;
+    for (const std::wstring& path : paths) files.push_back(mapweld::WideToUtf8(path));
+    // The names are typed, and the output chosen, in the next steps; the files are what the
+    // conversion reads now.
+    mapweld::ConversionOptions options;
+    options.text = kWizardText;
+    options.templatePath = mapweld::DefaultTemplatePath();
+    mapweld::ConversionResult conversion = mapweld::Convert(files, options);
+    m_pModule = std::move(conversion.module);
     m_loadNotes = CLoadNotes();
     m_checkDetails.clear();
     m_loadedPaths = paths;
-    const bool bLoaded = ::LoadImdFiles(readers, m_pModule, &m_loadNotes);
-    m_loadNotes.CheckFiles(paths, readers, bLoaded);
-    if (bLoaded) m_loadNotes.CheckNames(*m_pModule);
+    const bool bLoaded = conversion.loaded;  // false when the load stopped at the size limit
+    m_loadNotes.Take(paths, conversion, bLoaded);
     return bLoaded;
 }
 
@@ -264,7 +269,7 @@ std::vector<std::wstring> CMapweldDlg::QuestionMarkLines(const ExportResult& res
     const std::wstring encoding = mapweld::Utf8ToWide(result.encoding.Name());
     for (const UnconvertibleName& name : result.unconvertible) {
         lines.push_back(PlaceWord(name.what) + L"\u300C" +
-                        mapweld::Utf8ToWide(ShownName(name.name, mapweld::AnsiCodePage())) +
+                        mapweld::Utf8ToWide(ShownName(name.name, kWizardText.codePage)) +
                         L"\u300D: " + mapweld::Utf8ToWide(msg::why::kUnconvertibleBefore) +
                         encoding + mapweld::Utf8ToWide(msg::why::kUnconvertibleMiddle) +
                         ShownCharacters(name.characters) +
@@ -277,7 +282,7 @@ bool CMapweldDlg::ReadyToExport() {
     ExportResult result;
     {
         CWaitCursor wait;
-        result = ::CheckExport(*m_pModule, mapweld::DefaultTemplatePath());
+        result = ::CheckExport(*m_pModule, kWizardText.codePage, mapweld::DefaultTemplatePath());
     }
     if (result.outcome != ExportOutcome::Written) {
         ReportExportFailure(result, std::wstring());
@@ -320,7 +325,8 @@ void CMapweldDlg::Export(const std::wstring& strPath) {
     ExportResult result;
     {
         CWaitCursor wait;
-        result = ::Export(*m_pModule, mapweld::DefaultTemplatePath(), mapweld::WideToUtf8(strPath));
+        result = ::Export(*m_pModule, kWizardText.codePage, mapweld::DefaultTemplatePath(),
+                          mapweld::WideToUtf8(strPath));
     }
     if (result.outcome != ExportOutcome::Written) {
         ReportExportFailure(result, strPath);

@@ -7,17 +7,6 @@ namespace cli {
 
 namespace {
 
-Reported Keep(const LoadEntry& entry) {
-    return {std::string(entry.file),
-            std::string(entry.section),
-            std::string(entry.key),
-            std::string(entry.value),
-            std::string(entry.named),
-            entry.reason,
-            entry.msb,
-            entry.lsb};
-}
-
 std::string Counted(int count, const char* singular, const char* plural) {
     return std::to_string(count) + " " + (count == 1 ? singular : plural);
 }
@@ -53,22 +42,6 @@ std::string ReasonText(LoadReason reason, const std::string& named) {
 }
 
 }  // namespace
-
-void CLoadLog::OnSkipped(const LoadEntry& entry) {
-    if (!m_keepExplained || !m_seen.FirstTime(entry)) return;
-    m_explained.push_back(Keep(entry));
-    ++m_passedOver;
-}
-
-void CLoadLog::OnNote(const LoadEntry& entry) {
-    const bool wanted = m_keepExplained || entry.reason == LoadReason::BankSelectUnsendable;
-    if (!wanted || !m_seen.FirstTime(entry)) return;
-    if (entry.reason == LoadReason::BankSelectUnsendable) {
-        m_unsendable.push_back(Keep(entry));
-    } else {
-        m_explained.push_back(Keep(entry));
-    }
-}
 
 std::string ExplainLine(const Reported& entry, const std::string& shownFile, int codePage) {
     return shownFile + ": [" + ShownName(entry.section, codePage) + "] " +
@@ -114,20 +87,16 @@ std::string SummaryLine(int filesRead, int files, const CModuleDef& module, int 
 constexpr const char* kPlaceWords[] = {"module name", "folder", "map name", "bank name",
                                        "key name"};
 
-std::vector<std::string> NameWarnings(const CModuleDef& module, int codePage) {
+std::vector<std::string> NameWarnings(const mapweld::Finding& faulty, int codePage) {
     std::vector<std::string> warnings;
-    for (const FaultyName& faulty : FaultyNames(module, codePage)) {
-        const char* what = kPlaceWords[static_cast<int>(faulty.place)];
-        const std::string shown =
-            std::string(what) + " \"" + ShownName(faulty.name, codePage) + "\"";
-        if (faulty.controlCharacter)
-            warnings.push_back(shown +
-                               " holds a control character, which Velmar's XML cannot carry");
-        if (faulty.halfCharacter)
-            warnings.push_back(shown +
-                               " ends in half a double-byte character, which takes the quote after "
-                               "it: Velmar cannot read the module");
-    }
+    const char* what = kPlaceWords[static_cast<int>(faulty.place)];
+    const std::string shown = std::string(what) + " \"" + ShownName(faulty.name, codePage) + "\"";
+    if (faulty.controlCharacter)
+        warnings.push_back(shown + " holds a control character, which Velmar's XML cannot carry");
+    if (faulty.halfCharacter)
+        warnings.push_back(shown +
+                           " ends in half a double-byte character, which takes the quote after "
+                           "it: Velmar cannot read the module");
     return warnings;
 }
 

@@ -10,48 +10,15 @@
 #include <string_view>
 #include <vector>
 
+#include "convert/conversion.h"
 #include "imd/load_report.h"
 #include "model/module_def.h"
 
 namespace cli {
 
-// An entry the loader reported, kept after the load.
-struct Reported {
-    std::string file;  // the path as the core took it
-    std::string section;
-    std::string key;
-    std::string value;
-    std::string named;
-    LoadReason reason;
-    int msb;
-    int lsb;
-};
-
-// Collects the loader's reports, each entry once: a drum key section named by several D entries
-// reports its keys at each reading.
-class CLoadLog : public CLoadObserver {
-  public:
-    // Without `keepExplained` only what the warnings need is kept, so that a file of a million
-    // skipped entries costs no memory when nobody asked to see them.
-    explicit CLoadLog(bool keepExplained = true) : m_keepExplained(keepExplained) {}
-
-    void OnSkipped(const LoadEntry& entry) override;
-    void OnNote(const LoadEntry& entry) override;
-
-    // The lines of --explain: the entries passed over and the notes, in reading order.
-    const std::vector<Reported>& Explained() const { return m_explained; }
-    // Entries filed with a bank select that MIDI cannot send.
-    const std::vector<Reported>& Unsendable() const { return m_unsendable; }
-    // How many of the explained entries were passed over (the rest are notes).
-    int PassedOver() const { return m_passedOver; }
-
-  private:
-    bool m_keepExplained;
-    CEntriesSeen m_seen;
-    std::vector<Reported> m_explained;
-    std::vector<Reported> m_unsendable;
-    int m_passedOver = 0;
-};
+// The loader's reports as the conversion keeps them.
+using Reported = mapweld::Reported;
+using CLoadLog = mapweld::CLoadLog;
 
 // "FILE: [SECTION] KEY=VALUE: REASON" for an entry of CLoadLog::Explained().
 std::string ExplainLine(const Reported& entry, const std::string& shownFile, int codePage);
@@ -66,10 +33,10 @@ std::string DescribeMaps(const CInstMaps& maps, const char* singular, const char
 // their named keys, entries passed over.
 std::string SummaryLine(int filesRead, int files, const CModuleDef& module, int passedOver);
 
-// The warnings for names that hold a control character (a byte below 0x20: most of them make the
-// module file ill-formed XML, and a tab comes back from an attribute as a blank) or that end in
-// the first byte of a double-byte character (it takes the closing quote). The module name, the
-// folder, and the map, bank and key names are checked, each distinct name once.
-std::vector<std::string> NameWarnings(const CModuleDef& module, int codePage);
+// The warnings of a name the conversion found faulty (FindingKind::FaultyName): it holds a
+// control character (a byte below 0x20: most of them make the module file ill-formed XML, and a
+// tab comes back from an attribute as a blank), or it ends in the first byte of a double-byte
+// character (it takes the closing quote).
+std::vector<std::string> NameWarnings(const mapweld::Finding& faulty, int codePage);
 
 }  // namespace cli

@@ -2,7 +2,6 @@
 
 #include <cstdio>
 #include <filesystem>
-#include <map>
 #include <memory>
 #include <string>
 #include <string_view>
@@ -12,10 +11,9 @@
 #include "cli/args.h"
 #include "cli/console.h"
 #include "cli/report.h"
+#include "convert/conversion.h"
 #include "convert/output_name.h"
 #include "export/export.h"
-#include "imd/imd_loader.h"
-#include "imd/ini_file.h"
 #include "model/module_def.h"
 #include "platform/codepage.h"
 #include "platform/files.h"
@@ -58,43 +56,21 @@ size_t SystemNameLength(std::string_view utf8) {
 #endif
 }
 
-// The warnings of a name that holds a list placeholder: the export fills it with the whole list,
-// wherever it stands, and the module no longer reads as XML. The folder is filled in before the
-// lists, also inside the module name, so `filled` (the name with the folder in it) can hold a
-// placeholder that the name alone does not.
-void WarnAboutPlaceholders(const char* what, const std::string& name, const std::string& filled,
-                           int codePage) {
-    for (const char* placeholder : {"%INSTRUMENTLIST%", "%DRUMSETLIST%"}) {
-        const bool held = name.find(placeholder) != std::string::npos;
-        if (!held && filled.find(placeholder) == std::string::npos) continue;
-        Warning(std::string(what) + " \"" + ShownName(name, codePage) + "\" holds " + placeholder +
-                (held ? "" : " once the folder is filled in") +
-                ", which the export fills with the whole list: Velmar cannot read such a module");
-    }
+// The warning of a name that holds a list placeholder: the export fills it with the whole list,
+// wherever it stands, and the module no longer reads as XML.
+void WarnAboutPlaceholder(const mapweld::Finding& found, int codePage) {
+    const char* what = found.place == NamePlace::Folder ? "folder" : "module name";
+    Warning(std::string(what) + " \"" + ShownName(found.name, codePage) + "\" holds " + found.text +
+            (found.held ? "" : " once the folder is filled in") +
+            ", which the export fills with the whole list: Velmar cannot read such a module");
 }
 
 // A file given more than once is read and merged each time, as the wizard does with a list that
 // holds it twice; the user hears of it.
-void WarnAboutRepeatedFiles(const std::vector<std::string>& paths) {
-    std::map<std::string, std::pair<std::string, int>> seen;  // one spelling of a file, times
-    std::vector<std::string> order;
-    for (const std::string& path : paths) {
-        std::error_code ec;
-        std::string key =
-            std::filesystem::weakly_canonical(std::filesystem::u8path(path), ec).u8string();
-        if (ec) key = path;
-        auto [at, added] = seen.try_emplace(key, path, 0);
-        if (added) order.push_back(key);
-        ++at->second.second;
-    }
-    for (const std::string& key : order) {
-        const auto& [path, times] = seen[key];
-        if (times > 1) {
-            Warning(Shown(path) + ": given " + std::to_string(times) +
-                    " times, so its entries are read and merged " + std::to_string(times) +
-                    " times");
-        }
-    }
+void WarnAboutRepeatedFile(const mapweld::Finding& found) {
+    const std::string times = std::to_string(found.count);
+    Warning(Shown(found.file) + ": given " + times + " times, so its entries are read and merged " +
+            times + " times");
 }
 
 std::string HelpText() {
@@ -137,17 +113,13 @@ int BadUsage(const std::string& utf8) {
     return kExitUsage;
 }
 
-// An argument (--name, --folder) to the code page of the module. Characters the code page lacks
-// become '?', which is worth a warning: the module would carry a name the user did not type.
-std::string ArgumentToAnsi(const std::string& arg, const char* option, int codePage) {
-    const std::string utf8 = SystemToUtf8(arg);
-    std::string ansi = mapweld::UnicodeToAnsi(utf8, mapweld::UnicodeForm::Utf8, codePage);
-    if (mapweld::AnsiToUtf8(ansi, codePage) != utf8) {
-        Warning(std::string(option) + " \"" + EscapeControls(utf8) + "\": code page " +
-                std::to_string(codePage) + " cannot hold every character; written as \"" +
-                ShownName(ansi, codePage) + "\"");
-    }
-    return ansi;
+// An argument (--name, --folder) that the code page of the module cannot hold: its characters
+// became '?', and the module would carry a name the user did not type.
+void WarnAboutArgument(const mapweld::Finding& found, int codePage) {
+    const char* option = found.place == NamePlace::Folder ? "--folder" : "--name";
+    Warning(std::string(option) + " \"" + EscapeControls(found.text) + "\": code page " +
+            std::to_string(codePage) + " cannot hold every character; written as \"" +
+            ShownName(found.name, codePage) + "\"");
 }
 
 std::string DescribeModule(const CModuleDef& module, int codePage) {
@@ -173,38 +145,6 @@ std::string WithReason(const std::string& path, const std::string& reason) {
     return reason.empty() ? Shown(path) : Shown(path) + ": " + Shown(reason);
 }
 
-// What is kept of an imd file given on the command line once the load has gone past it: its
-// bytes were looked at for the warnings, then handed to the reader that the load asked its
-// questions, and went with the reader.
-struct Input {
-    std::string path;
-    bool readable = false;
-    std::string error;        // the system's reason when it could not be read
-    bool readAsUtf8 = false;  // valid UTF-8 without a byte-order mark, converted
-    bool hasImdSection = false;
-    bool named = false;  // a module name (Name in [IMD])
-    LostLines lost;      // lines of a converted file with characters read as '?'
-};
-
-// The lines with characters read as '?' that are named one by one; the rest are counted.
-constexpr size_t kLostLinesShown = 20;
-
-// Reads the imd file of `input.path` and notes what the warnings need.
-std::unique_ptr<CIniFile> ReadInput(Input& input) {
-    std::string bytes;
-    input.readable = mapweld::ReadWholeFile(input.path, bytes, input.error);
-    if (!input.readable) bytes.clear();
-    input.lost = LinesLostOnReading(bytes, !mapweld::CodePageNamed(), mapweld::AnsiCodePage(),
-                                    kLostLinesShown);
-    // Built in place: a reader holds the whole parsed file and is not copied.
-    std::unique_ptr<CIniFile> reader(
-        new CIniFile(CIniFile::FromBytes(input.path, std::move(bytes))));
-    input.readAsUtf8 = reader->Form() == mapweld::TextForm::UnmarkedUtf8;
-    input.hasImdSection = reader->HasSection("IMD");
-    input.named = !reader->GetString("IMD", "Name", "").empty();
-    return reader;
-}
-
 // "U+00E9 é" for a character of a warning; a control character only by its number.
 std::string ShownCharacter(char32_t c) {
     char number[16];
@@ -227,42 +167,57 @@ std::string ReadAsUtf8Line(const std::string& path) {
     return Shown(path) + ": read as UTF-8 (no byte-order mark, but valid UTF-8 throughout)";
 }
 
-void WarnAboutFile(const Input& input, bool loaded, int codePage) {
-    if (!input.hasImdSection) {
-        Warning(Shown(input.path) + ": no [IMD] section, so nothing is read from this file");
-    } else if (loaded && !input.named) {
-        // When no file names the module, the load failure says so.
-        Warning(Shown(input.path) + ": no module name (Name in the [IMD] section)");
-    }
-    if (input.readAsUtf8) Error(ReadAsUtf8Line(input.path));
-    // The names are kept in the code page of the load: what it lacks is lost on reading.
-    const std::vector<LostLine>& lost = input.lost.first;
-    for (size_t i = 0; i < lost.size(); ++i) {
-        Warning(Shown(input.path) + ":" + std::to_string(lost[i].number) + ": \"" +
-                ShownName(lost[i].text, mapweld::kUtf8CodePage) + "\": code page " +
-                std::to_string(codePage) + " has no " + ShownCharacters(lost[i].characters) +
-                ", read as '?'");
-    }
-    if (input.lost.count > lost.size()) {
-        Warning(Shown(input.path) + ": " + std::to_string(input.lost.count - lost.size()) +
-                " more lines hold characters code page " + std::to_string(codePage) +
-                " has not, read as '?'");
+// What there is to say of one file after the load.
+void WarnAboutFile(const mapweld::Finding& found, bool loaded, int codePage) {
+    using mapweld::FindingKind;
+    switch (found.kind) {
+        case FindingKind::FileUnreadable:
+            Error(WithReason(found.file, found.reason));
+            break;
+        case FindingKind::NoImdSection:
+            Warning(Shown(found.file) + ": no [IMD] section, so nothing is read from this file");
+            break;
+        case FindingKind::FileUnnamed:
+            // When no file names the module, the load failure says so.
+            if (!loaded) break;
+            Warning(Shown(found.file) + ": no module name (Name in the [IMD] section)");
+            break;
+        case FindingKind::ReadAsUtf8:
+            Error(ReadAsUtf8Line(found.file));
+            break;
+        case FindingKind::LostOnReading:
+            // The names are kept in the code page of the load: what it lacks is lost on reading.
+            Warning(Shown(found.file) + ":" + std::to_string(found.count) + ": \"" +
+                    ShownName(found.text, mapweld::kUtf8CodePage) + "\": code page " +
+                    std::to_string(codePage) + " has no " + ShownCharacters(found.characters) +
+                    ", read as '?'");
+            break;
+        case FindingKind::MoreLostOnReading:
+            Warning(Shown(found.file) + ": " + std::to_string(found.count) +
+                    " more lines hold characters code page " + std::to_string(codePage) +
+                    " has not, read as '?'");
+            break;
+        default:
+            break;
     }
 }
 
 // The names that held characters the module's encoding lacks, each with the characters that
 // became '?'. A file of many such names gets the first few and a count.
-void WarnUnconvertible(const ExportResult& result, int codePage) {
+void WarnUnconvertible(const mapweld::ConversionResult& conversion) {
     constexpr size_t kShown = 20;
-    const std::vector<UnconvertibleName>& names = result.unconvertible;
-    for (size_t i = 0; i < names.size() && i < kShown; ++i) {
-        Warning(std::string(names[i].what) + " \"" + ShownName(names[i].name, codePage) +
-                "\": " + result.encoding.Name() + " (the module's encoding) has no " +
-                ShownCharacters(names[i].characters) + ", written as '?'");
+    const std::string encoding = conversion.plan.encoding.Name();
+    size_t names = 0;
+    for (const mapweld::Finding& found : conversion.findings) {
+        if (found.kind != mapweld::FindingKind::NameNotWritable) continue;
+        if (++names > kShown) continue;
+        Warning(found.what + " \"" + ShownName(found.name, conversion.namesCodePage) +
+                "\": " + encoding + " (the module's encoding) has no " +
+                ShownCharacters(found.characters) + ", written as '?'");
     }
-    if (names.size() > kShown) {
-        Warning(std::to_string(names.size() - kShown) + " more names hold characters that " +
-                result.encoding.Name() + " has not, written as '?'");
+    if (names > kShown) {
+        Warning(std::to_string(names - kShown) + " more names hold characters that " + encoding +
+                " has not, written as '?'");
     }
 }
 
@@ -277,10 +232,12 @@ int ReportFailure(const ExportResult& result, const std::string& templatePath,
     return kExitFailed;
 }
 
-int WriteToStandardOutput(const CModuleDef& module, const std::string& templatePath, int codePage) {
+int WriteToStandardOutput(const mapweld::ConversionResult& conversion) {
+    const CModuleDef& module = *conversion.module;
+    const int codePage = conversion.namesCodePage;
     ExportResult result;
     const auto produce = [&](mapweld::ByteSink& sink) {
-        result = ExportTo(module, templatePath, sink);
+        result = ExportTo(module, codePage, conversion.templatePath, sink);
         return result.outcome == ExportOutcome::Written;
     };
     std::string reason;
@@ -296,8 +253,8 @@ int WriteToStandardOutput(const CModuleDef& module, const std::string& templateP
             break;
     }
     if (result.outcome != ExportOutcome::Written)
-        return ReportFailure(result, templatePath, "standard output");
-    WarnUnconvertible(result, codePage);
+        return ReportFailure(result, conversion.templatePath, "standard output");
+    WarnUnconvertible(conversion);
     // Standard output holds the module: the report goes to standard error.
     WriteError("wrote standard output: " + DescribeModule(module, codePage) + "\n");
     return kExitWritten;
@@ -309,18 +266,21 @@ std::string AlreadyExists(const std::string& path) {
 
 // `keep`: a file already at the path is not replaced. When the output is our own standard
 // output, the report goes to standard error.
-int WriteToFile(const CModuleDef& module, const std::string& templatePath,
-                const std::string& outputPath, int codePage, bool keep, bool reportToError) {
-    const ExportResult result = Export(module, templatePath, outputPath, kMaxModuleBytes,
-                                       keep ? mapweld::IfExists::Keep : mapweld::IfExists::Replace);
+int WriteToFile(const mapweld::ConversionResult& conversion, const std::string& outputPath,
+                bool keep, bool reportToError) {
+    const CModuleDef& module = *conversion.module;
+    const int codePage = conversion.namesCodePage;
+    const ExportResult result =
+        Export(module, codePage, conversion.templatePath, outputPath, kMaxModuleBytes,
+               keep ? mapweld::IfExists::Keep : mapweld::IfExists::Replace);
     if (keep && result.outcome == ExportOutcome::DestinationNotOpened && PathTaken(outputPath)) {
         // Another program made the file after the first look.
         Error(AlreadyExists(outputPath));
         return kExitFailed;
     }
     if (result.outcome != ExportOutcome::Written)
-        return ReportFailure(result, templatePath, outputPath);
-    WarnUnconvertible(result, codePage);
+        return ReportFailure(result, conversion.templatePath, outputPath);
+    WarnUnconvertible(conversion);
     const std::string line =
         "wrote " + Shown(outputPath) + ": " + DescribeModule(module, codePage) + "\n";
     reportToError ? WriteError(line) : WriteOutput(line);
@@ -361,9 +321,11 @@ bool NameGiven(const Options& options) {
     return false;
 }
 
-// Reads the imd files in the code page that --codepage names (0: none named). False, the usage
+// How the imd files are read: in Shift-JIS with unmarked UTF-8 recognised, or, when --codepage
+// names a code page (0: none named), every unmarked file in it as it is. False, the usage
 // refused, for a code page they cannot be read in.
-bool UseCodePage(int codePage) {
+bool UseCodePage(int codePage, mapweld::TextOptions& text) {
+    text = mapweld::TextOptions();
     if (codePage == 0) return true;
     if (!mapweld::CodePageUsable(codePage)) {
         BadUsage("--codepage " + std::to_string(codePage) +
@@ -372,56 +334,43 @@ bool UseCodePage(int codePage) {
                  mapweld::CodePageList());
         return false;
     }
-    mapweld::SetAnsiCodePage(codePage);
+    text.codePage = codePage;
+    text.detectUtf8 = false;
     return true;
 }
 
-// The imd files as read and merged, with what the loader said of their entries.
-struct Loaded {
-    explicit Loaded(bool explain) : log(explain) {}
-    std::vector<Input> inputs;
-    CLoadLog log;
-    std::unique_ptr<CModuleDef> module;
-    bool loaded = false;  // some file gave a module name
-};
-
-// Reads and merges the imd files, one at a time: a file's text goes before the next is read, and
-// once the module passes the size limit no more is read, so memory follows the limit and the
-// largest file, not the number of files. False, said why, when input that multiplies stopped the
-// load before it ate the machine.
-bool Load(const std::vector<std::string>& paths, Loaded& load) {
-    WarnAboutRepeatedFiles(paths);
-    load.inputs.resize(paths.size());
-    for (size_t i = 0; i < paths.size(); ++i) load.inputs[i].path = paths[i];
-    std::unique_ptr<CIniFile> current;
-    const auto open = [&](size_t i) -> const CIniFile& {
-        current.reset();
-        current = ReadInput(load.inputs[i]);
-        return *current;
-    };
-    std::string tooLarge;
-    load.loaded = LoadImdFiles(paths.size(), open, load.module, &load.log, &tooLarge);
-    current.reset();
-    if (tooLarge.empty()) return true;
+// What the conversion found before and during the load: the names given that lose characters,
+// the files given twice. False, said why, when input that multiplies stopped the load before it
+// ate the machine.
+bool TellLoad(const mapweld::ConversionResult& conversion) {
+    for (const mapweld::Finding& found : conversion.findings) {
+        if (found.kind == mapweld::FindingKind::NameNotHeld)
+            WarnAboutArgument(found, conversion.namesCodePage);
+    }
+    for (const mapweld::Finding& found : conversion.findings) {
+        if (found.kind == mapweld::FindingKind::FileGivenTwice) WarnAboutRepeatedFile(found);
+    }
+    if (conversion.stop != mapweld::ConversionStop::TooLarge) return true;
     Error(msg::kTooLarge);
-    Error(Shown(tooLarge));
+    Error(Shown(conversion.cause));
     return false;
 }
 
 // The --explain list: the files read as UTF-8, every entry passed over and why, and a summary.
 // When standard output holds the module, the list goes with the other reports.
-void Explain(const Loaded& load, int codePage, bool toError) {
-    int filesRead = 0;
-    for (const Input& input : load.inputs) filesRead += input.readable ? 1 : 0;
+void Explain(const mapweld::ConversionResult& conversion, bool toError) {
+    using mapweld::FindingKind;
     std::string text;
-    for (const Input& input : load.inputs) {
-        if (input.readAsUtf8) text += ReadAsUtf8Line(input.path) + "\n";
+    for (const mapweld::Finding& found : conversion.findings) {
+        if (found.kind == FindingKind::ReadAsUtf8) text += ReadAsUtf8Line(found.file) + "\n";
     }
-    for (const Reported& entry : load.log.Explained()) {
-        text += ExplainLine(entry, Shown(entry.file), codePage) + "\n";
+    for (const mapweld::Finding& found : conversion.findings) {
+        if (found.kind != FindingKind::EntryPassedOver && found.kind != FindingKind::EntryNoted)
+            continue;
+        text += ExplainLine(found.entry, Shown(found.entry.file), conversion.namesCodePage) + "\n";
     }
-    text += SummaryLine(filesRead, static_cast<int>(load.inputs.size()), *load.module,
-                        load.log.PassedOver()) +
+    text += SummaryLine(conversion.filesRead, conversion.files, *conversion.module,
+                        conversion.passedOver) +
             "\n";
     toError ? WriteError(text) : WriteOutput(text);
 }
@@ -429,58 +378,61 @@ void Explain(const Loaded& load, int codePage, bool toError) {
 // Tells what the load could not use and warns of, then the --explain list if asked. False,
 // said why, when no file gave a module or a file could not be read: the user named it, and a
 // module without its maps is not the one asked for. (The wizard goes on without such a file.)
-bool Report(const Options& options, const Loaded& load, int codePage) {
+bool Report(const Options& options, const mapweld::ConversionResult& conversion) {
+    using mapweld::FindingKind;
+    const int codePage = conversion.namesCodePage;
     bool anyUnreadable = false;
-    for (const Input& input : load.inputs) anyUnreadable = anyUnreadable || !input.readable;
-    if (!load.loaded || anyUnreadable) Error(msg::kLoadFailed);
-    for (const Input& input : load.inputs) {
-        if (input.readable) {
-            WarnAboutFile(input, load.loaded, codePage);
-        } else {
-            Error(WithReason(input.path, input.error));
-        }
+    for (const mapweld::Finding& found : conversion.findings)
+        anyUnreadable = anyUnreadable || found.kind == FindingKind::FileUnreadable;
+    if (!conversion.loaded || anyUnreadable) Error(msg::kLoadFailed);
+    for (const mapweld::Finding& found : conversion.findings)
+        WarnAboutFile(found, conversion.loaded, codePage);
+    for (const mapweld::Finding& found : conversion.findings) {
+        if (found.kind == FindingKind::BankSelectUnsendable)
+            Warning(UnsendableWarning(found.entry, Shown(found.entry.file), codePage));
     }
-    for (const Reported& entry : load.log.Unsendable()) {
-        Warning(UnsendableWarning(entry, Shown(entry.file), codePage));
-    }
-    if (options.explain) Explain(load, codePage, ToStandardOutput(options));
-    if (load.loaded && !anyUnreadable) return true;
+    if (options.explain) Explain(conversion, ToStandardOutput(options));
+    if (conversion.loaded && !anyUnreadable) return true;
     if (!anyUnreadable) Error("no file gives a module name (Name in the [IMD] section)");
     return false;
 }
 
 // A module that took its name from a file fails when that name is nothing but blanks, with the
 // file named: the load takes the name of the first file that gives one.
-bool NameLoaded(const Loaded& load, int codePage) {
-    if (!mapweld::IsBlankName(load.module->m_strName, codePage)) return true;
-    Error(msg::kBlankModuleName);
-    for (const Input& input : load.inputs) {
-        if (!input.named) continue;
-        Error(Shown(input.path) +
+bool NameLoaded(const mapweld::ConversionResult& conversion) {
+    for (const mapweld::Finding& found : conversion.findings) {
+        if (found.kind != mapweld::FindingKind::LoadedNameBlank) continue;
+        Error(msg::kBlankModuleName);
+        Error(Shown(found.file) +
               ": the module name (Name in the [IMD] section) holds only blanks; --name gives "
               "another");
-        break;
+        return false;
     }
-    return false;
+    return true;
 }
 
 // The warnings of the names the module will carry.
-void WarnAboutNames(const CModuleDef& module, int codePage) {
-    for (const std::string& warning : NameWarnings(module, codePage)) Warning(warning);
-    WarnAboutPlaceholders("module name", module.m_strName, ModuleNameAsFilled(module), codePage);
-    WarnAboutPlaceholders("folder", module.m_strFolder, module.m_strFolder, codePage);
+void WarnAboutNames(const mapweld::ConversionResult& conversion) {
+    for (const mapweld::Finding& found : conversion.findings) {
+        if (found.kind != mapweld::FindingKind::FaultyName) continue;
+        for (const std::string& warning : NameWarnings(found, conversion.namesCodePage))
+            Warning(warning);
+    }
+    for (const mapweld::Finding& found : conversion.findings) {
+        if (found.kind == mapweld::FindingKind::PlaceholderInName)
+            WarnAboutPlaceholder(found, conversion.namesCodePage);
+    }
 }
 
 // The template beside the program (or where an installed program keeps it). False, said why,
 // when the program's own folder cannot be found: a template.xml of the current folder is not
 // taken in its place.
-bool FindTemplate(std::string& path) {
-    std::string reason;
-    if (mapweld::FindDefaultTemplatePath(path, reason)) return true;
+bool TemplateFound(const mapweld::ConversionResult& conversion) {
+    if (conversion.stop != mapweld::ConversionStop::TemplateNotFound) return true;
     Error(msg::kTemplateUnreadable);
     Error(std::string(mapweld::kTemplateFileName) +
           ": the folder of this program, where it is looked for, cannot be found (" +
-          Shown(reason) + "); --template names the template");
+          Shown(conversion.cause) + "); --template names the template");
     return false;
 }
 
@@ -494,24 +446,23 @@ struct Output {
 
 // The output: -o, or "<module name>.xml" in the current folder, which only --force replaces.
 // False, said why, when the module may not be written there.
-bool ChooseOutput(const Options& options, const CModuleDef& module, const std::string& templatePath,
-                  int codePage, Output& output) {
+bool ChooseOutput(const Options& options, const mapweld::ConversionResult& conversion,
+                  Output& output) {
     output.standardOutput = options.hasOutput && options.output == "-";
     if (output.standardOutput) return true;
     output.path = options.output;
     output.keep = !options.hasOutput && !options.force;
     output.reportToError = ToStandardOutput(options);
     if (!options.hasOutput) {
-        const std::string fileName = Utf8ToSystem(
-            mapweld::ModuleFileName(module.m_strName, codePage, kMaxFileName, SystemNameLength));
-        output.path = mapweld::JoinPath(".", fileName);
+        output.path = mapweld::JoinPath(".", Utf8ToSystem(conversion.proposedFileName));
         if (output.keep && PathTaken(output.path)) {
             Error(AlreadyExists(output.path));
             return false;
         }
     }
     // Replacing a file that the conversion reads would lose it: an imd file or the template.
-    const char* readHere = SameFile(output.path, templatePath) ? "it is the template" : nullptr;
+    const char* readHere =
+        SameFile(output.path, conversion.templatePath) ? "it is the template" : nullptr;
     for (const std::string& input : options.files) {
         if (SameFile(output.path, input)) readHere = "it is one of the imd files";
     }
@@ -521,11 +472,11 @@ bool ChooseOutput(const Options& options, const CModuleDef& module, const std::s
     return false;
 }
 
-int Write(const CModuleDef& module, const std::string& templatePath, const Output& output,
-          int codePage) {
-    if (output.standardOutput) return WriteToStandardOutput(module, templatePath, codePage);
-    return WriteToFile(module, templatePath, output.path, codePage, output.keep,
-                       output.reportToError);
+// What the plan found before the first byte (the template, the size) is found again by the
+// export, and said with what the destination gave.
+int Write(const mapweld::ConversionResult& conversion, const Output& output) {
+    if (output.standardOutput) return WriteToStandardOutput(conversion);
+    return WriteToFile(conversion, output.path, output.keep, output.reportToError);
 }
 
 }  // namespace
@@ -537,26 +488,24 @@ int Run(const std::vector<std::string>& args) {
     const ParseStatus status = ParseArgs(args, options, error);
     if (status != ParseStatus::Run) return AnswerInstead(status, error);
     if (!NameGiven(options)) return kExitUsage;
-    if (!UseCodePage(options.codePage)) return kExitUsage;
-    const int codePage = mapweld::AnsiCodePage();
-    // The names as the module will carry them, said before the load when they lose characters.
-    const std::string name =
-        options.hasName ? ArgumentToAnsi(options.name, "--name", codePage) : std::string();
-    const std::string folder = ArgumentToAnsi(options.folder, "--folder", codePage);
+    mapweld::ConversionOptions asked;
+    if (!UseCodePage(options.codePage, asked.text)) return kExitUsage;
+    asked.templatePath = options.templatePath;
+    if (options.hasName) asked.name = SystemToUtf8(options.name);
+    asked.folder = SystemToUtf8(options.folder);
+    if (options.hasOutput) asked.output = options.output;
+    asked.fileNameRoom = kMaxFileName;
+    asked.fileNameLength = SystemNameLength;
+    asked.keepEntries = options.explain;
+    const mapweld::ConversionResult conversion = mapweld::Convert(options.files, asked);
 
-    Loaded load(options.explain);
-    if (!Load(options.files, load) || !Report(options, load, codePage)) return kExitFailed;
-    if (!options.hasName && !NameLoaded(load, codePage)) return kExitFailed;
-    CModuleDef& module = *load.module;
-    if (options.hasName) module.m_strName = name;
-    module.m_strFolder = folder;
-    WarnAboutNames(module, codePage);
-
-    std::string templatePath = options.templatePath;
-    if (templatePath.empty() && !FindTemplate(templatePath)) return kExitFailed;
+    if (!TellLoad(conversion) || !Report(options, conversion) || !NameLoaded(conversion))
+        return kExitFailed;
+    WarnAboutNames(conversion);
+    if (!TemplateFound(conversion)) return kExitFailed;
     Output output;
-    if (!ChooseOutput(options, module, templatePath, codePage, output)) return kExitFailed;
-    return Write(module, templatePath, output, codePage);
+    if (!ChooseOutput(options, conversion, output)) return kExitFailed;
+    return Write(conversion, output);
 }
 
 }  // namespace cli

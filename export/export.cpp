@@ -189,8 +189,8 @@ struct Planned {
 };
 
 // Reads the template and plans the module; Written when the plan is ready to be written.
-ExportResult Plan(const CModuleDef& module, const std::string& templatePath, size_t limit,
-                  Planned& planned) {
+ExportResult Plan(const CModuleDef& module, int namesCodePage, const std::string& templatePath,
+                  size_t limit, Planned& planned) {
     ExportResult result;
     std::string text;
     if (!mapweld::ReadWholeFile(templatePath, text, result.reason)) {
@@ -218,8 +218,8 @@ ExportResult Plan(const CModuleDef& module, const std::string& templatePath, siz
         limit /= 2;  // every character takes at most twice its UTF-8 bytes in UTF-16
     }
     const CModuleDef* names = &module;
-    if (mapweld::AnsiCodePage() != encoding.codePage) {
-        CNameConverter convert(mapweld::AnsiCodePage(), encoding.codePage);
+    if (namesCodePage != encoding.codePage) {
+        CNameConverter convert(namesCodePage, encoding.codePage);
         planned.converted = ConvertModuleNames(module, convert);
         result.unconvertible = convert.TakeUnconvertible();
         names = planned.converted.get();
@@ -241,24 +241,25 @@ bool WritePlanned(const Planned& planned, mapweld::ByteSink& sink) {
 
 }  // namespace
 
-ExportResult ExportTo(const CModuleDef& module, const std::string& templatePath,
+ExportResult ExportTo(const CModuleDef& module, int namesCodePage, const std::string& templatePath,
                       mapweld::ByteSink& sink, size_t limit) {
     Planned planned;
-    ExportResult result = Plan(module, templatePath, limit, planned);
+    ExportResult result = Plan(module, namesCodePage, templatePath, limit, planned);
     if (result.outcome == ExportOutcome::Written && !WritePlanned(planned, sink))
         result.outcome = ExportOutcome::WriteFailed;
     return result;
 }
 
-ExportResult CheckExport(const CModuleDef& module, const std::string& templatePath, size_t limit) {
+ExportResult CheckExport(const CModuleDef& module, int namesCodePage,
+                         const std::string& templatePath, size_t limit) {
     Planned planned;
-    return Plan(module, templatePath, limit, planned);
+    return Plan(module, namesCodePage, templatePath, limit, planned);
 }
 
-ExportResult Export(const CModuleDef& module, const std::string& templatePath,
+ExportResult Export(const CModuleDef& module, int namesCodePage, const std::string& templatePath,
                     const std::string& outputPath, size_t limit, mapweld::IfExists ifExists) {
     Planned planned;
-    ExportResult result = Plan(module, templatePath, limit, planned);
+    ExportResult result = Plan(module, namesCodePage, templatePath, limit, planned);
     if (result.outcome != ExportOutcome::Written) return result;
     const auto produce = [&planned](mapweld::ByteSink& sink) {
         return WritePlanned(planned, sink);

@@ -72,21 +72,24 @@ std::string ModuleNameAsFilled(const CModuleDef& module);
 // pass `limit` bytes.
 bool ExpandTemplateWithin(std::string& text, const CModuleDef& module, size_t limit);
 
+// The module's names are text of code page `namesCodePage` (the code page the imd files were read
+// in); they are converted to the encoding the template declares as they are written.
+//
 // Reads the template at `templatePath` and expands it into `sink`. Nothing is written when the
 // outcome is TemplateUnreadable or TooLarge; WriteFailed when the sink failed (the sink knows why).
-ExportResult ExportTo(const CModuleDef& module, const std::string& templatePath,
+ExportResult ExportTo(const CModuleDef& module, int namesCodePage, const std::string& templatePath,
                       mapweld::ByteSink& sink, size_t limit = kMaxModuleBytes);
 
 // What Export would find before writing its first byte, writing nothing: TemplateUnreadable or
 // TooLarge as Export gives them, else Written with the template's encoding and the names that
 // would be written with '?' for characters that encoding lacks. A front end asks before the user
 // picks the output.
-ExportResult CheckExport(const CModuleDef& module, const std::string& templatePath,
-                         size_t limit = kMaxModuleBytes);
+ExportResult CheckExport(const CModuleDef& module, int namesCodePage,
+                         const std::string& templatePath, size_t limit = kMaxModuleBytes);
 
 // Reads the template at `templatePath`, expands it and writes it to `outputPath`, produced
 // straight into the file as it is expanded. With IfExists::Keep a file that is already there (or
 // appears meanwhile) is left as it is and the outcome is DestinationNotOpened.
-ExportResult Export(const CModuleDef& module, const std::string& templatePath,
+ExportResult Export(const CModuleDef& module, int namesCodePage, const std::string& templatePath,
                     const std::string& outputPath, size_t limit = kMaxModuleBytes,
                     mapweld::IfExists ifExists = mapweld::IfExists::Replace);

@@ -68,9 +68,10 @@ uint64_t Hash(const std::string& text) {
     return h;
 }
 
-bool AlreadyRead(const std::vector<std::string>& sections, const std::string& section) {
+bool AlreadyRead(const std::vector<std::string>& sections, const std::string& section,
+                 int codePage) {
     return std::any_of(sections.begin(), sections.end(), [&](const std::string& read) {
-        return mapweld::SameProfileName(read, section, mapweld::AnsiCodePage());
+        return mapweld::SameProfileName(read, section, codePage);
     });
 }
 
@@ -169,7 +170,7 @@ class CImdLoader {
             // A section read before (in any spelling) has its entries reported at the first
             // reading only.
             CLoadObserver* const observer = m_observer;
-            if (m_observer && AlreadyRead(readSections, section)) {
+            if (m_observer && AlreadyRead(readSections, section, ini.CodePage())) {
                 Report(ini, "IMD", key, section, LoadReason::MapSectionRepeated, section);
                 m_observer = nullptr;
             } else if (m_observer) {
@@ -203,7 +204,8 @@ class CImdLoader {
             key.assign(name);
             if (EqualsNoCase(key, "Name")) return true;
             fields.clear();
-            SplitString(fields, ini.GetString(section.c_str(), key.c_str(), ""), ",");
+            SplitString(fields, ini.GetString(section.c_str(), key.c_str(), ""), ",",
+                        ini.CodePage());
             if (fields.size() < 5) {
                 if (m_observer) ReportEntry(ini, section, key, LoadReason::TooFewFields);
                 return true;
@@ -337,13 +339,13 @@ class CImdLoader {
 
 }  // namespace
 
-void SplitString(std::vector<std::string>& out, std::string text, const char* delimiter) {
+void SplitString(std::vector<std::string>& out, std::string text, const char* delimiter,
+                 int codePage) {
     const std::string_view delim(delimiter);
     if (delim.empty()) {  // outside the contract; one piece rather than an endless loop
         out.push_back(std::move(text));
         return;
     }
-    const int codePage = mapweld::AnsiCodePage();
     size_t start = 0;
     size_t i = 0;
     while (i < text.size()) {
@@ -385,12 +387,13 @@ bool LoadImdFiles(const std::vector<const CIniFile*>& files, std::unique_ptr<CMo
         tooLarge, limit);
 }
 
-bool LoadImdFiles(const std::vector<std::string>& paths, std::unique_ptr<CModuleDef>& module,
-                  CLoadObserver* observer, std::string* tooLarge, uint64_t limit) {
+bool LoadImdFiles(const std::vector<std::string>& paths, const mapweld::TextOptions& text,
+                  std::unique_ptr<CModuleDef>& module, CLoadObserver* observer,
+                  std::string* tooLarge, uint64_t limit) {
     // One file in memory at a time: each is read as the loader comes to it.
     return LoadEach(
-        paths.size(), [&paths](size_t i) { return CIniFile(paths[i]); }, module, observer, tooLarge,
-        limit);
+        paths.size(), [&](size_t i) { return CIniFile(paths[i], text); }, module, observer,
+        tooLarge, limit);
 }
 
 bool LoadImdFiles(size_t count, const std::function<const CIniFile&(size_t)>& open,

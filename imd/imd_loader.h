@@ -9,12 +9,14 @@
 #include <vector>
 
 #include "imd/load_report.h"
+#include "imd/profile_data.h"
 #include "model/module_def.h"
 
 class CIniFile;
 
 // Replaces `module` with a new, empty record before the first file is read (also when the load
 // then fails), reads the files in order into it and returns whether some file named the module.
+// The files are read as `text` says, and the module's names are then in its code page.
 // Files that cannot be read contribute nothing. The entries passed over are reported to
 // `observer`, if one is given (not owned); the load is the same with or without it.
 //
@@ -22,12 +24,13 @@ class CIniFile;
 // kit's key names are written for every bank that names it. Once the maps would make a module
 // of more than `limit` bytes, the load stops (before a listing that would pass it is read) and
 // fails; `tooLarge`, if given, then receives the cause.
-bool LoadImdFiles(const std::vector<std::string>& paths, std::unique_ptr<CModuleDef>& module,
-                  CLoadObserver* observer = nullptr, std::string* tooLarge = nullptr,
-                  uint64_t limit = kMaxModuleBytes);
+bool LoadImdFiles(const std::vector<std::string>& paths, const mapweld::TextOptions& text,
+                  std::unique_ptr<CModuleDef>& module, CLoadObserver* observer = nullptr,
+                  std::string* tooLarge = nullptr, uint64_t limit = kMaxModuleBytes);
 
 // The same over readers that are already open (the command line, in-memory files in tests and
-// fuzzing).
+// fuzzing), each read as it was opened to read: the names of a file are compared in the code page
+// its text is held in. The readers of one load are opened with the same options.
 bool LoadImdFiles(const std::vector<const CIniFile*>& files, std::unique_ptr<CModuleDef>& module,
                   CLoadObserver* observer = nullptr, std::string* tooLarge = nullptr,
                   uint64_t limit = kMaxModuleBytes);
@@ -40,6 +43,7 @@ bool LoadImdFiles(size_t count, const std::function<const CIniFile&(size_t)>& op
                   std::string* tooLarge = nullptr, uint64_t limit = kMaxModuleBytes);
 
 // Appends the pieces of `text` between occurrences of `delimiter` to `out`: k delimiters give
-// k + 1 pieces, empty ones included. A match never starts inside a double-byte character.
-// `delimiter` must not be empty.
-void SplitString(std::vector<std::string>& out, std::string text, const char* delimiter);
+// k + 1 pieces, empty ones included. A match never starts inside a double-byte character of
+// `codePage`, the code page of the text. `delimiter` must not be empty.
+void SplitString(std::vector<std::string>& out, std::string text, const char* delimiter,
+                 int codePage);

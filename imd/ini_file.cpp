@@ -8,29 +8,21 @@
 #include "platform/codepage.h"
 #include "platform/files.h"
 
-namespace {
+CIniFile::CIniFile(std::string path, mapweld::TextOptions text)
+    : m_strPath(std::move(path)), m_text(text) {}
 
-// UTF-8 without a byte-order mark is recognised unless a code page was named for the files: then
-// they are read in it as they are.
-mapweld::Unmarked UnmarkedReading() {
-    return mapweld::CodePageNamed() ? mapweld::Unmarked::CodePage : mapweld::Unmarked::DetectUtf8;
-}
-
-}  // namespace
-
-CIniFile::CIniFile(std::string path) : m_strPath(std::move(path)) {}
-
-CIniFile::CIniFile(std::string path, std::string&& bytes)
+CIniFile::CIniFile(std::string path, std::string&& bytes, mapweld::TextOptions text)
     : m_strPath(std::move(path)),
+      m_text(text),
       m_bLoaded(true),
       m_bReadable(true),
-      m_data(mapweld::ProfileData::Parse(std::move(bytes), mapweld::AnsiCodePage(),
-                                         UnmarkedReading())) {}
+      m_data(mapweld::ProfileData::Parse(std::move(bytes), text.codePage, text.UnmarkedReading())) {
+}
 
 CIniFile::~CIniFile() = default;
 
-CIniFile CIniFile::FromBytes(std::string path, std::string bytes) {
-    return CIniFile(std::move(path), std::move(bytes));
+CIniFile CIniFile::FromBytes(std::string path, std::string bytes, mapweld::TextOptions text) {
+    return CIniFile(std::move(path), std::move(bytes), text);
 }
 
 // A file that cannot be read (missing, a folder, no access) reads as an empty one.
@@ -41,7 +33,7 @@ void CIniFile::Load() const {
     if (!mapweld::ReadWholeFile(m_strPath, bytes, m_strError)) return;
     m_bReadable = true;
     m_data =
-        mapweld::ProfileData::Parse(std::move(bytes), mapweld::AnsiCodePage(), UnmarkedReading());
+        mapweld::ProfileData::Parse(std::move(bytes), m_text.codePage, m_text.UnmarkedReading());
 }
 
 std::string CIniFile::GetString(const char* section, const char* key,

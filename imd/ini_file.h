@@ -11,13 +11,14 @@
 
 class CIniFile {
   public:
-    // Keeps the path; the file is read once, at the first question, and every later question
-    // is answered from that reading.
-    explicit CIniFile(std::string path);
+    // Keeps the path; the file is read once, at the first question, as `text` says, and every
+    // later question is answered from that reading.
+    CIniFile(std::string path, mapweld::TextOptions text);
     virtual ~CIniFile();
 
-    // A reader over bytes already in memory (tests, fuzzing); `path` only names it.
-    static CIniFile FromBytes(std::string path, std::string bytes);
+    // A reader over bytes already in memory; `path` only names it.
+    static CIniFile FromBytes(std::string path, std::string bytes,
+                              mapweld::TextOptions text = mapweld::TextOptions());
 
     // The value of the key, or `defaultValue` when the file, the section or the key is missing.
     // Values of any length come back whole.
@@ -35,6 +36,9 @@ class CIniFile {
     bool HasSection(const char* section) const;
 
     const std::string& Path() const { return m_strPath; }
+    // How the file is read; its text is held, and its answers given, in the code page.
+    const mapweld::TextOptions& Text() const { return m_text; }
+    int CodePage() const { return m_text.codePage; }
     // How the file's text was read: in the code page, or converted from UTF-8 or UTF-16.
     mapweld::TextForm Form() const;
     // Whether the file could be read, and the system's reason when it could not.
@@ -42,10 +46,11 @@ class CIniFile {
     const std::string& ReadError() const;
 
   private:
-    CIniFile(std::string path, std::string&& bytes);  // already read
+    CIniFile(std::string path, std::string&& bytes, mapweld::TextOptions text);  // already read
     void Load() const;
 
     std::string m_strPath;
+    mapweld::TextOptions m_text;
     mutable bool m_bLoaded = false;
     mutable bool m_bReadable = false;
     mutable std::string m_strError;

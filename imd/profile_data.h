@@ -10,6 +10,8 @@
 #include <string_view>
 #include <vector>
 
+#include "platform/codepage.h"
+
 namespace mapweld {
 
 // How a file's text was read.
@@ -25,6 +27,20 @@ enum class TextForm {
 // when it is valid UTF-8 with a multi-byte sequence (what today's editors save), else the code
 // page.
 enum class Unmarked { CodePage, DetectUtf8 };
+
+// How one conversion reads its imd files: the code page of text without a byte-order mark, which
+// the loaded names are then kept in, and whether unmarked text that is valid UTF-8 is read as
+// UTF-8. The wizard reads Shift-JIS and recognises UTF-8; the command line's --codepage names
+// another page and reads every unmarked file in it as it is. A value of each conversion's own:
+// conversions with different options can run side by side.
+struct TextOptions {
+    int codePage = kShiftJisCodePage;
+    bool detectUtf8 = true;
+
+    Unmarked UnmarkedReading() const {
+        return detectUtf8 ? Unmarked::DetectUtf8 : Unmarked::CodePage;
+    }
+};
 
 // Whether two names name the same section (or key) as the profile function finds it: trimmed of
 // white space, then equal but for the case of single-byte A-Z (a trail byte of the code page never

@@ -15,8 +15,6 @@ namespace mapweld {
 
 namespace {
 
-int namedCodePage = 0;  // 0: none named, 932 applies
-
 // What decoding yields for input that is no character: written as '?'.
 constexpr char32_t kInvalid = 0xFFFFFFFF;
 
@@ -330,12 +328,6 @@ class Encoder {
 };
 
 }  // namespace
-
-int AnsiCodePage() { return namedCodePage != 0 ? namedCodePage : kShiftJisCodePage; }
-
-void SetAnsiCodePage(int codePage) { namedCodePage = codePage; }
-
-bool CodePageNamed() { return namedCodePage != 0; }
 
 bool CodePageUsable(int codePage) {
     const std::lock_guard<std::recursive_mutex> hold(CacheLock());

@@ -21,15 +21,6 @@ namespace mapweld {
 constexpr int kShiftJisCodePage = 932;
 constexpr int kUtf8CodePage = 65001;
 
-// The code page that imd text without a byte-order mark is read in, and that the loaded names
-// are kept in: 932 unless the command line's --codepage named another.
-int AnsiCodePage();
-// Names the code page of the imd files for the rest of the run; 0 goes back to 932. A named code
-// page also turns off the detection of unmarked UTF-8: files are read in it as they are.
-void SetAnsiCodePage(int codePage);
-// Whether SetAnsiCodePage named a code page.
-bool CodePageNamed();
-
 // Whether imd files can be read in the code page: one of the ASCII-compatible code pages both
 // builds know (CodePageList) that this system can convert.
 bool CodePageUsable(int codePage);

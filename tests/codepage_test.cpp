@@ -219,14 +219,4 @@ TEST(CodePageConversion, UsableCodePages) {
     EXPECT_NE(mapweld::CodePageList().find("932"), std::string::npos);
 }
 
-TEST(CodePageConversion, DefaultIsShiftJisOnEveryBuild) {
-    mapweld::SetAnsiCodePage(0);
-    EXPECT_EQ(mapweld::AnsiCodePage(), 932);
-    EXPECT_FALSE(mapweld::CodePageNamed());
-    mapweld::SetAnsiCodePage(1252);
-    EXPECT_EQ(mapweld::AnsiCodePage(), 1252);
-    EXPECT_TRUE(mapweld::CodePageNamed());
-    mapweld::SetAnsiCodePage(0);
-}
-
 }  // namespace

@@ -2,6 +2,7 @@
 #include <gtest/gtest.h>
 
 #include <csignal>
+#include <thread>
 #ifndef _WIN32
 #include <sys/resource.h>
 #include <unistd.h>
@@ -189,13 +190,77 @@ TEST(Export, TooLargeNamesItsCause) {
     }
 }
 
+// Two conversions with different options, side by side on two threads: each reads the same
+// UTF-8 imd file (no byte-order mark) its own way and writes the names it read. With Shift-JIS and
+// UTF-8 recognised the names come out as typed; read as code page 1252 as they are, each UTF-8
+// byte is a character of its own.
+TEST(Export, ConversionsWithDifferentOptionsRunSideBySide) {
+    TempDir dir;
+    const std::string imd = dir.File("utf8.imd");
+    WriteBytes(imd,
+               "[IMD]\r\nName=ソフト\r\n1=Map\r\n[Map]\r\nName=マップ\r\n1=N,0,0,0,ピアノ\r\n");
+    const std::string templatePath = dir.File("template.xml");
+    WriteBytes(templatePath,
+               "<?xml version=\"1.0\" encoding=\"UTF-8\"?>\n<M N=\"%MODULENAME%\">\n"
+               "%INSTRUMENTLIST%</M>\n");
+    const struct Conversion {
+        const char* what;
+        mapweld::TextOptions text;
+        std::string name;     // as loaded, in the code page
+        std::string written;  // the name in the module, UTF-8
+        std::string bank;
+    } conversions[] = {
+        {"Shift-JIS, UTF-8 recognised",
+         {932, true},
+         "\x83\x5C\x83\x74\x83\x67",
+         "ソフト",
+         "ピアノ"},
+        {"1252 as it is",
+         {1252, false},
+         "\xE3\x82\xBD\xE3\x83\x95\xE3\x83\x88",
+         "\u00E3\u201A\u00BD\u00E3\u0192\u2022\u00E3\u0192\u02C6",
+         "\u00E3\u0192\u201D\u00E3\u201A\u00A2\u00E3\u0192\u017D"},
+    };
+    // Each thread converts many times, so that the two runs overlap.
+    constexpr int kRounds = 40;
+    std::string failures[2];
+    const auto convert = [&](int which) {
+        const Conversion& c = conversions[which];
+        const std::string out = dir.File(std::string("out") + std::to_string(which) + ".xml");
+        for (int round = 0; round < kRounds && failures[which].empty(); ++round) {
+            std::unique_ptr<CModuleDef> module;
+            if (!LoadImdFiles({imd}, c.text, module)) {
+                failures[which] = "the load failed";
+            } else if (module->m_strName != c.name) {
+                failures[which] = "loaded the name \"" + module->m_strName + "\"";
+            } else {
+                const ExportResult result = Export(*module, c.text.codePage, templatePath, out);
+                const std::string text = ReadBytes(out);
+                if (result.outcome != ExportOutcome::Written)
+                    failures[which] = "the export failed: " + result.reason;
+                else if (text.find("N=\"" + c.written + "\"") == std::string::npos ||
+                         text.find("Name=\"" + c.bank + "\"") == std::string::npos)
+                    failures[which] = "wrote " + text;
+            }
+        }
+    };
+    std::thread first(convert, 0);
+    std::thread second(convert, 1);
+    first.join();
+    second.join();
+    for (int which = 0; which < 2; ++which)
+        EXPECT_EQ(failures[which], "") << conversions[which].what;
+}
+
 // The worked example converted with the shipped template, byte for byte.
 TEST(Export, WorkedExampleWithShippedTemplate) {
     TempDir dir;
     std::unique_ptr<CModuleDef> module;
-    ASSERT_TRUE(LoadImdFiles({testutil::SourceFile("examples/sample-synth.imd")}, module));
+    ASSERT_TRUE(LoadImdFiles({testutil::SourceFile("examples/sample-synth.imd")},
+                             mapweld::TextOptions(), module));
     const std::string out = dir.File("out.xml");
-    const ExportResult result = Export(*module, testutil::SourceFile("res/template.xml"), out);
+    const ExportResult result =
+        Export(*module, mapweld::kShiftJisCodePage, testutil::SourceFile("res/template.xml"), out);
     ASSERT_EQ(result.outcome, ExportOutcome::Written) << result.reason;
     EXPECT_EQ(ReadBytes(out), ReadBytes(testutil::SourceFile("tests/fixtures/sample-synth.xml")));
     EXPECT_TRUE(testutil::WellFormedXml(out));
@@ -210,8 +275,10 @@ TEST(Export, ShiftJisNamesAndSpecialCharactersMakeWellFormedXml) {
     module->m_drumMaps.SetTone(kit, 40, "\x83\x5C&\"");
     CInstMaps::UseKit(module->m_drumMaps.GetMap("Drums")->m_pc[0][0], kit);
     const std::string out = dir.File("sjis.xml");
-    ASSERT_EQ(Export(*module, testutil::SourceFile("res/template.xml"), out).outcome,
-              ExportOutcome::Written);
+    ASSERT_EQ(
+        Export(*module, mapweld::kShiftJisCodePage, testutil::SourceFile("res/template.xml"), out)
+            .outcome,
+        ExportOutcome::Written);
     EXPECT_TRUE(testutil::WellFormedXml(out));
     const std::string text = ReadBytes(out);
     EXPECT_NE(text.find("Name=\"\x83\x5C\x95\x5C\x94\x5C &amp; &lt;Co&gt; &quot;q&quot; 'a'\""),
@@ -229,7 +296,7 @@ TEST(Export, TemplateFailuresWriteNothing) {
     const std::string templates[] = {dir.File("missing.xml"), dir.File("empty.xml"),
                                      dir.path().u8string()};
     for (const std::string& templatePath : templates) {
-        const ExportResult result = Export(*module, templatePath, out);
+        const ExportResult result = Export(*module, mapweld::kShiftJisCodePage, templatePath, out);
         EXPECT_EQ(result.outcome, ExportOutcome::TemplateUnreadable) << templatePath;
         EXPECT_FALSE(result.reason.empty()) << templatePath;
         EXPECT_EQ(ReadBytes(out), "previous") << templatePath;
@@ -270,9 +337,10 @@ TEST(Export, CheckFindsWhatTheExportFinds) {
         const std::string templatePath = dir.File("template.xml");
         WriteBytes(templatePath, row.templateText);
         const std::string out = dir.File("out.xml");
-        const ExportResult checked = CheckExport(*module, templatePath);
+        const ExportResult checked = CheckExport(*module, mapweld::kShiftJisCodePage, templatePath);
         EXPECT_FALSE(testutil::fs::exists(out)) << "the check writes nothing";
-        const ExportResult exported = Export(*module, templatePath, out);
+        const ExportResult exported =
+            Export(*module, mapweld::kShiftJisCodePage, templatePath, out);
         EXPECT_EQ(checked.outcome, row.outcome);
         EXPECT_EQ(exported.outcome, row.outcome);
         EXPECT_EQ(checked.reason, exported.reason);
@@ -287,7 +355,7 @@ TEST(Export, CheckFindsWhatTheExportFinds) {
         testutil::fs::remove(out);
     }
     // A template that is not there.
-    EXPECT_EQ(CheckExport(*module, dir.File("missing.xml")).outcome,
+    EXPECT_EQ(CheckExport(*module, mapweld::kShiftJisCodePage, dir.File("missing.xml")).outcome,
               ExportOutcome::TemplateUnreadable);
 }
 
@@ -297,7 +365,7 @@ TEST(Export, DestinationThatCannotBeOpened) {
     const std::string templatePath = testutil::SourceFile("res/template.xml");
     const std::string destinations[] = {dir.File("no/such/folder/out.xml"), dir.path().u8string()};
     for (const std::string& out : destinations) {
-        const ExportResult result = Export(*module, templatePath, out);
+        const ExportResult result = Export(*module, mapweld::kShiftJisCodePage, templatePath, out);
         EXPECT_EQ(result.outcome, ExportOutcome::DestinationNotOpened) << out;
         EXPECT_FALSE(result.reason.empty()) << out;
     }
@@ -327,7 +395,8 @@ TEST(Export, SizeLimitStopsRunawayNames) {
                 {10, ExportOutcome::TooLarge}};
     for (const Row& row : rows) {
         WriteBytes(out, "previous");
-        const ExportResult result = Export(*module, templatePath, out, row.limit);
+        const ExportResult result =
+            Export(*module, mapweld::kShiftJisCodePage, templatePath, out, row.limit);
         EXPECT_EQ(result.outcome, row.outcome) << row.limit;
         EXPECT_EQ(ReadBytes(out), row.outcome == ExportOutcome::Written ? expanded : "previous")
             << row.limit;
@@ -358,7 +427,7 @@ ExportResult ExportWithFileSizeLimit(rlim_t bytes, const CModuleDef& module,
     limited.rlim_cur = bytes;
     const auto oldHandler = std::signal(SIGXFSZ, SIG_IGN);
     EXPECT_EQ(setrlimit(RLIMIT_FSIZE, &limited), 0);
-    const ExportResult result = Export(module, templatePath, out);
+    const ExportResult result = Export(module, mapweld::kShiftJisCodePage, templatePath, out);
     setrlimit(RLIMIT_FSIZE, &saved);
     std::signal(SIGXFSZ, oldHandler);
     return result;
@@ -370,9 +439,12 @@ TEST(Export, ASecondExportReplacesTheFileWhole) {
     const std::string templatePath = dir.File("t.xml");
     WriteBytes(templatePath, "<a n=\"%MODULENAME%\"/>");
     const std::string out = dir.File("out.xml");
-    ASSERT_EQ(Export(*SmallModule("A long long module name", ""), templatePath, out).outcome,
+    ASSERT_EQ(Export(*SmallModule("A long long module name", ""), mapweld::kShiftJisCodePage,
+                     templatePath, out)
+                  .outcome,
               ExportOutcome::Written);
-    ASSERT_EQ(Export(*SmallModule("B", ""), templatePath, out).outcome, ExportOutcome::Written);
+    ASSERT_EQ(Export(*SmallModule("B", ""), mapweld::kShiftJisCodePage, templatePath, out).outcome,
+              ExportOutcome::Written);
     EXPECT_EQ(ReadBytes(out), "<a n=\"B\"/>");
     // Nothing but the output is left beside it.
     EXPECT_EQ(EntriesIn(dir), 2);
@@ -381,8 +453,8 @@ TEST(Export, ASecondExportReplacesTheFileWhole) {
 #ifndef _WIN32
 TEST(Export, FullDeviceReportsTheWriteFailure) {
     const auto module = SmallModule("M", "");
-    const ExportResult result =
-        Export(*module, testutil::SourceFile("res/template.xml"), "/dev/full");
+    const ExportResult result = Export(*module, mapweld::kShiftJisCodePage,
+                                       testutil::SourceFile("res/template.xml"), "/dev/full");
     EXPECT_EQ(result.outcome, ExportOutcome::WriteFailed);
     EXPECT_FALSE(result.reason.empty());
 }
@@ -428,7 +500,8 @@ TEST(Export, WriteFailingHalfWayThroughTheStreamKeepsThePreviousFile) {
         EXPECT_EQ(ReadBytes(out), "the previous module file");
         EXPECT_EQ(EntriesIn(dir), 1);
     }
-    EXPECT_EQ(Export(*module, templatePath, out).outcome, ExportOutcome::Written);
+    EXPECT_EQ(Export(*module, mapweld::kShiftJisCodePage, templatePath, out).outcome,
+              ExportOutcome::Written);
     EXPECT_EQ(ReadBytes(out).size(), size);
 }
 
@@ -441,7 +514,8 @@ TEST(Export, SymbolicLinkIsFollowedAndPermissionsKept) {
     testutil::fs::create_symlink(target, link);
     const std::string templatePath = dir.File("t.xml");
     WriteBytes(templatePath, "new %MODULENAME%");
-    ASSERT_EQ(Export(*SmallModule("M", ""), templatePath, link).outcome, ExportOutcome::Written);
+    ASSERT_EQ(Export(*SmallModule("M", ""), mapweld::kShiftJisCodePage, templatePath, link).outcome,
+              ExportOutcome::Written);
     EXPECT_TRUE(testutil::fs::is_symlink(link));
     EXPECT_EQ(ReadBytes(target), "new M");
     EXPECT_EQ(testutil::fs::status(target).permissions() & testutil::fs::perms::all,

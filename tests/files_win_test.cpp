@@ -124,7 +124,7 @@ TEST(FilesWin, ReadsAFileWhoseNameIsOutsideTheCodePage) {
     EXPECT_EQ(bytes, "[IMD]\r\nName=Wide\r\n");
 
     std::unique_ptr<CModuleDef> module;
-    EXPECT_TRUE(LoadImdFiles({path}, module));
+    EXPECT_TRUE(LoadImdFiles({path}, mapweld::TextOptions(), module));
     ASSERT_TRUE(module);
     EXPECT_EQ(module->m_strName, "Wide");
 }

@@ -277,7 +277,7 @@ TEST(Loader, EmptyListFailsAndReplacesTheRecord) {
     std::unique_ptr<CModuleDef> module = std::make_unique<CModuleDef>();
     module->m_strName = "old";
     module->m_instMaps.AddBank("old", 0, 0, 0, "old");
-    EXPECT_FALSE(LoadImdFiles(std::vector<std::string>{}, module));
+    EXPECT_FALSE(LoadImdFiles(std::vector<std::string>{}, mapweld::TextOptions(), module));
     ASSERT_TRUE(module);
     EXPECT_EQ(Flatten(*module), Record{});
 }
@@ -291,7 +291,7 @@ TEST(Loader, ReadsRealFilesInOrderAndPassesOverUnreadableOnes) {
     std::unique_ptr<CModuleDef> module;
     const std::vector<std::string> paths{dir.File("missing.imd"), dir.path().u8string(),
                                          dir.File("inst.imd"), dir.File("more.imd")};
-    EXPECT_TRUE(LoadImdFiles(paths, module));
+    EXPECT_TRUE(LoadImdFiles(paths, mapweld::TextOptions(), module));
     ASSERT_TRUE(module);
     const Record expected{
         "Real", {"A"}, {}, {{'N', "A", 0, {{"first", 0, 0, {}}, {"second", 0, 0, {}}}}}};
@@ -424,13 +424,13 @@ TEST(SplitString, PiecesAndDelimiters) {
     };
     for (const Row& row : rows) {
         std::vector<std::string> out{"kept"};
-        SplitString(out, row.text, ",");
+        SplitString(out, row.text, ",", mapweld::kShiftJisCodePage);
         std::vector<std::string> expected{"kept"};
         expected.insert(expected.end(), row.pieces.begin(), row.pieces.end());
         EXPECT_EQ(out, expected) << row.text;
     }
     std::vector<std::string> out;
-    SplitString(out, "a::b", "::");
+    SplitString(out, "a::b", "::", mapweld::kShiftJisCodePage);
     EXPECT_EQ(out, (std::vector<std::string>{"a", "b"}));
 }
 

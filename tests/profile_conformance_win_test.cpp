@@ -149,7 +149,8 @@ class PlatformReader : public Reader {
 class OurReader : public Reader {
   public:
     OurReader(const std::string& path, const std::string& bytes)
-        : m_ini(path), m_data(mapweld::ProfileData::Parse(bytes, mapweld::AnsiCodePage())) {}
+        : m_ini(path, mapweld::TextOptions()),
+          m_data(mapweld::ProfileData::Parse(bytes, mapweld::kShiftJisCodePage)) {}
     std::vector<std::string> IniKeys(const std::string& section) {
         std::vector<std::string> keys;
         m_ini.GetKeys(section.c_str(), keys);
@@ -189,7 +190,7 @@ void LoaderQuestions(Reader& reader, std::set<Question>& questions) {
             if (EqualsNoCase(entry, "Name")) continue;
             questions.insert(AskValue(section, entry));
             std::vector<std::string> fields;
-            SplitString(fields, reader.Value(section, entry), ",");
+            SplitString(fields, reader.Value(section, entry), ",", mapweld::kShiftJisCodePage);
             if (fields.size() < 5 || !EqualsNoCase(TrimField(fields[0]), "D")) continue;
             const std::string drums = TrimField(fields[4]);
             questions.insert(AskValue(drums, "Name"));

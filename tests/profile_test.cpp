@@ -53,9 +53,13 @@ std::string Show(const std::vector<std::string>& names) {
     return shown;
 }
 
+// The tables are Shift-JIS text, whatever the system's code page is, read as the platform reads
+// it: as it is, UTF-8 without a byte-order mark not looked for.
+const mapweld::TextOptions kAsThePlatform{mapweld::kShiftJisCodePage, false};
+
 void Ask(const Case& c) {
     SCOPED_TRACE(c.what);
-    const CIniFile ini = CIniFile::FromBytes("case.ini", c.file);
+    const CIniFile ini = CIniFile::FromBytes("case.ini", c.file, kAsThePlatform);
     std::vector<std::string> keys{"left over"};
     ini.GetKeys(c.section, keys);
     EXPECT_EQ(Show(keys), Show(c.keys));
@@ -65,12 +69,7 @@ void Ask(const Case& c) {
     }
 }
 
-// The tables assume the Shift-JIS code page, whatever the system's is.
-class ProfileTest : public ::testing::Test {
-  protected:
-    void SetUp() override { mapweld::SetAnsiCodePage(932); }
-    void TearDown() override { mapweld::SetAnsiCodePage(0); }
-};
+class ProfileTest : public ::testing::Test {};
 
 const std::string kDbcsHeaders = "[" ZO "]\r\nk=1\r\n[" SO "]\r\nk=2\r\n[" CHOON "]\r\nk=3\r\n[" PO
                                  "]\r\nk=4\r\n[a" ZO "]x" ZO "\r\nk=5\r\n";
@@ -288,9 +287,8 @@ TEST_F(ProfileTest, CodePageDecidesWhatATrailByteIs) {
     EXPECT_EQ(Show(latin.GetKeyNames("s")), "");
     EXPECT_EQ(latin.GetValue("\x83", "k"), "v");
 
-    // CIniFile parses in the code page in force.
-    mapweld::SetAnsiCodePage(1252);
-    const CIniFile ini = CIniFile::FromBytes("latin.ini", file);
+    // CIniFile parses in the code page it is given.
+    const CIniFile ini = CIniFile::FromBytes("latin.ini", file, mapweld::TextOptions{1252, false});
     EXPECT_EQ(ini.GetString("\x83", "k", kDefault), "v");
 }
 
@@ -310,7 +308,7 @@ TEST_F(ProfileTest, ByteOrderMarkedFilesConvertToTheCodePage) {
     };
     for (const auto& form : forms) {
         SCOPED_TRACE(form.form);
-        const CIniFile ini = CIniFile::FromBytes("bom.ini", form.file);
+        const CIniFile ini = CIniFile::FromBytes("bom.ini", form.file, kAsThePlatform);
         const char* section = SO "\x83\x74\x83\x67";
         EXPECT_EQ(ini.GetString(section, "name", kDefault),
                   ZO CHOON "\x83\x93\x87\x40\x81\x60????");
@@ -329,11 +327,22 @@ TEST_F(ProfileTest, ConvertedTextIsNotConvertedAgain) {
 }
 
 TEST_F(ProfileTest, UnmarkedFilesAreTakenAsTheyAreInANamedCodePage) {
-    // UTF-8 bytes without a mark are code page bytes when the code page was named (here: odd
-    // Shift-JIS).
-    const CIniFile ini = CIniFile::FromBytes("plain.ini", "[s]\r\nk=ソ\r\n");
+    // UTF-8 bytes without a mark are code page bytes when UTF-8 is not looked for, as when the
+    // command line names a code page (here: odd Shift-JIS).
+    const CIniFile ini = CIniFile::FromBytes("plain.ini", "[s]\r\nk=ソ\r\n", kAsThePlatform);
     EXPECT_EQ(ini.GetString("s", "k", kDefault), "ソ");
     EXPECT_EQ(ini.Form(), mapweld::TextForm::CodePage);
+}
+
+// Options not given read Shift-JIS on every build, and recognise UTF-8 without a byte-order mark.
+TEST(TextOptions, DefaultIsShiftJisWithUtf8RecognisedOnEveryBuild) {
+    const CIniFile sjis = CIniFile::FromBytes("sjis.imd", "[s]\r\nk=" ZO "\r\n");
+    EXPECT_EQ(sjis.Form(), mapweld::TextForm::CodePage);
+    EXPECT_EQ(sjis.GetString("s", "k", kDefault), ZO);
+    const CIniFile utf8 = CIniFile::FromBytes("utf8.imd", "[s]\r\nk=ゾ\r\n");
+    EXPECT_EQ(utf8.Form(), mapweld::TextForm::UnmarkedUtf8);
+    EXPECT_EQ(utf8.GetString("s", "k", kDefault), ZO);
+    EXPECT_EQ(utf8.CodePage(), mapweld::kShiftJisCodePage);
 }
 
 // Without a named code page, a file that is valid UTF-8 with a multi-byte sequence is read as
@@ -342,7 +351,6 @@ TEST_F(ProfileTest, UnmarkedFilesAreTakenAsTheyAreInANamedCodePage) {
 // chosen so that their Shift-JIS trail bytes are ']', '\\' and '[', which must not act in
 // the converted text.
 TEST(UnmarkedUtf8File, ReadsLikeItsShiftJisTwin) {
-    mapweld::SetAnsiCodePage(0);
     const std::string sjis = "[IMD]\r\nName=" SO "\x83\x74\x83\x67\r\n1=[" ZO "]\r\n[[" ZO
                              "] ]\r\nName=" ZO CHOON "\x83\x93 \"q\"\r\n" SO "=" CHOON "[\r\n";
     const std::string utf8 =
@@ -380,18 +388,21 @@ TEST(UnmarkedUtf8File, ReadsLikeItsShiftJisTwin) {
 
 TEST_F(ProfileTest, BrokenUnicodeReadsWithoutCrashing) {
     // Half a UTF-16 character at the end and an unpaired surrogate become '?'.
-    EXPECT_EQ(CIniFile::FromBytes("odd.ini", Utf16File(u"[s]\nk=v", false) + "x")
+    EXPECT_EQ(CIniFile::FromBytes("odd.ini", Utf16File(u"[s]\nk=v", false) + "x", kAsThePlatform)
                   .GetString("s", "k", kDefault),
               "v?");
-    EXPECT_EQ(CIniFile::FromBytes("lone.ini", Utf16File(u"[s]\nk=a\xD800z\xDC00", true))
+    EXPECT_EQ(
+        CIniFile::FromBytes("lone.ini", Utf16File(u"[s]\nk=a\xD800z\xDC00", true), kAsThePlatform)
+            .GetString("s", "k", kDefault),
+        "a?z?");
+    EXPECT_EQ(CIniFile::FromBytes("bom only.ini", "\xFF\xFE", kAsThePlatform)
                   .GetString("s", "k", kDefault),
-              "a?z?");
-    EXPECT_EQ(CIniFile::FromBytes("bom only.ini", "\xFF\xFE").GetString("s", "k", kDefault),
               kDefault);
 
     // Ill-formed UTF-8 gives '?' (how many per bad sequence is the converter's business).
-    std::string value = CIniFile::FromBytes("bad.ini", "\xEF\xBB\xBF[s]\nk=a\xC3(b\xE3\x81\r\nm=1")
-                            .GetString("s", "k", kDefault);
+    std::string value =
+        CIniFile::FromBytes("bad.ini", "\xEF\xBB\xBF[s]\nk=a\xC3(b\xE3\x81\r\nm=1", kAsThePlatform)
+            .GetString("s", "k", kDefault);
     value.erase(std::unique(value.begin(), value.end(),
                             [](char x, char y) { return x == '?' && y == '?'; }),
                 value.end());
@@ -408,7 +419,7 @@ TEST_F(ProfileTest, NoLengthLimit) {
         names.push_back("key" + std::to_string(i));
         file += names.back() + "=" + std::to_string(i) + "\r\n";
     }
-    const CIniFile ini = CIniFile::FromBytes("long.ini", file);
+    const CIniFile ini = CIniFile::FromBytes("long.ini", file, kAsThePlatform);
     EXPECT_EQ(ini.GetString("s", "long", kDefault), value);
     std::vector<std::string> keys;
     ini.GetKeys("many", keys);
@@ -466,7 +477,7 @@ class IniFileOnDisk : public ProfileTest {
 
 TEST_F(IniFileOnDisk, ReadsTheFileOnceAtTheFirstQuestion) {
     const std::string path = PathOf("module.imd");
-    const CIniFile ini(path);  // the file does not exist yet
+    const CIniFile ini(path, kAsThePlatform);  // the file does not exist yet
     Write(path, "[IMD]\r\nName=First\r\n1=Map\r\n");
     EXPECT_EQ(ini.GetString("imd", "name", kDefault), "First");
     Write(path, "[IMD]\r\nName=Second\r\n");
@@ -487,7 +498,7 @@ TEST_F(IniFileOnDisk, UnreadablePathsReadAsEmpty) {
     };
     for (const auto& p : paths) {
         SCOPED_TRACE(p.what);
-        const CIniFile ini(p.path);
+        const CIniFile ini(p.path, kAsThePlatform);
         std::vector<std::string> keys{"left over"};
         ini.GetKeys("IMD", keys);
         EXPECT_TRUE(keys.empty());

@@ -48,8 +48,8 @@ TEST(LoadObserver, ChangesNothingInTheLoad) {
         std::unique_ptr<CModuleDef> heard;
         std::unique_ptr<CModuleDef> unheard;
         cli::CLoadLog log;
-        ASSERT_TRUE(LoadImdFiles(paths, heard, &log)) << set[0];
-        ASSERT_TRUE(LoadImdFiles(paths, unheard)) << set[0];
+        ASSERT_TRUE(LoadImdFiles(paths, mapweld::TextOptions(), heard, &log)) << set[0];
+        ASSERT_TRUE(LoadImdFiles(paths, mapweld::TextOptions(), unheard)) << set[0];
         EXPECT_EQ(ExpandTemplate(templateText, *heard), ExpandTemplate(templateText, *unheard))
             << set[0];
     }

@@ -1,0 +1,290 @@
+#include "convert/conversion.h"
+
+#include <filesystem>
+#include <functional>
+#include <map>
+#include <system_error>
+#include <utility>
+
+#include "imd/imd_loader.h"
+#include "imd/ini_file.h"
+#include "platform/codepage.h"
+#include "platform/files.h"
+#include "platform/template_path.h"
+
+namespace mapweld {
+
+namespace {
+
+Reported Keep(const LoadEntry& entry, bool passedOver, size_t order) {
+    return {std::string(entry.file),
+            std::string(entry.section),
+            std::string(entry.key),
+            std::string(entry.value),
+            std::string(entry.named),
+            entry.reason,
+            entry.msb,
+            entry.lsb,
+            passedOver,
+            order};
+}
+
+// The lines with characters read as '?' that are named one by one; the rest are counted.
+constexpr size_t kLostLinesShown = 20;
+
+// What is kept of an imd file once the load has gone past it: its bytes were looked at for the
+// findings, then handed to the reader that the load asked its questions, and went with the
+// reader.
+struct Input {
+    std::string path;
+    bool readable = false;
+    std::string error;        // the system's reason when it could not be read
+    bool readAsUtf8 = false;  // valid UTF-8 without a byte-order mark, converted
+    bool hasImdSection = false;
+    bool named = false;  // a module name (Name in [IMD])
+    LostLines lost;      // lines of a converted file with characters read as '?'
+};
+
+// Reads the imd file of `input.path` and notes what the findings need.
+std::unique_ptr<CIniFile> ReadInput(Input& input, const TextOptions& text) {
+    std::string bytes;
+    input.readable = ReadWholeFile(input.path, bytes, input.error);
+    if (!input.readable) bytes.clear();
+    input.lost = LinesLostOnReading(bytes, text.detectUtf8, text.codePage, kLostLinesShown);
+    // Built in place: a reader holds the whole parsed file and is not copied.
+    std::unique_ptr<CIniFile> reader(
+        new CIniFile(CIniFile::FromBytes(input.path, std::move(bytes), text)));
+    input.readAsUtf8 = reader->Form() == TextForm::UnmarkedUtf8;
+    input.hasImdSection = reader->HasSection("IMD");
+    input.named = !reader->GetString("IMD", "Name", "").empty();
+    return reader;
+}
+
+Finding Found(FindingKind kind, const std::string& file = std::string()) {
+    Finding finding;
+    finding.kind = kind;
+    finding.file = file;
+    return finding;
+}
+
+// A name given to the conversion, in the code page of the names. Characters the code page lacks
+// become '?', which is worth a finding: the module would carry a name the user did not type.
+std::string GivenName(const std::string& utf8, NamePlace place, int codePage,
+                      std::vector<Finding>& findings) {
+    std::string ansi = UnicodeToAnsi(utf8, UnicodeForm::Utf8, codePage);
+    if (AnsiToUtf8(ansi, codePage) != utf8) {
+        Finding finding = Found(FindingKind::NameNotHeld);
+        finding.place = place;
+        finding.text = utf8;
+        finding.name = ansi;
+        findings.push_back(std::move(finding));
+    }
+    return ansi;
+}
+
+// A file given more than once is read and merged each time, as the wizard does with a list that
+// holds it twice.
+void FindRepeatedFiles(const std::vector<std::string>& paths, std::vector<Finding>& findings) {
+    std::map<std::string, std::pair<std::string, size_t>> seen;  // one spelling of a file, times
+    std::vector<std::string> order;
+    for (const std::string& path : paths) {
+        std::error_code ec;
+        std::string key =
+            std::filesystem::weakly_canonical(std::filesystem::u8path(path), ec).u8string();
+        if (ec) key = path;
+        auto [at, added] = seen.try_emplace(key, path, 0);
+        if (added) order.push_back(key);
+        ++at->second.second;
+    }
+    for (const std::string& key : order) {
+        const auto& [path, times] = seen[key];
+        if (times < 2) continue;
+        Finding finding = Found(FindingKind::FileGivenTwice, path);
+        finding.count = times;
+        findings.push_back(std::move(finding));
+    }
+}
+
+// What there is to know of each file after the load, in the order the files were given.
+void FindFileProblems(const std::vector<Input>& inputs, std::vector<Finding>& findings) {
+    for (const Input& input : inputs) {
+        if (!input.readable) {
+            Finding finding = Found(FindingKind::FileUnreadable, input.path);
+            finding.reason = input.error;
+            findings.push_back(std::move(finding));
+            continue;
+        }
+        if (!input.hasImdSection) {
+            findings.push_back(Found(FindingKind::NoImdSection, input.path));
+        } else if (!input.named) {
+            findings.push_back(Found(FindingKind::FileUnnamed, input.path));
+        }
+        if (input.readAsUtf8) findings.push_back(Found(FindingKind::ReadAsUtf8, input.path));
+        // The names are kept in the code page of the load: what it lacks is lost on reading.
+        for (const LostLine& line : input.lost.first) {
+            Finding finding = Found(FindingKind::LostOnReading, input.path);
+            finding.count = line.number;
+            finding.text = line.text;
+            finding.characters = line.characters;
+            findings.push_back(std::move(finding));
+        }
+        if (input.lost.count > input.lost.first.size()) {
+            Finding finding = Found(FindingKind::MoreLostOnReading, input.path);
+            finding.count = input.lost.count - input.lost.first.size();
+            findings.push_back(std::move(finding));
+        }
+    }
+}
+
+// The entries the loader reported, in reading order.
+void FindEntries(const CLoadLog& log, std::vector<Finding>& findings) {
+    const std::vector<Reported>& explained = log.Explained();
+    const std::vector<Reported>& unsendable = log.Unsendable();
+    size_t e = 0;
+    size_t u = 0;
+    while (e < explained.size() || u < unsendable.size()) {
+        const bool takeUnsendable =
+            e == explained.size() ||
+            (u < unsendable.size() && unsendable[u].order < explained[e].order);
+        const Reported& entry = takeUnsendable ? unsendable[u++] : explained[e++];
+        FindingKind kind = FindingKind::BankSelectUnsendable;
+        if (!takeUnsendable)
+            kind = entry.passedOver ? FindingKind::EntryPassedOver : FindingKind::EntryNoted;
+        Finding finding = Found(kind, entry.file);
+        finding.entry = entry;
+        findings.push_back(std::move(finding));
+    }
+}
+
+// A name that holds a list placeholder: the export fills it with the whole list, wherever it
+// stands, and the module no longer reads as XML. The folder is filled in before the lists, also
+// inside the module name, so `filled` (the name with the folder in it) can hold a placeholder
+// that the name alone does not.
+void FindPlaceholders(NamePlace place, const std::string& name, const std::string& filled,
+                      std::vector<Finding>& findings) {
+    for (const char* placeholder : {"%INSTRUMENTLIST%", "%DRUMSETLIST%"}) {
+        const bool held = name.find(placeholder) != std::string::npos;
+        if (!held && filled.find(placeholder) == std::string::npos) continue;
+        Finding finding = Found(FindingKind::PlaceholderInName);
+        finding.place = place;
+        finding.name = name;
+        finding.text = placeholder;
+        finding.held = held;
+        findings.push_back(std::move(finding));
+    }
+}
+
+void FindNames(const CModuleDef& module, int codePage, std::vector<Finding>& findings) {
+    for (const FaultyName& faulty : FaultyNames(module, codePage)) {
+        Finding finding = Found(FindingKind::FaultyName);
+        finding.place = faulty.place;
+        finding.name = faulty.name;
+        finding.controlCharacter = faulty.controlCharacter;
+        finding.halfCharacter = faulty.halfCharacter;
+        findings.push_back(std::move(finding));
+    }
+    FindPlaceholders(NamePlace::ModuleName, module.m_strName, ModuleNameAsFilled(module), findings);
+    FindPlaceholders(NamePlace::Folder, module.m_strFolder, module.m_strFolder, findings);
+}
+
+}  // namespace
+
+void CLoadLog::OnSkipped(const LoadEntry& entry) {
+    if (!m_keepExplained || !m_seen.FirstTime(entry)) return;
+    m_explained.push_back(Keep(entry, true, m_kept++));
+    ++m_passedOver;
+}
+
+void CLoadLog::OnNote(const LoadEntry& entry) {
+    const bool wanted = m_keepExplained || entry.reason == LoadReason::BankSelectUnsendable;
+    if (!wanted || !m_seen.FirstTime(entry)) return;
+    if (entry.reason == LoadReason::BankSelectUnsendable) {
+        m_unsendable.push_back(Keep(entry, false, m_kept++));
+    } else {
+        m_explained.push_back(Keep(entry, false, m_kept++));
+    }
+}
+
+ConversionResult Convert(const std::vector<std::string>& paths, const ConversionOptions& options) {
+    ConversionResult result;
+    const int codePage = options.text.codePage;
+    result.namesCodePage = codePage;
+    result.files = static_cast<int>(paths.size());
+    std::vector<Finding>& findings = result.findings;
+    // The names given, as the module will carry them.
+    std::optional<std::string> name;
+    if (options.name) name = GivenName(*options.name, NamePlace::ModuleName, codePage, findings);
+    const std::string folder = GivenName(options.folder, NamePlace::Folder, codePage, findings);
+    FindRepeatedFiles(paths, findings);
+
+    // One file at a time: a file's text goes before the next is read, and once the module passes
+    // the size limit no more is read, so memory follows the limit and the largest file, not the
+    // number of files.
+    std::vector<Input> inputs(paths.size());
+    for (size_t i = 0; i < paths.size(); ++i) inputs[i].path = paths[i];
+    CLoadLog log(options.keepEntries);
+    std::unique_ptr<CIniFile> current;
+    size_t opened = 0;
+    const auto open = [&](size_t i) -> const CIniFile& {
+        opened = i + 1;
+        current.reset();
+        current = ReadInput(inputs[i], options.text);
+        return *current;
+    };
+    std::string tooLarge;
+    result.loaded = LoadImdFiles(paths.size(), open, result.module, &log, &tooLarge);
+    current.reset();
+    // A load that stopped opened no file after the one it stopped in.
+    if (!tooLarge.empty()) inputs.resize(opened);
+    for (const Input& input : inputs) result.filesRead += input.readable ? 1 : 0;
+    result.passedOver = log.PassedOver();
+    FindFileProblems(inputs, findings);
+    FindEntries(log, findings);
+    if (!tooLarge.empty()) {
+        result.stop = ConversionStop::TooLarge;
+        result.cause = tooLarge;
+        return result;
+    }
+    if (!result.loaded) {
+        result.stop = ConversionStop::LoadFailed;
+        return result;
+    }
+    // The load takes the name of the first file that gives one: the file of a name of only
+    // blanks is named.
+    CModuleDef& module = *result.module;
+    if (!name && IsBlankName(module.m_strName, codePage)) {
+        for (const Input& input : inputs) {
+            if (!input.named) continue;
+            findings.push_back(Found(FindingKind::LoadedNameBlank, input.path));
+            break;
+        }
+    }
+    if (name) module.m_strName = *name;
+    module.m_strFolder = folder;
+    FindNames(module, codePage, findings);
+
+    result.templatePath = options.templatePath;
+    if (result.templatePath.empty() &&
+        !FindDefaultTemplatePath(result.templatePath, result.cause)) {
+        result.stop = ConversionStop::TemplateNotFound;
+        return result;
+    }
+    if (!options.output) {
+        result.proposedFileName = ModuleFileName(module.m_strName, codePage, options.fileNameRoom,
+                                                 options.fileNameLength);
+        Finding finding = Found(FindingKind::ProposedOutputName);
+        finding.text = result.proposedFileName;
+        findings.push_back(std::move(finding));
+    }
+    result.plan = CheckExport(module, codePage, result.templatePath);
+    for (const UnconvertibleName& unconvertible : result.plan.unconvertible) {
+        Finding finding = Found(FindingKind::NameNotWritable);
+        finding.what = unconvertible.what;
+        finding.name = unconvertible.name;
+        finding.characters = unconvertible.characters;
+        findings.push_back(std::move(finding));
+    }
+    return result;
+}
+
+}  // namespace mapweld
