@@ -1,5 +1,7 @@
 #include "platform/files.h"
 
+#include <algorithm>
+
 #include "platform/codepage.h"
 #include "platform/files_system.h"
 
@@ -59,6 +61,39 @@ WriteStatus Produce(SystemFile file, const ContentProducer& produce, std::string
 WriteStatus WriteFileReplacing(const std::string& path, const ContentProducer& produce,
                                std::string& reason) {
     return WriteFile(path, produce, reason, IfExists::Replace);
+}
+
+bool ReadBounded(SystemFile file, uint64_t expected, std::string& bytes, std::string& reason,
+                 size_t limit) {
+    if (expected > 0) bytes.reserve(static_cast<size_t>(expected));
+    char buffer[65536];
+    for (;;) {
+        size_t got = 0;
+        if (const SystemError error = ReadSome(file, buffer, sizeof buffer, got)) {
+            reason = SystemReason(error);
+            bytes.clear();
+            return false;
+        }
+        if (got == 0) break;
+        // A device, or a file that grows while it is read.
+        if (got > limit - bytes.size()) {
+            reason = TooLargeReason(limit);
+            bytes.clear();
+            bytes.shrink_to_fit();
+            return false;
+        }
+        // More than the file held when it was opened: it is being written.
+        if (expected > 0 && bytes.size() + got > expected) break;
+        if (bytes.size() + got > bytes.capacity())
+            bytes.reserve((std::min)(limit, (std::max)(bytes.capacity() * 2, bytes.size() + got)));
+        bytes.append(buffer, got);
+    }
+    if (expected > 0 && bytes.size() != expected) {
+        reason = ChangedWhileReadReason();
+        bytes.clear();
+        return false;
+    }
+    return true;
 }
 
 std::string TooLargeReason(size_t limit) {
