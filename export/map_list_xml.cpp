@@ -61,24 +61,7 @@ class Measure {
   public:
     void Text(std::string_view text) { m_size.bytes += text.size(); }
     void Name(std::string_view name) {
-        size_t bytes = name.size();
-        for (const char c : name) {
-            switch (c) {
-                case '&':
-                    bytes += 4;
-                    break;
-                case '<':
-                case '>':
-                    bytes += 3;
-                    break;
-                case '"':
-                    bytes += 5;
-                    break;
-                default:
-                    break;
-            }
-        }
-        m_size.bytes += bytes;
+        EscapeXmlInto(name, [this](std::string_view piece) { m_size.bytes += piece.size(); });
         if (name.find('%') != std::string_view::npos)
             m_size.drumSetPlaceholders +=
                 CountOccurrences(EscapeXml(std::string(name)), kDrumSetList);

@@ -4,6 +4,8 @@
 #include <charconv>
 #include <cstring>
 
+#include "export/xml_text.h"
+
 CXmlOut::CXmlOut(mapweld::ByteSink& sink, uint64_t expected)
     : m_sink(sink),
       m_capacity(
@@ -21,32 +23,7 @@ void CXmlOut::TextSlow(std::string_view text) {
 }
 
 void CXmlOut::Name(std::string_view name) {
-    // Runs without a special character are copied whole; most names are one run.
-    for (;;) {
-        size_t run = 0;
-        while (run < name.size()) {
-            const char c = name[run];
-            if (c == '&' || c == '<' || c == '>' || c == '"') break;
-            ++run;
-        }
-        Text(name.substr(0, run));
-        if (run == name.size()) return;
-        switch (name[run]) {
-            case '&':
-                Text("&amp;");
-                break;
-            case '<':
-                Text("&lt;");
-                break;
-            case '>':
-                Text("&gt;");
-                break;
-            default:
-                Text("&quot;");
-                break;
-        }
-        name.remove_prefix(run + 1);
-    }
+    EscapeXmlInto(name, [this](std::string_view piece) { Text(piece); });
 }
 
 void CXmlOut::Number(unsigned value) {
