@@ -137,7 +137,7 @@ bool CModulePlan::Make(std::string templateText, const CModuleDef& module, size_
 }
 
 bool CModulePlan::Write(mapweld::ByteSink& sink) const {
-    CXmlOut out(sink, m_size);
+    CXmlOut out(sink);
     for (const Piece& piece : m_pieces) {
         switch (piece.kind) {
             case Kind::Text:

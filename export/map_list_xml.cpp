@@ -120,7 +120,7 @@ std::string BuildMapListXml(const CInstMaps& maps, bool bWithTones) {
     const uint64_t bytes = MeasureMapListXml(maps, bWithTones).bytes;
     text.reserve(bytes);
     CStringSink sink(text);
-    CXmlOut out(sink, bytes);
+    CXmlOut out(sink);
     WriteMapListXml(out, maps, bWithTones);
     out.Flush();
     return text;

@@ -9,24 +9,11 @@ namespace mapweld {
 
 namespace {
 
-// Collects small writes into large ones; remembers the first error and writes nothing after it.
-class BufferedSink final : public ByteSink {
+// The file layer's sink: its buffer is handed to the system's write call; it remembers the
+// first error and writes nothing after it.
+class FileSink final : public ByteSink {
   public:
-    explicit BufferedSink(SystemFile file) : m_file(file) { m_buffer.reserve(kBufferSize); }
-    bool Write(std::string_view bytes) override {
-        if (m_error != 0) return false;
-        if (m_buffer.size() + bytes.size() <= kBufferSize) {
-            m_buffer.append(bytes);
-            return true;
-        }
-        if (!Flush()) return false;
-        if (bytes.size() >= kBufferSize) {
-            m_error = WriteAll(m_file, bytes);
-        } else {
-            m_buffer.append(bytes);
-        }
-        return m_error == 0;
-    }
+    explicit FileSink(SystemFile file) : ByteSink(kBufferSize), m_file(file) {}
     // Writes what is buffered; returns 0 or the first error.
     SystemError Finish() {
         Flush();
@@ -34,21 +21,42 @@ class BufferedSink final : public ByteSink {
     }
 
   private:
-    static constexpr size_t kBufferSize = size_t(1) << 16;
-    bool Flush() {
-        if (m_error == 0 && !m_buffer.empty()) m_error = WriteAll(m_file, m_buffer);
-        m_buffer.clear();
+    // Large enough that a module's pieces, however small, reach the system in few large writes.
+    static constexpr size_t kBufferSize = size_t(1) << 18;
+    bool Deliver(std::string_view bytes) override {
+        m_error = WriteAll(m_file, bytes);
         return m_error == 0;
     }
     SystemFile m_file;
-    std::string m_buffer;
     SystemError m_error = 0;
 };
 
 }  // namespace
 
+ByteSink::ByteSink(size_t capacity)
+    : m_capacity(capacity), m_buffer(capacity > 0 ? new char[capacity] : nullptr) {}
+
+ByteSink::~ByteSink() = default;
+
+bool ByteSink::WriteThrough(std::string_view bytes) {
+    if (!Flush()) return false;
+    if (bytes.size() >= m_capacity) {
+        m_failed = !Deliver(bytes);
+    } else {
+        std::memcpy(m_buffer.get(), bytes.data(), bytes.size());
+        m_used = bytes.size();
+    }
+    return !m_failed;
+}
+
+bool ByteSink::Flush() {
+    if (!m_failed && m_used > 0) m_failed = !Deliver(std::string_view(m_buffer.get(), m_used));
+    m_used = 0;
+    return !m_failed;
+}
+
 WriteStatus Produce(SystemFile file, const ContentProducer& produce, std::string& reason) {
-    BufferedSink sink(file);
+    FileSink sink(file);
     const bool produced = produce(sink);
     const SystemError error = sink.Finish();
     if (error != 0) {
