@@ -1,8 +1,8 @@
 #include "export/export.h"
 
 #include <cstdint>
-#include <string_view>
 #include <string>
+#include <string_view>
 #include <vector>
 
 #include "export/map_list_xml.h"
@@ -230,9 +230,10 @@ ExportResult Plan(const CModuleDef& module, const std::string& templatePath, siz
     return result;
 }
 
-// Hands UTF-8 text on as UTF-16 with a byte-order mark, a piece at a time as it fills: each
-// piece ends after an ASCII byte, which no longer sequence holds, so the pieces convert as the
-// whole text would. What follows the last ASCII byte waits for the next piece.
+// Hands UTF-8 text on as UTF-16 behind a byte-order mark, converted a buffer at a time. Each
+// buffer is converted up to its last ASCII byte, which never belongs to a longer sequence, so the
+// pieces convert as the whole text would, a character split between two buffers included; the
+// bytes after it wait for the next buffer.
 class CUtf16Sink final : public mapweld::ByteSink {
   public:
     CUtf16Sink(mapweld::ByteSink& out, bool bigEndian)
