@@ -160,8 +160,7 @@ std::string CNameConverter::Convert(const std::string& name, const char* what) {
     return converted;
 }
 
-std::string_view NameCodePages::Coded(std::string_view name, std::string& scratch) const {
-    if (from == to) return name;
+std::string_view NameCodePages::Converted(std::string_view name, std::string& scratch) const {
     scratch = mapweld::ConvertCodePage(name, from, to);
     return scratch;
 }

@@ -61,7 +61,12 @@ struct NameCodePages {
     int from = 0;
     int to = 0;
     // `name` as the output holds it: the name itself, or its conversion, kept in `scratch`.
-    std::string_view Coded(std::string_view name, std::string& scratch) const;
+    std::string_view Coded(std::string_view name, std::string& scratch) const {
+        return from == to ? name : Converted(name, scratch);
+    }
+
+  private:
+    std::string_view Converted(std::string_view name, std::string& scratch) const;
 };
 
 // The names of the module that hold characters the output's code page lacks, each distinct name

@@ -6,6 +6,7 @@
 #include <string>
 #include <string_view>
 
+#include "export/xml_text.h"
 #include "platform/files.h"
 
 class CXmlOut {
@@ -16,7 +17,9 @@ class CXmlOut {
 
     void Text(std::string_view text) { m_sink.Write(text); }
     // The name with `&`, `<`, `>` and `"` replaced by their entities.
-    void Name(std::string_view name);
+    void Name(std::string_view name) {
+        EscapeXmlInto(name, [this](std::string_view piece) { m_sink.Write(piece); });
+    }
     void Number(unsigned value);
 
     // Hands what is buffered on. False once the sink has failed: what follows is dropped, and the
