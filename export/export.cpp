@@ -1,6 +1,7 @@
 #include "export/export.h"
 
 #include <cstdint>
+#include <string>
 #include <string_view>
 #include <vector>
 
@@ -64,21 +65,25 @@ void CModulePlan::AddPieces(size_t offset, size_t length) {
 }
 
 bool CModulePlan::Make(std::string templateText, const CModuleDef& module, size_t limit,
-                       std::string& reason) {
+                       std::string& reason, const NameCodePages& pages) {
     m_module = &module;
+    m_pages = pages;
     m_pieces.clear();
     m_size = 0;
     m_text = std::move(templateText);
     const size_t templateInstruments = CountOccurrences(m_text, kInstrumentList);
     const size_t templateDrumSets = CountOccurrences(m_text, kDrumSetList);
-    if (!ReplaceAll(m_text, kModuleName, EscapeXml(module.m_strName), limit) ||
-        !ReplaceAll(m_text, kModuleFolder, EscapeXml(module.m_strFolder), limit)) {
+    std::string coded;
+    const std::string name = EscapeXml(std::string(pages.Coded(module.m_strName, coded)));
+    const std::string folder = EscapeXml(std::string(pages.Coded(module.m_strFolder, coded)));
+    if (!ReplaceAll(m_text, kModuleName, name, limit) ||
+        !ReplaceAll(m_text, kModuleFolder, folder, limit)) {
         reason = TooLargeReason(limit, "the template holds the module name or folder too often");
         return false;
     }
 
-    const MapListSize instruments = MeasureMapListXml(module.m_instMaps, false);
-    const MapListSize drumSets = MeasureMapListXml(module.m_drumMaps, true);
+    const MapListSize instruments = MeasureMapListXml(module.m_instMaps, false, pages);
+    const MapListSize drumSets = MeasureMapListXml(module.m_drumMaps, true, pages);
     size_t instrumentCopies = 0;
     if (instruments.bytes == 0) {
         // An empty list joins the text around it, where a drum-set placeholder may form.
@@ -137,7 +142,7 @@ bool CModulePlan::Make(std::string templateText, const CModuleDef& module, size_
 }
 
 bool CModulePlan::Write(mapweld::ByteSink& sink) const {
-    CXmlOut out(sink, m_size);
+    CXmlOut out(sink);
     for (const Piece& piece : m_pieces) {
         switch (piece.kind) {
             case Kind::Text:
@@ -145,10 +150,10 @@ bool CModulePlan::Write(mapweld::ByteSink& sink) const {
                 break;
             case Kind::InstrumentList:
                 WriteMapListXml(out, m_module->m_instMaps, false,
-                                m_bDrumSetsInNames ? &m_module->m_drumMaps : nullptr);
+                                m_bDrumSetsInNames ? &m_module->m_drumMaps : nullptr, m_pages);
                 break;
             case Kind::DrumSetList:
-                WriteMapListXml(out, m_module->m_drumMaps, true);
+                WriteMapListXml(out, m_module->m_drumMaps, true, nullptr, m_pages);
                 break;
         }
         if (out.Failed()) return false;
@@ -179,11 +184,10 @@ std::string ExpandTemplate(std::string text, const CModuleDef& module) {
 
 namespace {
 
-// The module planned in the encoding its template declares: its names converted into it when
-// the code pages differ (a converted copy of the module, which the plan then reads).
+// The module planned in the encoding its template declares, its names converted into it as
+// they are measured and written.
 struct Planned {
     CModulePlan plan;
-    std::unique_ptr<CModuleDef> converted;
     bool bUtf16 = false;
     bool bBigEndian = false;
 };
@@ -210,33 +214,83 @@ ExportResult Plan(const CModuleDef& module, int namesCodePage, const std::string
     planned.bUtf16 = encoding.form != OutputEncoding::Form::Bytes;
     planned.bBigEndian = encoding.form == OutputEncoding::Form::Utf16BE;
     if (planned.bUtf16) {
-        // A UTF-16 template is expanded as UTF-8 and written back as UTF-16.
+        // A UTF-16 template is expanded as UTF-8 and written out as UTF-16.
         text = mapweld::UnicodeToAnsi(
             std::string_view(text).substr(2),
             planned.bBigEndian ? mapweld::UnicodeForm::Utf16BE : mapweld::UnicodeForm::Utf16LE,
             mapweld::kUtf8CodePage);
         limit /= 2;  // every character takes at most twice its UTF-8 bytes in UTF-16
     }
-    const CModuleDef* names = &module;
-    if (namesCodePage != encoding.codePage) {
-        CNameConverter convert(namesCodePage, encoding.codePage);
-        planned.converted = ConvertModuleNames(module, convert);
-        result.unconvertible = convert.TakeUnconvertible();
-        names = planned.converted.get();
-    }
-    if (!planned.plan.Make(std::move(text), *names, limit, result.reason))
+    const NameCodePages pages{namesCodePage, encoding.codePage};
+    result.unconvertible = UnconvertibleNames(module, pages);
+    if (!planned.plan.Make(std::move(text), module, limit, result.reason, pages))
         result.outcome = ExportOutcome::TooLarge;
     return result;
 }
 
-// Produces the planned module into the sink, as it is expanded; a UTF-16 module is expanded in
-// memory first and written converted.
+// Hands UTF-8 text on as UTF-16 behind a byte-order mark, converted a buffer at a time. Each
+// buffer is converted up to its last ASCII byte, which never belongs to a longer sequence, so the
+// pieces convert as the whole text would, a character split between two buffers included; the
+// bytes after it wait for the next buffer.
+class CUtf16Sink final : public mapweld::ByteSink {
+  public:
+    CUtf16Sink(mapweld::ByteSink& out, bool bigEndian)
+        : ByteSink(kBufferSize), m_out(out), m_bigEndian(bigEndian) {
+        m_out.Write(bigEndian ? std::string_view("\xFE\xFF", 2) : std::string_view("\xFF\xFE", 2));
+    }
+    // Converts what is left and flushes the sink it writes into; false once that failed.
+    bool Finish() {
+        Flush();
+        Convert(m_pending);
+        m_pending.clear();
+        return !Failed() && m_out.Flush();
+    }
+
+  private:
+    static constexpr size_t kBufferSize = size_t(1) << 16;
+
+    bool Deliver(std::string_view bytes) override {
+        size_t cut = bytes.size();
+        while (cut > 0 && static_cast<unsigned char>(bytes[cut - 1]) >= 0x80) --cut;
+        if (cut > 0) {
+            if (m_pending.empty()) {
+                Convert(bytes.substr(0, cut));
+            } else {
+                m_pending.append(bytes, 0, cut);
+                Convert(m_pending);
+                m_pending.clear();
+            }
+        }
+        m_pending.append(bytes, cut, std::string_view::npos);
+        return !m_out.Failed();
+    }
+
+    void Convert(std::string_view utf8) {
+        if (utf8.empty()) return;
+        const std::u16string units = mapweld::CodePageToUtf16(utf8, mapweld::kUtf8CodePage);
+        m_bytes.resize(2 * units.size());
+        char* at = &m_bytes[0];
+        for (char16_t u : units) {
+            const char high = static_cast<char>(u >> 8), low = static_cast<char>(u & 0xFF);
+            *at++ = m_bigEndian ? high : low;
+            *at++ = m_bigEndian ? low : high;
+        }
+        m_out.Write(m_bytes);
+    }
+
+    mapweld::ByteSink& m_out;
+    bool m_bigEndian;
+    std::string m_pending;  // the UTF-8 after the last ASCII byte handed on
+    std::string m_bytes;
+};
+
+// Produces the planned module into the sink as it is expanded, a UTF-16 module converted on the
+// way.
 bool WritePlanned(const Planned& planned, mapweld::ByteSink& sink) {
     if (!planned.bUtf16) return planned.plan.Write(sink);
-    std::string utf8;
-    CStringSink text(utf8);
-    planned.plan.Write(text);
-    return sink.Write(Utf8ToUtf16WithMark(utf8, planned.bBigEndian));
+    CUtf16Sink utf16(sink, planned.bBigEndian);
+    const bool written = planned.plan.Write(utf16);
+    return utf16.Finish() && written;
 }
 
 }  // namespace

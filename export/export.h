@@ -38,9 +38,10 @@ struct ExportResult {
 class CModulePlan {
   public:
     // Plans the module; the plan reads `module` until it is written, which must not change it.
-    // False when the module would pass `limit` bytes; `reason` then gives the cause.
-    bool Make(std::string templateText, const CModuleDef& module, size_t limit,
-              std::string& reason);
+    // Its names are measured, and later written, converted between `pages`. False when the
+    // module would pass `limit` bytes; `reason` then gives the cause.
+    bool Make(std::string templateText, const CModuleDef& module, size_t limit, std::string& reason,
+              const NameCodePages& pages = {});
     uint64_t Size() const { return m_size; }
     // Produces the module into the sink; false when the sink failed.
     bool Write(mapweld::ByteSink& sink) const;
@@ -54,6 +55,7 @@ class CModulePlan {
     void AddPieces(size_t offset, size_t length);
 
     const CModuleDef* m_module = nullptr;
+    NameCodePages m_pages;
     std::string m_text;  // the template with the module name and folder filled
     std::vector<Piece> m_pieces;
     bool m_bDrumSetsInNames = false;  // names in the instrument list hold the drum-set placeholder

@@ -59,26 +59,11 @@ void WalkMaps(Out& out, const CInstMaps& maps, bool bWithTones) {
 
 class Measure {
   public:
+    explicit Measure(const NameCodePages& pages) : m_pages(pages) {}
     void Text(std::string_view text) { m_size.bytes += text.size(); }
     void Name(std::string_view name) {
-        size_t bytes = name.size();
-        for (const char c : name) {
-            switch (c) {
-                case '&':
-                    bytes += 4;
-                    break;
-                case '<':
-                case '>':
-                    bytes += 3;
-                    break;
-                case '"':
-                    bytes += 5;
-                    break;
-                default:
-                    break;
-            }
-        }
-        m_size.bytes += bytes;
+        name = m_pages.Coded(name, m_coded);
+        EscapeXmlInto(name, [this](std::string_view piece) { m_size.bytes += piece.size(); });
         if (name.find('%') != std::string_view::npos)
             m_size.drumSetPlaceholders +=
                 CountOccurrences(EscapeXml(std::string(name)), kDrumSetList);
@@ -89,16 +74,20 @@ class Measure {
     const MapListSize& Size() const { return m_size; }
 
   private:
+    const NameCodePages& m_pages;
+    std::string m_coded;
     MapListSize m_size;
 };
 
 // Writes through CXmlOut; a name holding the drum-set placeholder gets the drum-set list there.
 class Write {
   public:
-    Write(CXmlOut& out, const CInstMaps* drumSets) : m_out(out), m_drumSets(drumSets) {}
+    Write(CXmlOut& out, const CInstMaps* drumSets, const NameCodePages& pages)
+        : m_out(out), m_drumSets(drumSets), m_pages(pages) {}
     void Text(std::string_view text) { m_out.Text(text); }
     void Number(unsigned value) { m_out.Number(value); }
     void Name(std::string_view name) {
+        name = m_pages.Coded(name, m_coded);
         if (!m_drumSets || name.find('%') == std::string_view::npos) {
             m_out.Name(name);
             return;
@@ -107,7 +96,7 @@ class Write {
         std::string_view rest = escaped;
         for (size_t at; (at = rest.find(kDrumSetList)) != std::string_view::npos;) {
             m_out.Text(rest.substr(0, at));
-            WriteMapListXml(m_out, *m_drumSets, true);
+            WriteMapListXml(m_out, *m_drumSets, true, nullptr, m_pages);
             rest.remove_prefix(at + kDrumSetList.size());
         }
         m_out.Text(rest);
@@ -116,19 +105,21 @@ class Write {
   private:
     CXmlOut& m_out;
     const CInstMaps* m_drumSets;
+    const NameCodePages& m_pages;
+    std::string m_coded;
 };
 
 }  // namespace
 
-MapListSize MeasureMapListXml(const CInstMaps& maps, bool bWithTones) {
-    Measure measure;
+MapListSize MeasureMapListXml(const CInstMaps& maps, bool bWithTones, const NameCodePages& pages) {
+    Measure measure(pages);
     WalkMaps(measure, maps, bWithTones);
     return measure.Size();
 }
 
 void WriteMapListXml(CXmlOut& out, const CInstMaps& maps, bool bWithTones,
-                     const CInstMaps* drumSetsInNames) {
-    Write write(out, drumSetsInNames);
+                     const CInstMaps* drumSetsInNames, const NameCodePages& pages) {
+    Write write(out, drumSetsInNames, pages);
     WalkMaps(write, maps, bWithTones);
 }
 
@@ -137,7 +128,7 @@ std::string BuildMapListXml(const CInstMaps& maps, bool bWithTones) {
     const uint64_t bytes = MeasureMapListXml(maps, bWithTones).bytes;
     text.reserve(bytes);
     CStringSink sink(text);
-    CXmlOut out(sink, bytes);
+    CXmlOut out(sink);
     WriteMapListXml(out, maps, bWithTones);
     out.Flush();
     return text;

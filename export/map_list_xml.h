@@ -4,6 +4,7 @@
 #include <cstdint>
 #include <string>
 
+#include "export/output_encoding.h"
 #include "export/xml_out.h"
 #include "model/module_def.h"
 
@@ -12,17 +13,19 @@
 std::string BuildMapListXml(const CInstMaps& maps, bool bWithTones);
 
 // What a fragment comes to before it is written: its size in bytes, and how many times its
-// names hold "%DRUMSETLIST%" (counted in the escaped names, left to right).
+// names hold "%DRUMSETLIST%" (counted in the escaped names, left to right). With `pages`, the
+// names are measured and written converted into the output's code page, each as it comes.
 struct MapListSize {
     uint64_t bytes = 0;
     uint64_t drumSetPlaceholders = 0;
 };
-MapListSize MeasureMapListXml(const CInstMaps& maps, bool bWithTones);
+MapListSize MeasureMapListXml(const CInstMaps& maps, bool bWithTones,
+                              const NameCodePages& pages = {});
 
 // Writes the fragment. With `drumSetsInNames`, each "%DRUMSETLIST%" inside a name is written as
 // the drum-set list of those maps, as the template's last step fills it.
 void WriteMapListXml(CXmlOut& out, const CInstMaps& maps, bool bWithTones,
-                     const CInstMaps* drumSetsInNames = nullptr);
+                     const CInstMaps* drumSetsInNames = nullptr, const NameCodePages& pages = {});
 
 // The drum-set placeholder, which the last step of the template expansion fills.
 constexpr const char kDrumSetListPlaceholder[] = "%DRUMSETLIST%";

@@ -1,7 +1,7 @@
 #include "export/output_encoding.h"
 
 #include <cstdlib>
-#include <map>
+#include <set>
 
 #include "model/module_walk.h"
 #include "platform/codepage.h"
@@ -83,26 +83,20 @@ std::u32string Once(const std::u32string& characters) {
     return once;
 }
 
-void ConvertMaps(const CInstMaps& from, CInstMaps& to, CNameConverter& convert) {
-    std::map<const CDrumKit*, CDrumKit*> kits;  // each kit converted once, still shared
-    ForEachMap(from, [&](const CInstMap& map) {
-        // Added as they are, not by name: two names that convert alike stay two maps.
-        CInstMap* copy =
-            to.Add(std::make_unique<CInstMap>(convert.Convert(map.m_strName, "map name")));
-        ForEachBank(map, [&](int program, const CBank& bank) {
-            CBank* bankCopy =
-                to.AddBankTo(*copy, bank.m_msb, bank.m_lsb, static_cast<uint8_t>(program),
-                             convert.Convert(std::string(bank.m_strName), "bank name"));
+// Converts every name of the collection once, for what it loses, in the order the module holds
+// them.
+void CheckMaps(const CInstMaps& maps, CNameConverter& convert) {
+    std::set<const CDrumKit*> kits;  // a kit shared by several banks is checked once
+    ForEachMap(maps, [&](const CInstMap& map) {
+        convert.Convert(map.m_strName, "map name");
+        ForEachBank(map, [&](int, const CBank& bank) {
+            convert.Convert(std::string(bank.m_strName), "bank name");
             const CDrumKit* kit = bank.m_strTone.Kit();
-            if (!kit) return;
-            CDrumKit*& kitCopy = kits[kit];
-            if (!kitCopy) {
-                kitCopy = to.AddKit(convert.Convert(std::string(kit->m_strName), "bank name"));
-                ForEachTone(*kit, [&](size_t key, const CName& tone) {
-                    to.SetTone(kitCopy, key, convert.Convert(std::string(tone), "key name"));
-                });
-            }
-            CInstMaps::ShareKeyNames(bankCopy, kitCopy);
+            if (!kit || !kits.insert(kit).second) return;
+            convert.Convert(std::string(kit->m_strName), "bank name");
+            ForEachTone(*kit, [&](size_t, const CName& tone) {
+                convert.Convert(std::string(tone), "key name");
+            });
         });
     });
 }
@@ -166,23 +160,18 @@ std::string CNameConverter::Convert(const std::string& name, const char* what) {
     return converted;
 }
 
-std::unique_ptr<CModuleDef> ConvertModuleNames(const CModuleDef& module, CNameConverter& convert) {
-    auto copy = std::make_unique<CModuleDef>();
-    copy->m_strName = convert.Convert(module.m_strName, "module name");
-    copy->m_strFolder = convert.Convert(module.m_strFolder, "folder");
-    ConvertMaps(module.m_instMaps, copy->m_instMaps, convert);
-    ConvertMaps(module.m_drumMaps, copy->m_drumMaps, convert);
-    return copy;
+std::string_view NameCodePages::Converted(std::string_view name, std::string& scratch) const {
+    scratch = mapweld::ConvertCodePage(name, from, to);
+    return scratch;
 }
 
-std::string Utf8ToUtf16WithMark(std::string_view utf8, bool bigEndian) {
-    const std::u16string units = mapweld::CodePageToUtf16(utf8, mapweld::kUtf8CodePage);
-    std::string bytes = bigEndian ? "\xFE\xFF" : "\xFF\xFE";
-    bytes.reserve(2 + 2 * units.size());
-    for (char16_t u : units) {
-        const char high = static_cast<char>(u >> 8), low = static_cast<char>(u & 0xFF);
-        bytes += bigEndian ? high : low;
-        bytes += bigEndian ? low : high;
-    }
-    return bytes;
+std::vector<UnconvertibleName> UnconvertibleNames(const CModuleDef& module,
+                                                  const NameCodePages& pages) {
+    if (pages.from == pages.to) return {};
+    CNameConverter convert(pages.from, pages.to);
+    convert.Convert(module.m_strName, "module name");
+    convert.Convert(module.m_strFolder, "folder");
+    CheckMaps(module.m_instMaps, convert);
+    CheckMaps(module.m_drumMaps, convert);
+    return convert.TakeUnconvertible();
 }

@@ -2,7 +2,6 @@
 // into it from the code page they were read in, one name at a time, before they are escaped.
 #pragma once
 
-#include <memory>
 #include <set>
 #include <string>
 #include <string_view>
@@ -55,10 +54,23 @@ class CNameConverter {
     std::set<std::pair<std::string, std::string>> m_reported;  // (what, name)
 };
 
-// A copy of the module with every name converted, maps and banks in the same order (two maps
-// whose names convert alike stay two maps). Export writes it in place of the module when the
-// code pages differ; the module itself is not changed, so it can be exported again.
-std::unique_ptr<CModuleDef> ConvertModuleNames(const CModuleDef& module, CNameConverter& convert);
+// The code pages a module's names are converted between as they are measured and written: from
+// the one they were read in to the output's, one name at a time, never the module as a whole.
+// Equal ones (as by default) leave the names as they are.
+struct NameCodePages {
+    int from = 0;
+    int to = 0;
+    // `name` as the output holds it: the name itself, or its conversion, kept in `scratch`.
+    std::string_view Coded(std::string_view name, std::string& scratch) const {
+        return from == to ? name : Converted(name, scratch);
+    }
 
-// UTF-8 text as UTF-16 with a byte-order mark, for a UTF-16 template.
-std::string Utf8ToUtf16WithMark(std::string_view utf8, bool bigEndian);
+  private:
+    std::string_view Converted(std::string_view name, std::string& scratch) const;
+};
+
+// The names of the module that hold characters the output's code page lacks, each distinct name
+// once, in the module's order: its name and folder, then each collection's maps, a map's name
+// before its banks', a drum kit's name and keys after the first bank that uses it.
+std::vector<UnconvertibleName> UnconvertibleNames(const CModuleDef& module,
+                                                  const NameCodePages& pages);

@@ -1,62 +1,48 @@
-// The buffered writer the export produces the module through: fixed text, escaped names and
-// numbers go into one large buffer, which is handed to a byte sink (the file being written,
-// standard output, or a string) whenever it fills.
+// The writer the export produces the module through: fixed text, escaped names and numbers go
+// straight into the sink's buffer (the file being written, standard output, or a string).
 #pragma once
 
 #include <cstddef>
-#include <cstdint>
-#include <memory>
 #include <string>
 #include <string_view>
 
+#include "export/xml_text.h"
 #include "platform/files.h"
 
 class CXmlOut {
   public:
-    // `expected`: the bytes that will be written, when known; a smaller output gets a buffer of
-    // its own size.
-    explicit CXmlOut(mapweld::ByteSink& sink, uint64_t expected = kBufferSize);
+    explicit CXmlOut(mapweld::ByteSink& sink) : m_sink(sink) {}
     CXmlOut(const CXmlOut&) = delete;
     CXmlOut& operator=(const CXmlOut&) = delete;
 
-    void Text(std::string_view text) {
-        if (text.size() <= m_capacity - m_used) {
-            std::char_traits<char>::copy(m_buffer.get() + m_used, text.data(), text.size());
-            m_used += text.size();
-        } else {
-            TextSlow(text);
-        }
-    }
+    void Text(std::string_view text) { m_sink.Write(text); }
     // The name with `&`, `<`, `>` and `"` replaced by their entities.
-    void Name(std::string_view name);
+    void Name(std::string_view name) {
+        EscapeXmlInto(name, [this](std::string_view piece) { m_sink.Write(piece); });
+    }
     void Number(unsigned value);
 
-    // Hands what is buffered to the sink. False once the sink has failed: what follows is
-    // dropped, and the producer should stop.
-    bool Flush();
-    bool Failed() const { return m_failed; }
+    // Hands what is buffered on. False once the sink has failed: what follows is dropped, and the
+    // producer should stop.
+    bool Flush() { return m_sink.Flush(); }
+    bool Failed() const { return m_sink.Failed(); }
 
   private:
-    // Larger than the file layer's own buffer, so that each handover is written straight out.
-    static constexpr size_t kBufferSize = size_t(1) << 18;
-    void TextSlow(std::string_view text);
-
     mapweld::ByteSink& m_sink;
-    size_t m_capacity;
-    std::unique_ptr<char[]> m_buffer;
-    size_t m_used = 0;
-    bool m_failed = false;
 };
 
-// A sink that appends to a string (tests, and the in-memory expansion).
+// A sink that appends to a string (tests, and the in-memory expansion). What is written is in the
+// string once the sink is flushed.
 class CStringSink final : public mapweld::ByteSink {
   public:
-    explicit CStringSink(std::string& text) : m_text(text) {}
-    bool Write(std::string_view bytes) override {
+    explicit CStringSink(std::string& text) : ByteSink(kBufferSize), m_text(text) {}
+
+  private:
+    static constexpr size_t kBufferSize = 4096;
+    bool Deliver(std::string_view bytes) override {
         m_text.append(bytes);
         return true;
     }
 
-  private:
     std::string& m_text;
 };

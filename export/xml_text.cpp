@@ -5,31 +5,10 @@
 
 std::string EscapeXml(std::string text) {
     // Most names hold none of the four characters: hand them back as they are.
-    const size_t first = text.find_first_of("&<>\"");
-    if (first == std::string::npos) return text;
+    if (text.find_first_of("&<>\"") == std::string::npos) return text;
     std::string out;
     out.reserve(text.size() + 16);
-    out.append(text, 0, first);
-    for (size_t i = first; i < text.size(); ++i) {
-        const char c = text[i];
-        switch (c) {
-            case '&':
-                out += "&amp;";
-                break;
-            case '<':
-                out += "&lt;";
-                break;
-            case '>':
-                out += "&gt;";
-                break;
-            case '"':
-                out += "&quot;";
-                break;
-            default:
-                out += c;
-                break;
-        }
-    }
+    EscapeXmlInto(text, [&out](std::string_view piece) { out += piece; });
     return out;
 }
 

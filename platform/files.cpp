@@ -1,5 +1,7 @@
 #include "platform/files.h"
 
+#include <algorithm>
+
 #include "platform/codepage.h"
 #include "platform/files_system.h"
 
@@ -7,24 +9,11 @@ namespace mapweld {
 
 namespace {
 
-// Collects small writes into large ones; remembers the first error and writes nothing after it.
-class BufferedSink final : public ByteSink {
+// The file layer's sink: its buffer is handed to the system's write call; it remembers the
+// first error and writes nothing after it.
+class FileSink final : public ByteSink {
   public:
-    explicit BufferedSink(SystemFile file) : m_file(file) { m_buffer.reserve(kBufferSize); }
-    bool Write(std::string_view bytes) override {
-        if (m_error != 0) return false;
-        if (m_buffer.size() + bytes.size() <= kBufferSize) {
-            m_buffer.append(bytes);
-            return true;
-        }
-        if (!Flush()) return false;
-        if (bytes.size() >= kBufferSize) {
-            m_error = WriteAll(m_file, bytes);
-        } else {
-            m_buffer.append(bytes);
-        }
-        return m_error == 0;
-    }
+    explicit FileSink(SystemFile file) : ByteSink(kBufferSize), m_file(file) {}
     // Writes what is buffered; returns 0 or the first error.
     SystemError Finish() {
         Flush();
@@ -32,21 +21,42 @@ class BufferedSink final : public ByteSink {
     }
 
   private:
-    static constexpr size_t kBufferSize = size_t(1) << 16;
-    bool Flush() {
-        if (m_error == 0 && !m_buffer.empty()) m_error = WriteAll(m_file, m_buffer);
-        m_buffer.clear();
+    // Large enough that a module's pieces, however small, reach the system in few large writes.
+    static constexpr size_t kBufferSize = size_t(1) << 18;
+    bool Deliver(std::string_view bytes) override {
+        m_error = WriteAll(m_file, bytes);
         return m_error == 0;
     }
     SystemFile m_file;
-    std::string m_buffer;
     SystemError m_error = 0;
 };
 
 }  // namespace
 
+ByteSink::ByteSink(size_t capacity)
+    : m_capacity(capacity), m_buffer(capacity > 0 ? new char[capacity] : nullptr) {}
+
+ByteSink::~ByteSink() = default;
+
+bool ByteSink::WriteThrough(std::string_view bytes) {
+    if (!Flush()) return false;
+    if (bytes.size() >= m_capacity) {
+        m_failed = !Deliver(bytes);
+    } else {
+        std::memcpy(m_buffer.get(), bytes.data(), bytes.size());
+        m_used = bytes.size();
+    }
+    return !m_failed;
+}
+
+bool ByteSink::Flush() {
+    if (!m_failed && m_used > 0) m_failed = !Deliver(std::string_view(m_buffer.get(), m_used));
+    m_used = 0;
+    return !m_failed;
+}
+
 WriteStatus Produce(SystemFile file, const ContentProducer& produce, std::string& reason) {
-    BufferedSink sink(file);
+    FileSink sink(file);
     const bool produced = produce(sink);
     const SystemError error = sink.Finish();
     if (error != 0) {
@@ -59,6 +69,39 @@ WriteStatus Produce(SystemFile file, const ContentProducer& produce, std::string
 WriteStatus WriteFileReplacing(const std::string& path, const ContentProducer& produce,
                                std::string& reason) {
     return WriteFile(path, produce, reason, IfExists::Replace);
+}
+
+bool ReadBounded(SystemFile file, uint64_t expected, std::string& bytes, std::string& reason,
+                 size_t limit) {
+    if (expected > 0) bytes.reserve(static_cast<size_t>(expected));
+    char buffer[65536];
+    for (;;) {
+        size_t got = 0;
+        if (const SystemError error = ReadSome(file, buffer, sizeof buffer, got)) {
+            reason = SystemReason(error);
+            bytes.clear();
+            return false;
+        }
+        if (got == 0) break;
+        // A device, or a file that grows while it is read.
+        if (got > limit - bytes.size()) {
+            reason = TooLargeReason(limit);
+            bytes.clear();
+            bytes.shrink_to_fit();
+            return false;
+        }
+        // More than the file held when it was opened: it is being written.
+        if (expected > 0 && bytes.size() + got > expected) break;
+        if (bytes.size() + got > bytes.capacity())
+            bytes.reserve((std::min)(limit, (std::max)(bytes.capacity() * 2, bytes.size() + got)));
+        bytes.append(buffer, got);
+    }
+    if (expected > 0 && bytes.size() != expected) {
+        reason = ChangedWhileReadReason();
+        bytes.clear();
+        return false;
+    }
+    return true;
 }
 
 std::string TooLargeReason(size_t limit) {

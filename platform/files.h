@@ -3,7 +3,9 @@
 #pragma once
 
 #include <cstddef>
+#include <cstring>
 #include <functional>
+#include <memory>
 #include <string>
 #include <string_view>
 
@@ -41,14 +43,40 @@ enum class WriteStatus {
     Abandoned,    // the producer gave up: nothing was replaced, the reason is the producer's own
 };
 
-// Receives a file's content as it is produced, through a buffer of the file layer's own. Once a
-// write has failed, Write returns false and ignores what follows: the producer should stop.
+// Receives a file's content as it is produced. The sink is the one buffer between the producer
+// and the file: Write copies small pieces into it and hands it on whole when it fills; a piece
+// larger than the buffer goes straight on. Once handing on has failed, Write returns false and
+// ignores what follows: the producer should stop.
 class ByteSink {
   public:
-    virtual bool Write(std::string_view bytes) = 0;
+    ByteSink(const ByteSink&) = delete;
+    ByteSink& operator=(const ByteSink&) = delete;
+
+    bool Write(std::string_view bytes) {
+        if (bytes.size() <= m_capacity - m_used) {
+            if (!bytes.empty()) std::memcpy(m_buffer.get() + m_used, bytes.data(), bytes.size());
+            m_used += bytes.size();
+            return !m_failed;
+        }
+        return WriteThrough(bytes);
+    }
+    // Hands on what is buffered. False once handing on has failed.
+    bool Flush();
+    bool Failed() const { return m_failed; }
 
   protected:
-    ~ByteSink() = default;
+    explicit ByteSink(size_t capacity);
+    ~ByteSink();
+    // Takes bytes where they go (the file, standard output, a string); false when that failed.
+    virtual bool Deliver(std::string_view bytes) = 0;
+
+  private:
+    bool WriteThrough(std::string_view bytes);
+
+    size_t m_capacity;
+    std::unique_ptr<char[]> m_buffer;
+    size_t m_used = 0;
+    bool m_failed = false;
 };
 
 // Writes a file's whole content into the sink. Returns false when it gave up on its own account

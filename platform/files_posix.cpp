@@ -39,6 +39,23 @@ int WriteAll(int fd, std::string_view bytes) {
     return 0;
 }
 
+int ReadSome(int fd, char* buffer, size_t size, size_t& got) {
+    for (;;) {
+        const ssize_t n = ::read(fd, buffer, size);
+        if (n >= 0) {
+            got = static_cast<size_t>(n);
+            return 0;
+        }
+        if (errno == EINTR) continue;
+        if (errno == EAGAIN || errno == EWOULDBLOCK) {
+            // A descriptor of ours that was made non-blocking: wait for what comes.
+            struct pollfd ready = {fd, POLLIN, 0};
+            if (::poll(&ready, 1, -1) >= 0 || errno == EINTR) continue;
+        }
+        return errno;
+    }
+}
+
 namespace {
 
 // Closes a descriptor on every way out.
@@ -373,48 +390,6 @@ int TakeOver(int fd, const char* replaced, const struct stat& previous) {
     return CopyAttributes(replaced, fd);
 }
 
-// Reads from the descriptor to its end, into `bytes`, at most `limit` bytes. A regular file
-// whose size says `expected` bytes (0: its size says nothing, as for /proc files) must give
-// exactly as many. Returns false with the reason.
-bool ReadAll(int fd, off_t expected, std::string& bytes, std::string& reason, size_t limit) {
-    if (expected > 0) bytes.reserve(static_cast<size_t>(expected));
-    char buffer[65536];
-    for (;;) {
-        const ssize_t n = ::read(fd, buffer, sizeof buffer);
-        if (n < 0) {
-            if (errno == EINTR) continue;
-            if (errno == EAGAIN || errno == EWOULDBLOCK) {
-                // A descriptor of ours that was made non-blocking: wait for what comes.
-                struct pollfd ready = {fd, POLLIN, 0};
-                if (::poll(&ready, 1, -1) >= 0 || errno == EINTR) continue;
-            }
-            reason = SystemReason(errno);
-            bytes.clear();
-            return false;
-        }
-        if (n == 0) break;
-        const size_t got = static_cast<size_t>(n);
-        // A device, or a file that grows while it is read.
-        if (got > limit - bytes.size()) {
-            reason = TooLargeReason(limit);
-            bytes.clear();
-            bytes.shrink_to_fit();
-            return false;
-        }
-        // More than the file held when it was opened: it is being written.
-        if (expected > 0 && bytes.size() + got > static_cast<size_t>(expected)) break;
-        if (bytes.size() + got > bytes.capacity())
-            bytes.reserve(std::min(limit, std::max(bytes.capacity() * 2, bytes.size() + got)));
-        bytes.append(buffer, got);
-    }
-    if (expected > 0 && bytes.size() != static_cast<size_t>(expected)) {
-        reason = ChangedWhileReadReason();
-        bytes.clear();
-        return false;
-    }
-    return true;
-}
-
 }  // namespace
 
 bool ReadWholeFile(const std::string& path, std::string& bytes, std::string& reason, size_t limit) {
@@ -422,7 +397,7 @@ bool ReadWholeFile(const std::string& path, std::string& bytes, std::string& rea
     // One of our own descriptors (/dev/stdin, a pipe of `<(...)`): read from where it stands,
     // whatever it is, and left open.
     const int own = OwnDescriptorNamed(path);
-    if (own >= 0) return ReadAll(own, 0, bytes, reason, limit);
+    if (own >= 0) return ReadBounded(own, 0, bytes, reason, limit);
 
     // Without waiting: opening a named pipe that nobody writes would wait for a writer forever.
     Descriptor in(::open(path.c_str(), O_RDONLY | O_NONBLOCK | O_NOCTTY | O_CLOEXEC));
@@ -449,7 +424,8 @@ bool ReadWholeFile(const std::string& path, std::string& bytes, std::string& rea
         reason = TooLargeReason(limit);
         return false;
     }
-    if (!ReadAll(in.get(), info.st_size, bytes, reason, limit)) return false;
+    if (!ReadBounded(in.get(), static_cast<uint64_t>(info.st_size), bytes, reason, limit))
+        return false;
     // A file cut short and written again while it was read: its size or its time has changed.
     struct stat after;
     if (::fstat(in.get(), &after) != 0) {

@@ -46,6 +46,14 @@ DWORD WriteAll(HANDLE handle, std::string_view bytes) {
     return 0;
 }
 
+DWORD ReadSome(HANDLE handle, char* buffer, size_t size, size_t& got) {
+    const DWORD chunk = size > (1u << 30) ? (1u << 30) : static_cast<DWORD>(size);
+    DWORD n = 0;
+    if (!::ReadFile(handle, buffer, chunk, &n, nullptr)) return GetLastError();
+    got = n;
+    return 0;
+}
+
 namespace {
 
 // Closes a handle on every way out.
@@ -298,39 +306,15 @@ bool ReadWholeFile(const std::string& path, std::string& bytes, std::string& rea
         reason = TooLargeReason(limit);
         return false;
     }
-    bytes.reserve(static_cast<size_t>(size));
-    char buffer[65536];
-    for (;;) {
-        DWORD n = 0;
-        if (!ReadFile(in.get(), buffer, sizeof buffer, &n, nullptr)) {
-            reason = SystemReason(GetLastError());
-            bytes.clear();
-            return false;
-        }
-        if (n == 0) break;
-        // A file whose size says nothing, or one that grows while it is read.
-        if (n > limit - bytes.size()) {
-            reason = TooLargeReason(limit);
-            bytes.clear();
-            bytes.shrink_to_fit();
-            return false;
-        }
-        // More than the file held when it was opened: it is being written.
-        if (size > 0 && bytes.size() + n > size) break;
-        if (bytes.size() + n > bytes.capacity())
-            bytes.reserve((std::min)(limit, (std::max)(bytes.capacity() * 2, bytes.size() + n)));
-        bytes.append(buffer, n);
-    }
-    // A file cut short, grown or written again while it was read: fewer or more bytes than its
-    // size said, or another size or time now.
+    if (!ReadBounded(in.get(), size, bytes, reason, limit)) return false;
+    // A file written again while it was read: another size or time now.
     BY_HANDLE_FILE_INFORMATION after;
     if (!GetFileInformationByHandle(in.get(), &after)) {
         reason = SystemReason(GetLastError());
         bytes.clear();
         return false;
     }
-    if ((size > 0 && bytes.size() != size) || after.nFileSizeHigh != before.nFileSizeHigh ||
-        after.nFileSizeLow != before.nFileSizeLow ||
+    if (after.nFileSizeHigh != before.nFileSizeHigh || after.nFileSizeLow != before.nFileSizeLow ||
         CompareFileTime(&after.ftLastWriteTime, &before.ftLastWriteTime) != 0) {
         reason = ChangedWhileReadReason();
         bytes.clear();

@@ -12,6 +12,7 @@
 #include "export/map_list_xml.h"
 #include "export/xml_text.h"
 #include "imd/imd_loader.h"
+#include "platform/codepage.h"
 #include "test_util.h"
 
 namespace {
@@ -153,6 +154,99 @@ TEST(ExpandTemplate, SameAsThePlainExpansion) {
                 ASSERT_TRUE(plan.Make(text, module, kMaxModuleBytes, reason)) << reason;
                 EXPECT_EQ(plan.Size(), expected.size());
             }
+        }
+    }
+}
+
+// A module of several hundred KB whose names, each made by `name`, are all long, hold characters
+// of several bytes and the four special characters; one bank name holds the drum-set
+// placeholder, so the drum-set list is written inside the instrument list too.
+template <class Name>
+std::unique_ptr<CModuleDef> LargeModule(Name name) {
+    auto owned = std::make_unique<CModuleDef>();
+    CModuleDef& module = *owned;
+    module.m_strName = name(0);
+    module.m_strFolder = name(1);
+    for (int map = 0; map < 8; ++map) {
+        for (int program = 0; program < 128; ++program) {
+            for (uint8_t lsb = 0; lsb < 2; ++lsb) {
+                module.m_instMaps.AddBank(name(2 + map), 0, lsb, static_cast<uint8_t>(program),
+                                          name(100 + map * 256 + program * 2 + lsb));
+            }
+        }
+    }
+    module.m_instMaps.AddBank(name(2), 1, 0, 0, "%DRUMSETLIST%");
+    CBank* bank = module.m_drumMaps.AddBank(name(10), 255, 255, 0, name(11));
+    CDrumKit* kit = module.m_drumMaps.AddKit(name(11));
+    for (size_t key = 0; key < 128; ++key) module.m_drumMaps.SetTone(kit, key, name(20 + key));
+    CInstMaps::UseKit(bank, kit);
+    return owned;
+}
+
+// Names converted into the template's encoding as they are written, and a UTF-16 module
+// converted as it is produced, a piece at a time: the same bytes as the plain expansion of the
+// module with every name converted beforehand, converted to UTF-16 whole. The size planned for
+// the converted names is the size written.
+TEST(Export, ConvertedNamesAndUtf16AreThePlainExpansion) {
+    struct CodePage {
+        int codePage;
+        std::string (*name)(int);
+    };
+    const CodePage codePages[] = {
+        // Shift-JIS names: ピアノ, ソフト, 表現 (trail bytes 0x5C), converted to UTF-8.
+        {932,
+         [](int i) {
+             return "\x83\x73\x83\x41\x83\x6D <" + std::to_string(i) +
+                    "> & \"\x83\x5C\x83\x74\x83\x67\x95\x5C\x8C\xBB\"";
+         }},
+        // UTF-8 names with bytes that are no UTF-8 (a cut sequence, 0xFF, an overlong '/'): each
+        // becomes U+FFFD in UTF-16 wherever a piece of the module ends.
+        {mapweld::kUtf8CodePage,
+         [](int i) {
+             return "\xE3\x83\x94\xE3\x82\xA2 & " + std::to_string(i) +
+                    " \xE3\x83<\xFF\xC0\xAF\xE3\x83\x8E\xE3\x83";
+         }},
+    };
+    const std::string body =
+        "\r\n<M n=\"%MODULENAME%\" f=\"%MODULEFOLDER%\">\r\n%INSTRUMENTLIST%<D>\r\n"
+        "%DRUMSETLIST%</D></M>\r\n";
+    const std::string utf8Template = "<?xml version=\"1.0\" encoding=\"UTF-8\"?>" + body;
+    const std::string utf16Template = "<?xml version=\"1.0\" encoding=\"UTF-16\"?>" + body;
+    std::u16string utf16Text;
+    for (char c : utf16Template) utf16Text += static_cast<char16_t>(c);
+
+    TempDir dir;
+    WriteBytes(dir.File("utf8.xml"), utf8Template);
+    WriteBytes(dir.File("utf16le.xml"), testutil::Utf16File(utf16Text, false));
+    WriteBytes(dir.File("utf16be.xml"), testutil::Utf16File(utf16Text, true));
+    for (const CodePage& names : codePages) {
+        SCOPED_TRACE("names in code page " + std::to_string(names.codePage));
+        const std::unique_ptr<CModuleDef> owned = LargeModule(names.name);
+        const CModuleDef& module = *owned;
+        const std::unique_ptr<CModuleDef> converted = LargeModule([&names](int i) {
+            return mapweld::ConvertCodePage(names.name(i), names.codePage, mapweld::kUtf8CodePage);
+        });
+
+        const std::string expected = ExpandedPlainly(utf8Template, *converted);
+        ASSERT_GT(expected.size(), size_t(200000));
+        CModulePlan plan;
+        std::string reason;
+        ASSERT_TRUE(plan.Make(utf8Template, module, kMaxModuleBytes, reason,
+                              {names.codePage, mapweld::kUtf8CodePage}))
+            << reason;
+        EXPECT_EQ(plan.Size(), expected.size());
+        ASSERT_EQ(Export(module, names.codePage, dir.File("utf8.xml"), dir.File("out.xml")).outcome,
+                  ExportOutcome::Written);
+        EXPECT_TRUE(ReadBytes(dir.File("out.xml")) == expected) << "UTF-8";
+
+        const std::u16string wide = mapweld::CodePageToUtf16(
+            ExpandedPlainly(utf16Template, *converted), mapweld::kUtf8CodePage);
+        for (bool bigEndian : {false, true}) {
+            SCOPED_TRACE(bigEndian ? "UTF-16BE" : "UTF-16LE");
+            const std::string templatePath = dir.File(bigEndian ? "utf16be.xml" : "utf16le.xml");
+            ASSERT_EQ(Export(module, names.codePage, templatePath, dir.File("out16.xml")).outcome,
+                      ExportOutcome::Written);
+            EXPECT_TRUE(ReadBytes(dir.File("out16.xml")) == testutil::Utf16File(wide, bigEndian));
         }
     }
 }

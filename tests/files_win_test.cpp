@@ -676,7 +676,8 @@ int main(int argc, char** argv) {
         mapweld::WriteFileReplacing(
             argv[2],
             [](mapweld::ByteSink& sink) -> bool {
-                sink.Write(std::string(200000, 'x'));
+                // More than the file layer's buffer holds, so that part of it is in the file.
+                sink.Write(std::string(size_t(1) << 20, 'x'));
                 ExitProcess(3);
             },
             reason);
