@@ -482,8 +482,8 @@ int PressCtrlCAfter(double seconds, const std::vector<std::string>& args) {
 }
 
 // A program ended while it writes leaves the previous file or the whole new one, and no
-// temporary file: the temporary file is deleted with its handle until the commit, a few calls
-// before it takes the destination's place. First this program, ending itself half-way; then the
+// temporary file: the temporary file is deleted with its handle from the call after its creation
+// until the commit, a few calls before it takes the destination's place. First this program, ending itself half-way; then the
 // command line, ended from outside by TerminateProcess (what `kill -9` is on Linux) and stopped
 // by Ctrl+C (its handler ends it) at random moments of a large write, many times.
 TEST(FilesWin, ProgramEndedWhileWritingLeavesNothing) {
@@ -572,7 +572,12 @@ TEST(FilesWin, ProgramEndedWhileWritingLeavesNothing) {
             const bool withinCommit = left.size() == 1 && out == kPrevious &&
                                       left.begin()->first.rfind("~mapweld-", 0) == 0 &&
                                       left.begin()->second == complete;
-            if (!left.empty() && !withinCommit) {
+            // Ended between the two calls that make the temporary file and mark it to be deleted
+            // with its handle: it stays, empty, beside the previous file.
+            const bool withinCreation = left.size() == 1 && out == kPrevious &&
+                                        left.begin()->first.rfind("~mapweld-", 0) == 0 &&
+                                        left.begin()->second.empty();
+            if (!left.empty() && !withinCommit && !withinCreation) {
                 for (const auto& [name, bytes] : left)
                     ADD_FAILURE() << "left behind: " << name << ", " << bytes.size() << " bytes";
             }
@@ -588,7 +593,8 @@ TEST(FilesWin, ProgramEndedWhileWritingLeavesNothing) {
             }
             ++outcomes[std::string(stop.name) + ": " + (out == complete ? "new, " : "previous, ") +
                        ended + (writing ? " while writing" : "") +
-                       (withinCommit ? ", the new one left under its temporary name" : "")];
+                       (withinCommit ? ", the new one left under its temporary name" : "") +
+                       (withinCreation ? ", an empty temporary file left" : "")];
             earliest = (std::min)(earliest, delay);
             latest = (std::max)(latest, delay);
         }
