@@ -483,9 +483,10 @@ int PressCtrlCAfter(double seconds, const std::vector<std::string>& args) {
 
 // A program ended while it writes leaves the previous file or the whole new one, and no
 // temporary file: the temporary file is deleted with its handle from the call after its creation
-// until the commit, a few calls before it takes the destination's place. First this program, ending itself half-way; then the
-// command line, ended from outside by TerminateProcess (what `kill -9` is on Linux) and stopped
-// by Ctrl+C (its handler ends it) at random moments of a large write, many times.
+// until the commit, a few calls before it takes the destination's place. First this program, ending
+// itself half-way; then the command line, ended from outside by TerminateProcess (what `kill -9` is
+// on Linux) and stopped by Ctrl+C (its handler ends it) at random moments of a large write, many
+// times.
 TEST(FilesWin, ProgramEndedWhileWritingLeavesNothing) {
     {
         testutil::TempDir dir;

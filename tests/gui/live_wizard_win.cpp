@@ -161,7 +161,39 @@ void LiveWizard::Type(const std::wstring& text) {
     WaitForMarker("typed text");
 }
 
+void LiveWizard::Activate() {
+    GUITHREADINFO info{};
+    info.cbSize = sizeof(info);
+    if (!::GetGUIThreadInfo(m_threadId, &info) || info.hwndActive != nullptr) return;
+    // No window of the wizard is active: Wine took the activation away when a window of another
+    // program of the session came or went, which the wizard has no part in. A person would click
+    // the wizard's window again before typing; the test does the same, to the topmost of its
+    // windows (a box, or the wizard), and says so.
+    struct Search {
+        HWND hMain;
+        HWND hFound;
+    } search{MainHwnd(), nullptr};
+    ::EnumThreadWindows(
+        m_threadId,
+        [](HWND hWnd, LPARAM lParam) -> BOOL {
+            auto* s = reinterpret_cast<Search*>(lParam);
+            if (hWnd != s->hMain && IsDialogBox(hWnd)) s->hFound = hWnd;
+            return s->hFound == nullptr;
+        },
+        reinterpret_cast<LPARAM>(&search));
+    HWND hTop = search.hFound != nullptr ? search.hFound : search.hMain;
+    std::fprintf(stderr, "the wizard was made inactive from outside; it is activated again\n");
+    EXPECT_TRUE(WaitUntil([&] {
+        ::SetForegroundWindow(hTop);
+        GUITHREADINFO now{};
+        now.cbSize = sizeof(now);
+        return ::GetGUIThreadInfo(m_threadId, &now) && now.hwndActive != nullptr &&
+               now.hwndFocus != nullptr;
+    })) << "the wizard could not be activated again";
+}
+
 void LiveWizard::Send(std::vector<INPUT> inputs) {
+    Activate();
     inputs.push_back(KeyInput(VK_F24, false));
     inputs.push_back(KeyInput(VK_F24, true));
     ::ResetEvent(g_hMarker);

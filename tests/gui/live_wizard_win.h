@@ -64,6 +64,8 @@ class LiveWizard {
     bool WaitUntilClosed(HWND hBox);
 
   private:
+    // Activates the wizard's topmost window again when none of its windows is active.
+    void Activate();
     // Returns once the wizard's thread has handled every message posted to it before the call.
     void Settle();
     void Send(std::vector<INPUT> inputs);
