@@ -134,6 +134,7 @@ class KeyboardTest : public ::testing::Test {
 
     // The focus is somewhere a person can see it and act from it.
     void ExpectUsableFocus(LiveWizard& wizard, int nStep) {
+        wizard.Activate();
         HWND hFocus = wizard.Focus();
         ASSERT_NE(hFocus, nullptr) << "no control has the focus: keys go nowhere";
         EXPECT_TRUE(::IsWindowVisible(hFocus)) << "the focus is on a hidden control";
@@ -299,6 +300,7 @@ TEST_F(KeyboardTest, EveryKeyLeavesTheFocusOnTheVisiblePage) {
         const State end = Look(wizard);
         EXPECT_EQ(end.nStep, row.nStep);
         if (row.nStep != 0) {
+            wizard.Activate();
             EXPECT_EQ(::GetDlgCtrlID(wizard.Focus()), row.nFocusId);
         }
         EXPECT_EQ(TakeFileDialogRequests().size(), row.nFileDialogs);
@@ -330,11 +332,13 @@ TEST_F(KeyboardTest, AKeyboardAloneConvertsTwoFilesLikeTheCommandLine) {
 
     wizard.Press(Enter());
     ASSERT_EQ(Look(wizard).nStep, 2);
+    wizard.Activate();
     EXPECT_EQ(::GetDlgCtrlID(wizard.Focus()), IDC_EDIT_NAME);
     const std::wstring name = Widen("鍵盤 モジュール");
     wizard.Type(name);
     wizard.Press(Enter());
     ASSERT_EQ(Look(wizard).nStep, 3);
+    wizard.Activate();
     EXPECT_EQ(::GetDlgCtrlID(wizard.Focus()), IDC_BUTTON_EXPORT);
 
     wizard.Press(Enter());
@@ -355,6 +359,7 @@ TEST_F(KeyboardTest, AKeyboardAloneConvertsTwoFilesLikeTheCommandLine) {
     wizard.Press(Enter());
     ASSERT_TRUE(wizard.WaitUntilClosed(hMessage));
     ASSERT_EQ(Look(wizard).nStep, 3);
+    wizard.Activate();
     EXPECT_EQ(::GetDlgCtrlID(wizard.Focus()), IDC_BUTTON_EXPORT);
 
     const std::wstring cliOutput = JoinPath(m_folder, L"cli.xml");

@@ -147,8 +147,7 @@ void LiveWizard::Press(const Key& key) {
     inputs.push_back(KeyInput(key.vk, true));
     if (key.bAlt) inputs.push_back(KeyInput(VK_MENU, true));
     if (key.bShift) inputs.push_back(KeyInput(VK_SHIFT, true));
-    Send(inputs);
-    WaitForMarker(KeyName(key).c_str());
+    SendAndWait(inputs, KeyName(key).c_str());
 }
 
 void LiveWizard::Type(const std::wstring& text) {
@@ -157,8 +156,40 @@ void LiveWizard::Type(const std::wstring& text) {
         inputs.push_back(CharInput(c, false));
         inputs.push_back(CharInput(c, true));
     }
-    Send(inputs);
-    WaitForMarker("typed text");
+    SendAndWait(inputs, "typed text");
+}
+
+bool LiveWizard::Inactive() {
+    GUITHREADINFO info{};
+    info.cbSize = sizeof(info);
+    return ::GetGUIThreadInfo(m_threadId, &info) && info.hwndActive == nullptr;
+}
+
+void LiveWizard::SendAndWait(const std::vector<INPUT>& inputs, const char* what) {
+    // Keys typed while none of the wizard's windows is active reach no one. When Wine takes the
+    // activation away before the wizard has taken the keys (another program of the session came
+    // or went), they are typed again into the wizard, activated again, as a person would.
+    const HANDLE handles[] = {g_hMarker, m_hThread};
+    bool bLost = true;
+    for (int attempt = 0; attempt < 3 && bLost; ++attempt) {
+        Send(inputs);
+        bLost = false;
+        for (int waited = 0; waited < kStuckMs; waited += 50) {
+            if (::WaitForMultipleObjects(2, handles, FALSE, 50) != WAIT_TIMEOUT) return;
+            if (!Inactive()) continue;
+            // Keys that reached the wizard's queue before are still taken: let it work through.
+            Settle();
+            Settle();
+            if (::WaitForMultipleObjects(2, handles, FALSE, 0) != WAIT_TIMEOUT) return;
+            // A window passing the activation to another (a box closing) is not a loss.
+            if (!Inactive()) continue;
+            std::fprintf(stderr, "%s reached no one: the wizard was made inactive from outside\n",
+                         what);
+            bLost = true;
+            break;
+        }
+    }
+    ReportLostKeys(what);
 }
 
 void LiveWizard::Activate() {
@@ -201,9 +232,7 @@ void LiveWizard::Send(std::vector<INPUT> inputs) {
     EXPECT_EQ(sent, inputs.size()) << "SendInput refused the keys";
 }
 
-void LiveWizard::WaitForMarker(const char* what) {
-    const HANDLE handles[] = {g_hMarker, m_hThread};
-    if (::WaitForMultipleObjects(2, handles, FALSE, kStuckMs) != WAIT_TIMEOUT) return;
+void LiveWizard::ReportLostKeys(const char* what) {
     if (Running() && !Answers()) {
         std::fprintf(stderr, "FATAL: the wizard stopped answering after %s\n", what);
         std::fflush(stderr);

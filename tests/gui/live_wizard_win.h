@@ -63,13 +63,23 @@ class LiveWizard {
     // Waits until `hBox` is gone; false if it stays.
     bool WaitUntilClosed(HWND hBox);
 
-  private:
-    // Activates the wizard's topmost window again when none of its windows is active.
+    // Activates the wizard's topmost window again when none of its windows is active (Wine took
+    // the activation away as another program of the session came or went), as a person would
+    // click it; the window gives the focus back to the control that had it.
     void Activate();
+
+  private:
+    // Whether none of the wizard's windows is active.
+    bool Inactive();
+    // Sends the keys and waits until the wizard has taken them, typing them again if they reached
+    // no one because the wizard was made inactive from outside.
+    void SendAndWait(const std::vector<INPUT>& inputs, const char* what);
     // Returns once the wizard's thread has handled every message posted to it before the call.
     void Settle();
     void Send(std::vector<INPUT> inputs);
-    void WaitForMarker(const char* what);
+    // Fails the test for keys the wizard did not take, saying where they went; a wizard that no
+    // longer answers ends the test program.
+    void ReportLostKeys(const char* what);
 
     HANDLE m_hThread = nullptr;
     DWORD m_threadId = 0;
