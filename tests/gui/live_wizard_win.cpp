@@ -200,19 +200,8 @@ void LiveWizard::Activate() {
     // program of the session came or went, which the wizard has no part in. A person would click
     // the wizard's window again before typing; the test does the same, to the topmost of its
     // windows (a box, or the wizard), and says so.
-    struct Search {
-        HWND hMain;
-        HWND hFound;
-    } search{MainHwnd(), nullptr};
-    ::EnumThreadWindows(
-        m_threadId,
-        [](HWND hWnd, LPARAM lParam) -> BOOL {
-            auto* s = reinterpret_cast<Search*>(lParam);
-            if (hWnd != s->hMain && IsDialogBox(hWnd)) s->hFound = hWnd;
-            return s->hFound == nullptr;
-        },
-        reinterpret_cast<LPARAM>(&search));
-    HWND hTop = search.hFound != nullptr ? search.hFound : search.hMain;
+    HWND hBox = TopBox();
+    HWND hTop = hBox != nullptr ? hBox : MainHwnd();
     std::fprintf(stderr, "the wizard was made inactive from outside; it is activated again\n");
     EXPECT_TRUE(WaitUntil([&] {
         ::SetForegroundWindow(hTop);
@@ -265,25 +254,25 @@ bool LiveWizard::Answers() {
            ::SendMessageTimeoutW(hMain, WM_NULL, 0, 0, SMTO_ABORTIFHUNG, kStuckMs, &result) != 0;
 }
 
-HWND LiveWizard::WaitForBox() {
+HWND LiveWizard::TopBox() {
     struct Search {
         HWND hMain;
         HWND hFound;
     } search{MainHwnd(), nullptr};
-    const bool bFound = WaitUntil([&] {
-        search.hFound = nullptr;
-        ::EnumThreadWindows(
-            m_threadId,
-            [](HWND hWnd, LPARAM lParam) -> BOOL {
-                auto* s = reinterpret_cast<Search*>(lParam);
-                if (hWnd != s->hMain && IsDialogBox(hWnd)) s->hFound = hWnd;
-                return s->hFound == nullptr;
-            },
-            reinterpret_cast<LPARAM>(&search));
-        return search.hFound != nullptr;
-    });
-    if (!bFound) return nullptr;
-    HWND hBox = search.hFound;
+    ::EnumThreadWindows(
+        m_threadId,
+        [](HWND hWnd, LPARAM lParam) -> BOOL {
+            auto* s = reinterpret_cast<Search*>(lParam);
+            if (hWnd != s->hMain && IsDialogBox(hWnd)) s->hFound = hWnd;
+            return s->hFound == nullptr;
+        },
+        reinterpret_cast<LPARAM>(&search));
+    return search.hFound;
+}
+
+HWND LiveWizard::WaitForBox() {
+    HWND hBox = nullptr;
+    if (!WaitUntil([&] { return (hBox = TopBox()) != nullptr; })) return nullptr;
     // Without a window manager nobody gives a new window the keyboard: do what one would.
     const auto focusInBox = [&] {
         HWND hFocus = Focus();

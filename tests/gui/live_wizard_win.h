@@ -69,6 +69,8 @@ class LiveWizard {
     void Activate();
 
   private:
+    // The topmost dialog box of the wizard's thread other than the wizard itself; null if none.
+    HWND TopBox();
     // Whether none of the wizard's windows is active.
     bool Inactive();
     // Sends the keys and waits until the wizard has taken them, typing them again if they reached
