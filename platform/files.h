@@ -129,9 +129,6 @@ int OwnDescriptorNamed(const std::string& path);
 // signal handler; the handler then ends the program.
 void RemovePendingTemporaryFile();
 
-// The folder of the running executable (no trailing separator).
-std::string ExecutableFolder();
-
 // `folder` and `name` joined by the platform's separator.
 std::string JoinPath(const std::string& folder, const std::string& name);
 

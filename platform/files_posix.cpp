@@ -575,18 +575,4 @@ void RemovePendingTemporaryFile() {
     if (g_pending) ::unlinkat(g_pendingFolder, g_pendingName, 0);
 }
 
-std::string ExecutableFolder() {
-    std::vector<char> buffer(PATH_MAX);
-    for (;;) {
-        const ssize_t n = ::readlink("/proc/self/exe", buffer.data(), buffer.size());
-        if (n < 0) return ".";
-        if (static_cast<size_t>(n) < buffer.size()) {
-            std::string path(buffer.data(), static_cast<size_t>(n));
-            const size_t slash = path.rfind('/');
-            return slash == std::string::npos ? "." : (slash == 0 ? "/" : path.substr(0, slash));
-        }
-        buffer.resize(buffer.size() * 2);
-    }
-}
-
 }  // namespace mapweld

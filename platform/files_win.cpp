@@ -362,21 +362,4 @@ int OwnDescriptorNamed(const std::string&) { return -1; }
 // Nothing to remove: the temporary file is deleted with its handle.
 void RemovePendingTemporaryFile() {}
 
-std::string ExecutableFolder() {
-    // The path may be longer than MAX_PATH: grow the buffer until the whole path fits.
-    std::vector<wchar_t> buffer(MAX_PATH);
-    for (;;) {
-        const DWORD n =
-            GetModuleFileNameW(nullptr, buffer.data(), static_cast<DWORD>(buffer.size()));
-        if (n == 0) return ".";
-        if (n < buffer.size()) {
-            const std::wstring path(buffer.data(), n);
-            const size_t separator = path.find_last_of(L"\\/");
-            if (separator == std::wstring::npos) return ".";
-            return WideToUtf8(path.substr(0, separator));
-        }
-        buffer.resize(buffer.size() * 2);
-    }
-}
-
 }  // namespace mapweld

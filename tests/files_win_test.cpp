@@ -23,6 +23,7 @@
 #include "imd/imd_loader.h"
 #include "multiplying_inputs.h"
 #include "platform/files.h"
+#include "platform/template_path.h"
 #include "platform/wide_win.h"
 #include "res/messages.h"
 #include "spawn.h"
@@ -693,7 +694,11 @@ int main(int argc, char** argv) {
     if (argc >= 4 && std::string(argv[1]) == kCtrlCAfter)
         return PressCtrlCAfter(std::atof(argv[2]), std::vector<std::string>(argv + 3, argv + argc));
     if (argc == 2 && std::string(argv[1]) == kPrintFolder) {
-        const std::string folder = mapweld::ExecutableFolder();
+        std::string folder, reason;
+        if (!mapweld::FindExecutableFolder(folder, reason)) {
+            std::fprintf(stderr, "%s\n", reason.c_str());
+            return 1;
+        }
         std::fwrite(folder.data(), 1, folder.size(), stdout);
         return 0;
     }
