@@ -134,11 +134,8 @@ std::wstring CLoadNotes::UnreadableWhy(const std::wstring& path, const std::stri
     return why;
 }
 
-// The places of FaultyNames, in the order of NamePlace.
-constexpr const char* kPlaceWords[] = {"音源名", "フォルダ", "マップ名", "バンク名", "キーの名前"};
-
 void CLoadNotes::AddNameWarnings(const mapweld::Finding& faulty) {
-    const char* what = kPlaceWords[static_cast<int>(faulty.place)];
+    const char* what = msg::why::kPlaceWords[static_cast<int>(faulty.place)];
     const std::wstring shown = W(what) + L" \u300C" + Shown(faulty.name) + L"\u300D";
     if (faulty.controlCharacter)
         m_nameWarnings.push_back(

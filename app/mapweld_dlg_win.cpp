@@ -1,5 +1,8 @@
 #include "app/mapweld_dlg_win.h"
 
+#include <iterator>
+#include <string>
+
 #include "app/about_dlg_win.h"
 #include "convert/conversion.h"
 #include "export/export.h"
@@ -72,18 +75,12 @@ std::wstring TemplateWhy(const std::wstring& path, const std::string& reason) {
     return mapweld::Utf8ToWide(reason);
 }
 
-// The names the place words of the export's report stand for.
+// The names the place words of the export's report stand for, in the order of NamePlace.
 std::wstring PlaceWord(const char* what) {
-    static const struct {
-        const char* what;
-        const char* word;
-    } kWords[] = {{"module name", "音源名"},
-                  {"folder", "フォルダ"},
-                  {"map name", "マップ名"},
-                  {"bank name", "バンク名"},
-                  {"key name", "キーの名前"}};
-    for (const auto& known : kWords) {
-        if (std::string(what) == known.what) return mapweld::Utf8ToWide(known.word);
+    static const char* const kWhat[] = {"module name", "folder", "map name", "bank name",
+                                        "key name"};
+    for (size_t i = 0; i < std::size(kWhat); ++i) {
+        if (std::string(what) == kWhat[i]) return mapweld::Utf8ToWide(msg::why::kPlaceWords[i]);
     }
     return mapweld::Utf8ToWide(what);
 }

@@ -80,6 +80,9 @@ constexpr const char kQuestionMarksInFile[] =
     "書き出すファイルでは、次の名前の一部の文字が「?」になります:";
 constexpr const char kQuestionMarksAsk[] =
     "このまま書き出しますか?\n([いいえ] で戻って、imd ファイルや音源名を直せます)";
+// Where a name stands, in the order of the core's NamePlace: module name, folder, map name, bank
+// name, key name.
+constexpr const char* kPlaceWords[] = {"音源名", "フォルダ", "マップ名", "バンク名", "キーの名前"};
 // An internal error that carries no text of its own (after kInternalError).
 constexpr const char kUnknownException[] = "(原因のわからない例外)";
 }  // namespace why
