@@ -17,6 +17,22 @@
 
 namespace mapweld {
 
+// The formats a conversion reads, each file's told by its content: an [IMD] section is imd, a
+// ".Instrument Definitions" part is .ins, a MIDINameDocument root is MIDNAM; anything else is read
+// as imd.
+enum class SourceFormat { Imd, Ins, Midnam };
+
+// One instrument definition of an .ins file or one device of a MIDNAM file, as --list and the
+// wizard's choice of definitions show it.
+struct DefinitionInfo {
+    std::string file;  // the path as given
+    SourceFormat format = SourceFormat::Ins;
+    std::string name;  // UTF-8
+    size_t patches = 0;
+    size_t kits = 0;
+    bool chosen = true;  // converted (every definition when none is named)
+};
+
 // What one conversion is asked to do. A value of its own: two conversions can run side by side.
 struct ConversionOptions {
     TextOptions text;          // how the imd files are read; the module's names are in its page
@@ -32,6 +48,9 @@ struct ConversionOptions {
     // Whether every entry the loader passed over is kept (what a full account needs); without it
     // only the entries of the warnings are, so that a million skipped entries cost no memory.
     bool keepEntries = true;
+    // The definitions of .ins and MIDNAM files to convert, by exact name (UTF-8); none named:
+    // every definition of every file.
+    std::vector<std::string> instruments;
 };
 
 // An entry the loader reported, kept after the load.
@@ -133,6 +152,8 @@ struct ConversionResult {
     std::string proposedFileName;
     ExportResult plan;  // what Export will find, with stop None
     std::vector<Finding> findings;
+    // Every definition of the .ins and MIDNAM files read, in file order, chosen or not.
+    std::vector<DefinitionInfo> definitions;
 };
 
 // Converts as `options` says, writing nothing. The files are read one at a time, each once: a
