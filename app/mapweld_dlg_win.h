@@ -9,6 +9,7 @@
 #include <vector>
 
 #include "app/load_notes_win.h"
+#include "convert/conversion.h"
 #include "export/export.h"
 #include "model/module_def.h"
 #include "wingui/display_win.h"
@@ -48,8 +49,8 @@ class CMapweldDlg : public CDialog, public CStepHost {
     const std::vector<std::wstring>& GetLoadedPaths() const override { return m_loadedPaths; }
     std::vector<std::wstring> GetLoadDetails() const override;
     void SetCheckDetails(std::vector<std::wstring> lines) override;
-    CModuleDef* GetModule() override { return m_pModule.get(); }
-    bool ReadyToExport() override;
+    CModuleDef* GetModule() override { return m_conversion.module.get(); }
+    bool ReadyToExport(size_t nNameRoom, std::wstring& strProposed) override;
     void Export(const std::wstring& strPath) override;
 
     // Next: handed to the visible page. The window never closes through it.
@@ -59,7 +60,7 @@ class CMapweldDlg : public CDialog, public CStepHost {
     // and of the minimised window, and a way back to the state before any load.
     CStepImdDlg& GetStepImd() { return m_stepImd; }
     HICON GetMainIcon() const { return m_hIcon; }
-    void DiscardModule() { m_pModule.reset(); }
+    void DiscardModule() { m_conversion.module.reset(); }
 
   protected:
     BOOL OnInitDialog() override;
@@ -83,13 +84,15 @@ class CMapweldDlg : public CDialog, public CStepHost {
     // Shows a failed export's fixed message, then what failed (template.xml, or the output at
     // `strOutput`) and why.
     void ReportExportFailure(const ExportResult& result, const std::wstring& strOutput);
-    // The names that lose characters in the file: on reading, and to the template's encoding.
-    std::vector<std::wstring> QuestionMarkLines(const ExportResult& result) const;
+    // The names that lose characters in the file: on reading, and to the template's encoding (as
+    // the last plan found).
+    std::vector<std::wstring> QuestionMarkLines() const;
     // Puts the focus on the page's first tab stop (the wizard's first one if the page has none).
     void FocusFirstControl(CWnd* pStep);
     void EnableNavButton(int nID, bool bEnable);
 
-    std::unique_ptr<CModuleDef> m_pModule;  // the record of the last load; null before one
+    // The last load, its record (null before one) with the names of step 2, and the last plan.
+    mapweld::ConversionResult m_conversion;
     CStepImdDlg m_stepImd{*this};
     CStepOptionDlg m_stepOption{*this};
     CStepOutputDlg m_stepOutput{*this};
