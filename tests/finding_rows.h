@@ -101,8 +101,9 @@ inline std::string Imd(const std::string& name, const std::string& lines = "") {
 
 // UTF-8 without a byte-order mark, with a line of é (which Shift-JIS lacks) per `lost`.
 inline std::string Utf8Imd(int lost) {
-    std::string text = "[IMD]\r\nName=\xE3\x82\xBD\xE3\x83\x95\xE3\x83\x88\r\n1=Tones\r\n[Tones]\r\n"
-                       "Name=Tones\r\n";
+    std::string text =
+        "[IMD]\r\nName=\xE3\x82\xBD\xE3\x83\x95\xE3\x83\x88\r\n1=Tones\r\n[Tones]\r\n"
+        "Name=Tones\r\n";
     for (int i = 1; i <= lost; ++i)
         text += std::to_string(i) + "=N,0,0," + std::to_string(i) + ",Caf\xC3\xA9\r\n";
     return text;
@@ -160,7 +161,8 @@ inline const std::vector<Row>& Rows() {
          "{2}: [IMD] セクションがありません。"},
         {FindingKind::FileUnnamed,
          "a file whose [IMD] names no module",
-         {File("a.imd", Imd("Synth")), File("drums.imd", "[IMD]\r\n1=Tones\r\n[Tones]\r\nName=T\r\n")},
+         {File("a.imd", Imd("Synth")),
+          File("drums.imd", "[IMD]\r\n1=Tones\r\n[Tones]\r\nName=T\r\n")},
          {},
          {},
          "",
@@ -207,8 +209,9 @@ inline const std::vector<Row>& Rows() {
          "{1}: [Tones] 2=N,0,0: カンマで区切られた値が 5 つに足りません。"},
         {FindingKind::EntryNoted,
          "a map section named twice",
-         {File("a.imd", "[IMD]\r\nName=Synth\r\n1=Tones\r\n2=Tones\r\n[Tones]\r\nName=Tones\r\n"
-                        "1=N,0,0,0,Piano\r\n")},
+         {File("a.imd",
+               "[IMD]\r\nName=Synth\r\n1=Tones\r\n2=Tones\r\n[Tones]\r\nName=Tones\r\n"
+               "1=N,0,0,0,Piano\r\n")},
          {},
          {},
          "",
@@ -236,8 +239,9 @@ inline const std::vector<Row>& Rows() {
          "音源名が空白だけです。音源名を入力してください。"},
         {FindingKind::FaultyName,
          "a map name with a control character",
-         {File("a.imd", "[IMD]\r\nName=Synth\r\n1=Tones\r\n[Tones]\r\nName=To\x01nes\r\n"
-                        "1=N,0,0,0,Piano\r\n")},
+         {File("a.imd",
+               "[IMD]\r\nName=Synth\r\n1=Tones\r\n[Tones]\r\nName=To\x01nes\r\n"
+               "1=N,0,0,0,Piano\r\n")},
          {},
          {},
          "",
@@ -265,7 +269,8 @@ inline const std::vector<Row>& Rows() {
          {},
          "module name \"\xE9\x9F\xB3\xE6\xBA\x90\": windows-1252 (the module's encoding) has no "
          "U+97F3 \xE9\x9F\xB3, U+6E90 \xE6\xBA\x90, written as '?'",
-         "音源名「\xE9\x9F\xB3\xE6\xBA\x90」: 書き出すファイルの文字コード (windows-1252) にない文字 "
+         "音源名「\xE9\x9F\xB3\xE6\xBA\x90」: 書き出すファイルの文字コード (windows-1252) "
+         "にない文字 "
          "「\xE9\x9F\xB3」 (U+97F3)、「\xE6\xBA\x90」 (U+6E90) は「?」として書き出されます。"},
         {FindingKind::ProposedOutputName,
          "a module name no file name may hold",

@@ -65,8 +65,7 @@ TEST(FindingsTable, EachRowsFilesGiveItsFindingAndTheCommandLineSaysIt) {
             const size_t at = text.find("Shift_JIS");
             ASSERT_NE(at, std::string::npos);
             options.templatePath = dir.File("template.xml");
-            testutil::WriteBytes(options.templatePath,
-                                 text.replace(at, 9, row.templateEncoding));
+            testutil::WriteBytes(options.templatePath, text.replace(at, 9, row.templateEncoding));
             args.insert(args.end(), {"--template", options.templatePath});
         }
         if (row.name) args.insert(args.end(), {"--name", *row.name});
