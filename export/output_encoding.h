@@ -44,7 +44,6 @@ class CNameConverter {
     CNameConverter(int fromCodePage, int toCodePage) : m_from(fromCodePage), m_to(toCodePage) {}
 
     std::string Convert(const std::string& name, const char* what);
-    const std::vector<UnconvertibleName>& Unconvertible() const { return m_unconvertible; }
     std::vector<UnconvertibleName> TakeUnconvertible() { return std::move(m_unconvertible); }
 
   private:

@@ -35,13 +35,6 @@ CName CNameStore::Add(std::string_view text) {
     return name;
 }
 
-CBank* CPC::GetAt(int index) const {
-    assert(index >= 0 && index < m_nCount);
-    CBank* bank = m_pFirst;
-    for (; index > 0; --index) bank = bank->m_pNext;
-    return bank;
-}
-
 CInstMap* CInstMaps::GetMap(std::string_view name) {
     auto found = m_mapByName.find(name);
     if (found != m_mapByName.end()) return found->second;

@@ -141,7 +141,7 @@ class CBank {
 };
 
 // One program slot: the banks in the order they were added. An empty slot is not written.
-// The slot lists the banks its collection keeps; it is read front to back (GetAt walks).
+// The slot lists the banks its collection keeps; it is read front to back.
 class CPC {
   public:
     class Iterator {
@@ -161,9 +161,6 @@ class CPC {
 
     int GetSize() const { return m_nCount; }
     bool IsEmpty() const { return m_nCount == 0; }
-    // The bank at `index`, found by walking from the first; use the iterators for a whole slot.
-    CBank* GetAt(int index) const;
-    CBank* operator[](int index) const { return GetAt(index); }
     Iterator begin() const { return Iterator(m_pFirst); }
     Iterator end() const { return Iterator(nullptr); }
 
@@ -210,8 +207,6 @@ class CInstMaps : public CAutoDeletePtrArray<CInstMap*, CInstMap*> {
     void SetTone(CDrumKit* kit, size_t key, std::string_view name);
     // The bank takes the kit's name and shares its key names.
     static void UseKit(CBank* bank, const CDrumKit* kit);
-    // The bank shares the kit's key names and keeps its own name.
-    static void ShareKeyNames(CBank* bank, const CDrumKit* kit) { bank->m_strTone.m_pKit = kit; }
     // Appends a new bank to the slot `program` of `map`, a map of this collection, found by
     // itself rather than by its name (two maps may have names alike).
     CBank* AddBankTo(CInstMap& map, uint8_t msb, uint8_t lsb, uint8_t program,

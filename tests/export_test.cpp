@@ -367,7 +367,9 @@ TEST(Export, ShiftJisNamesAndSpecialCharactersMakeWellFormedXml) {
     module->m_instMaps.AddBank("\x94\x5C<&>", 1, 2, 3, "%s%d\"\x83\x5C\"");
     CDrumKit* kit = module->m_drumMaps.AddKit("Kit");
     module->m_drumMaps.SetTone(kit, 40, "\x83\x5C&\"");
-    CInstMaps::UseKit(module->m_drumMaps.GetMap("Drums")->m_pc[0][0], kit);
+    // The module is ours to change: the bank is taken as the collection gave it.
+    CInstMaps::UseKit(
+        const_cast<CBank*>(testutil::BankAt(module->m_drumMaps.GetMap("Drums")->m_pc[0], 0)), kit);
     const std::string out = dir.File("sjis.xml");
     ASSERT_EQ(
         Export(*module, mapweld::kShiftJisCodePage, testutil::SourceFile("res/template.xml"), out)

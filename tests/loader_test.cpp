@@ -404,7 +404,9 @@ TEST(Loader, SectionListedAgainGivesTheSameBanks) {
                            {'D', "Main", 3, {kit, kit, kit}}}};
     EXPECT_EQ(Flatten(*module), expected);
     const CPC& drums = module->m_drumMaps[0]->m_pc[3];
-    EXPECT_EQ(drums[0]->m_strTone.Kit(), drums[2]->m_strTone.Kit());
+    ASSERT_EQ(drums.GetSize(), 3);
+    EXPECT_EQ(testutil::BankAt(drums, 0)->m_strTone.Kit(),
+              testutil::BankAt(drums, 2)->m_strTone.Kit());
 }
 
 TEST(SplitString, PiecesAndDelimiters) {

@@ -5,6 +5,7 @@
 
 #include "model/module_def.h"
 #include "model/module_walk.h"
+#include "test_util.h"
 
 namespace {
 
@@ -34,10 +35,10 @@ TEST(InstMaps, MapsKeepCreationOrderAndSlotsKeepAdditionOrder) {
     EXPECT_EQ(maps[1]->m_strName, "B");
     const CPC& slot = maps[0]->m_pc[5];
     ASSERT_EQ(slot.GetSize(), 2);
-    EXPECT_EQ(slot[0]->m_strName, "first");
-    EXPECT_EQ(slot[1]->m_strName, "second");
-    EXPECT_EQ(slot[1]->m_msb, 2);
-    EXPECT_EQ(slot[1]->m_lsb, 3);
+    EXPECT_EQ(testutil::BankAt(slot, 0)->m_strName, "first");
+    EXPECT_EQ(testutil::BankAt(slot, 1)->m_strName, "second");
+    EXPECT_EQ(testutil::BankAt(slot, 1)->m_msb, 2);
+    EXPECT_EQ(testutil::BankAt(slot, 1)->m_lsb, 3);
     EXPECT_EQ(maps.GetMap("A"), maps[0]);
 }
 
@@ -110,7 +111,7 @@ TEST(ModuleWalk, VisitsEveryLevelInOrderAndSkipsWhatIsEmpty) {
     maps.SetTone(kit, 0, "First");
     maps.SetTone(kit, 5, "Cleared");
     maps.SetTone(kit, 5, "");
-    CInstMaps::ShareKeyNames(kitBank, kit);
+    CInstMaps::UseKit(kitBank, kit);
 
     std::string walked;
     ForEachMap(maps, [&](const CInstMap& map) {
@@ -128,14 +129,14 @@ TEST(ModuleWalk, VisitsEveryLevelInOrderAndSkipsWhatIsEmpty) {
         walked += "\n";
     });
     EXPECT_EQ(walked,
-              "map B; slot 0(1): b0 slot 127(2): b127 kit 0=First 127=Last\n"
+              "map B; slot 0(1): b0 slot 127(2): b127 Kit 0=First 127=Last\n"
               "map A; slot 3(1): a3\n");
 
     std::string banks;
     ForEachBank(maps, [&](const CInstMap& map, int program, const CBank& bank) {
         banks += map.m_strName + std::to_string(program) + ":" + std::string(bank.m_strName) + " ";
     });
-    EXPECT_EQ(banks, "B0:b0 B127:b127 B127:kit A3:a3 ");
+    EXPECT_EQ(banks, "B0:b0 B127:b127 B127:Kit A3:a3 ");
 }
 
 TEST(InstMaps, NamesAreCopiedIntoTheCollection) {
@@ -154,7 +155,7 @@ TEST(InstMaps, NamesAreCopiedIntoTheCollection) {
     // The banks of a slot, front to back, by iteration and by index.
     const CPC& slot = maps[0]->m_pc[5];
     int index = 0;
-    for (const CBank& bank : slot) EXPECT_EQ(&bank, slot[index++]);
+    for (const CBank& bank : slot) EXPECT_EQ(&bank, testutil::BankAt(slot, index++));
     EXPECT_EQ(index, slot.GetSize());
 }
 

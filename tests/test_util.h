@@ -14,9 +14,20 @@
 #include <string>
 #include <string_view>
 
+#include "model/module_def.h"
+
 namespace testutil {
 
 namespace fs = std::filesystem;
+
+// The bank at `index` of a slot, walked to from the first (the model reads a slot only front to
+// back); null past the last.
+inline const CBank* BankAt(const CPC& slot, int index) {
+    for (const CBank& bank : slot) {
+        if (index-- == 0) return &bank;
+    }
+    return nullptr;
+}
 
 // A fresh folder removed with everything in it at the end of the test.
 class TempDir {

@@ -43,7 +43,6 @@ class CWnd {
     void ScreenToClient(RECT& rect) const;
     // Centres the window over its owner, or in the work area when it has no visible owner.
     void CenterWindow();
-    void EnableDlgItem(int nID, bool bEnable) { ::EnableWindow(GetDlgItem(nID), bEnable); }
 
     LRESULT SendMessage(UINT message, WPARAM wParam = 0, LPARAM lParam = 0) const {
         return ::SendMessageW(m_hWnd, message, wParam, lParam);
