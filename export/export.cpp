@@ -161,25 +161,10 @@ bool CModulePlan::Write(mapweld::ByteSink& sink) const {
     return out.Flush();
 }
 
-bool ExpandTemplateWithin(std::string& text, const CModuleDef& module, size_t limit) {
-    CModulePlan plan;
-    std::string reason;
-    if (!plan.Make(std::move(text), module, limit, reason)) return false;
-    text.clear();
-    text.reserve(static_cast<size_t>(plan.Size()));
-    CStringSink sink(text);
-    return plan.Write(sink);
-}
-
 std::string ModuleNameAsFilled(const CModuleDef& module) {
     std::string name = EscapeXml(module.m_strName);
     ReplaceAll(name, kModuleFolder, EscapeXml(module.m_strFolder), std::string::npos);
     return name;
-}
-
-std::string ExpandTemplate(std::string text, const CModuleDef& module) {
-    ExpandTemplateWithin(text, module, std::string().max_size());
-    return text;
 }
 
 namespace {

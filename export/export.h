@@ -62,17 +62,10 @@ class CModulePlan {
     uint64_t m_size = 0;
 };
 
-// The template's text with its four placeholders filled (no size limit).
-std::string ExpandTemplate(std::string text, const CModuleDef& module);
-
 // The module name as the list steps meet it in the module: escaped, with every %MODULEFOLDER% in
 // it filled with the escaped folder (the folder step runs first), so it may hold a list
 // placeholder that the name as read does not.
 std::string ModuleNameAsFilled(const CModuleDef& module);
-
-// ExpandTemplate that gives up, returning false with `text` unspecified, when the result would
-// pass `limit` bytes.
-bool ExpandTemplateWithin(std::string& text, const CModuleDef& module, size_t limit);
 
 // The module's names are text of code page `namesCodePage` (the code page the imd files were read
 // in); they are converted to the encoding the template declares as they are written.

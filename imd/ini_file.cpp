@@ -19,8 +19,6 @@ CIniFile::CIniFile(std::string path, std::string&& bytes, mapweld::TextOptions t
       m_data(mapweld::ProfileData::Parse(std::move(bytes), text.codePage, text.UnmarkedReading())) {
 }
 
-CIniFile::~CIniFile() = default;
-
 CIniFile CIniFile::FromBytes(std::string path, std::string bytes, mapweld::TextOptions text) {
     return CIniFile(std::move(path), std::move(bytes), text);
 }

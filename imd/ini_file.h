@@ -14,7 +14,6 @@ class CIniFile {
     // Keeps the path; the file is read once, at the first question, as `text` says, and every
     // later question is answered from that reading.
     CIniFile(std::string path, mapweld::TextOptions text);
-    virtual ~CIniFile();
 
     // A reader over bytes already in memory; `path` only names it.
     static CIniFile FromBytes(std::string path, std::string bytes,

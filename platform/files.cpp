@@ -66,11 +66,6 @@ WriteStatus Produce(SystemFile file, const ContentProducer& produce, std::string
     return produced ? WriteStatus::Written : WriteStatus::Abandoned;
 }
 
-WriteStatus WriteFileReplacing(const std::string& path, const ContentProducer& produce,
-                               std::string& reason) {
-    return WriteFile(path, produce, reason, IfExists::Replace);
-}
-
 bool ReadBounded(SystemFile file, uint64_t expected, std::string& bytes, std::string& reason,
                  size_t limit) {
     if (expected > 0) bytes.reserve(static_cast<size_t>(expected));
@@ -111,12 +106,6 @@ std::string TooLargeReason(size_t limit) {
 std::string ChangedWhileReadReason() { return "the file changed while it was read"; }
 
 std::string NotAFileReason(const std::string& what) { return what + ", not a file"; }
-
-WriteStatus WriteFileReplacing(const std::string& path, std::string_view bytes,
-                               std::string& reason) {
-    return WriteFileReplacing(
-        path, [bytes](ByteSink& sink) { return sink.Write(bytes), true; }, reason);
-}
 
 std::string JoinPath(const std::string& folder, const std::string& name) {
 #ifdef _WIN32

@@ -83,14 +83,15 @@ class ByteSink {
 // (not because the sink failed); the file is then left as it was.
 using ContentProducer = std::function<bool(ByteSink&)>;
 
-// Writes `bytes` as the whole content of `path`. A regular file (or a missing one) is replaced
-// only once every byte is written to a temporary file beside it, so a failure leaves the previous
-// file untouched and no half-written file. A destination that exists but is not a regular file
-// (a device, a pipe) is written directly; a named pipe only while a program reads it, else an
-// OpenFailed. A symbolic link is followed and its target replaced, except (Linux) a link that
-// another user made in a folder everyone may write to and that keeps entries to their owners
-// (sticky, as /tmp): an OpenFailed. A destination that another program holds open for writing
-// (Windows) is an OpenFailed, and so is a file without write permission for anyone (read-only).
+// Writes what `produce` produces as the whole content of `path`. With IfExists::Replace, a
+// regular file (or a missing one) is replaced only once every byte is written to a temporary file
+// beside it, so a failure leaves the previous file untouched and no half-written file. A
+// destination that exists but is not a regular file (a device, a pipe) is written directly; a named
+// pipe only while a program reads it, else an OpenFailed. A symbolic link is followed and its
+// target replaced, except (Linux) a link that another user made in a folder everyone may write to
+// and that keeps entries to their owners (sticky, as /tmp): an OpenFailed. A destination that
+// another program holds open for writing (Windows) is an OpenFailed, and so is a file without write
+// permission for anyone (read-only).
 //
 // The replacing file keeps the replaced one's owner and group where the system allows, its mode
 // without the set-user-ID and set-group-ID bits, and (Linux) its extended attributes and ACL;
@@ -104,14 +105,10 @@ using ContentProducer = std::function<bool(ByteSink&)>;
 // file can be created is an OpenFailed: the previous file is never written in place. A path that
 // names one of the program's own open descriptors (/dev/stdout, /dev/fd/N, /proc/self/fd/N) is
 // written through that descriptor, so a redirection such as `>> log` keeps its meaning.
-WriteStatus WriteFileReplacing(const std::string& path, const ContentProducer& produce,
-                               std::string& reason);
-WriteStatus WriteFileReplacing(const std::string& path, std::string_view bytes,
-                               std::string& reason);
-
+//
 // What WriteFile does when something already stands at the path.
 enum class IfExists {
-    Replace,  // as WriteFileReplacing
+    Replace,  // as above
     Keep,     // leave it and fail (OpenFailed, the system's "file exists"); the test and the
               // creation are one step, so of two programs creating one file exactly one succeeds
 };

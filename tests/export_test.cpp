@@ -8,6 +8,7 @@
 #include <unistd.h>
 #endif
 
+#include "expand_template.h"
 #include "export/export.h"
 #include "export/map_list_xml.h"
 #include "export/xml_text.h"

@@ -34,6 +34,23 @@ namespace {
 using mapweld::WriteStatus;
 namespace fs = std::filesystem;
 
+// The file replaced by what `produce` writes, or by `bytes`, as the export replaces its output.
+WriteStatus WriteFileReplacing(const std::string& path, const mapweld::ContentProducer& produce,
+                               std::string& reason) {
+    return mapweld::WriteFile(path, produce, reason, mapweld::IfExists::Replace);
+}
+
+WriteStatus WriteFileReplacing(const std::string& path, std::string_view bytes,
+                               std::string& reason) {
+    return WriteFileReplacing(
+        path,
+        [bytes](mapweld::ByteSink& sink) {
+            sink.Write(bytes);
+            return true;
+        },
+        reason);
+}
+
 // A name no code page but Unicode can write: é is missing from 932, 한 and 😀 from every
 // Windows ANSI code page.
 const char kUnicodeName[] = u8"é한😀.imd";
@@ -148,14 +165,12 @@ TEST(FilesWin, WritesNewAndReplacedFilesWhole) {
     for (const char* name : {"new.xml", kUnicodeName}) {
         const std::string path = dir.File(name);
         std::string reason;
-        ASSERT_EQ(mapweld::WriteFileReplacing(path, "first", reason), WriteStatus::Written)
-            << reason;
+        ASSERT_EQ(WriteFileReplacing(path, "first", reason), WriteStatus::Written) << reason;
         EXPECT_EQ(testutil::ReadBytes(path), "first");
-        ASSERT_EQ(mapweld::WriteFileReplacing(path, std::string(100000, 'x'), reason),
-                  WriteStatus::Written)
+        ASSERT_EQ(WriteFileReplacing(path, std::string(100000, 'x'), reason), WriteStatus::Written)
             << reason;
         EXPECT_EQ(testutil::ReadBytes(path), std::string(100000, 'x'));
-        ASSERT_EQ(mapweld::WriteFileReplacing(path, "", reason), WriteStatus::Written) << reason;
+        ASSERT_EQ(WriteFileReplacing(path, "", reason), WriteStatus::Written) << reason;
         EXPECT_EQ(testutil::ReadBytes(path), "");
     }
     EXPECT_EQ(Names(dir.path()).size(), 2u) << "a temporary file was left behind";
@@ -169,7 +184,7 @@ TEST(FilesWin, ReplacedFileKeepsItsAttributes) {
     const std::wstring wide = mapweld::Utf8ToWide(path);
     ASSERT_TRUE(SetFileAttributesW(wide.c_str(), FILE_ATTRIBUTE_HIDDEN));
     std::string reason;
-    ASSERT_EQ(mapweld::WriteFileReplacing(path, "new", reason), WriteStatus::Written) << reason;
+    ASSERT_EQ(WriteFileReplacing(path, "new", reason), WriteStatus::Written) << reason;
     EXPECT_EQ(testutil::ReadBytes(path), "new");
     EXPECT_EQ(GetFileAttributesW(wide.c_str()) & FILE_ATTRIBUTE_HIDDEN,
               DWORD{FILE_ATTRIBUTE_HIDDEN});
@@ -203,8 +218,7 @@ TEST(FilesWin, DestinationThatCannotBeOpenedStaysUnchanged) {
         ASSERT_TRUE(row.access == 0 || other.handle != INVALID_HANDLE_VALUE) << row.what;
 
         std::string reason;
-        EXPECT_EQ(mapweld::WriteFileReplacing(path, "new", reason), WriteStatus::OpenFailed)
-            << row.what;
+        EXPECT_EQ(WriteFileReplacing(path, "new", reason), WriteStatus::OpenFailed) << row.what;
         EXPECT_FALSE(reason.empty()) << row.what;
         EXPECT_TRUE(IsUtf8(reason)) << row.what;
         if (other.handle != INVALID_HANDLE_VALUE) CloseHandle(other.handle);
@@ -219,7 +233,7 @@ TEST(FilesWin, MissingFolderOrAFolderIsNotOpened) {
     testutil::TempDir dir;
     for (const std::string& path : {dir.File("missing\\module.xml"), dir.path().u8string()}) {
         std::string reason;
-        EXPECT_EQ(mapweld::WriteFileReplacing(path, "x", reason), WriteStatus::OpenFailed) << path;
+        EXPECT_EQ(WriteFileReplacing(path, "x", reason), WriteStatus::OpenFailed) << path;
         EXPECT_FALSE(reason.empty()) << path;
     }
     EXPECT_TRUE(Names(dir.path()).empty());
@@ -231,7 +245,7 @@ TEST(FilesWin, DeviceIsWrittenDirectly) {
     const std::wstring before = fs::current_path().wstring();
     fs::current_path(dir.path());
     std::string reason;
-    const WriteStatus status = mapweld::WriteFileReplacing("NUL", "to nowhere", reason);
+    const WriteStatus status = WriteFileReplacing("NUL", "to nowhere", reason);
     const std::vector<std::string> left = Names(dir.path());
     fs::current_path(before);
     EXPECT_EQ(status, WriteStatus::Written) << reason;
@@ -356,8 +370,7 @@ TEST(FilesWin, LongestFileName) {
     const std::string path = dir.File(name);
     std::string reason;
     for (const char* content : {"first", "second"}) {
-        ASSERT_EQ(mapweld::WriteFileReplacing(path, content, reason), WriteStatus::Written)
-            << reason;
+        ASSERT_EQ(WriteFileReplacing(path, content, reason), WriteStatus::Written) << reason;
         EXPECT_EQ(testutil::ReadBytes(path), content);
     }
     EXPECT_EQ(Names(dir.path()), std::vector<std::string>{name});
@@ -369,7 +382,7 @@ TEST(FilesWin, ProducerThatStopsLeavesNothing) {
     const std::string path = dir.File("module.xml");
     testutil::WriteBytes(path, "previous");
     std::string reason;
-    EXPECT_EQ(mapweld::WriteFileReplacing(
+    EXPECT_EQ(WriteFileReplacing(
                   path,
                   [](mapweld::ByteSink& sink) {
                       sink.Write(std::string(200000, 'x'));
@@ -377,7 +390,7 @@ TEST(FilesWin, ProducerThatStopsLeavesNothing) {
                   },
                   reason),
               WriteStatus::Abandoned);
-    EXPECT_THROW(mapweld::WriteFileReplacing(
+    EXPECT_THROW(WriteFileReplacing(
                      path,
                      [](mapweld::ByteSink& sink) -> bool {
                          sink.Write(std::string(200000, 'x'));
@@ -681,7 +694,7 @@ TEST(FilesWin, ExecutableFolderHasNoLengthLimit) {
 int main(int argc, char** argv) {
     if (argc == 3 && std::string(argv[1]) == kEndWhileWriting) {
         std::string reason;
-        mapweld::WriteFileReplacing(
+        WriteFileReplacing(
             argv[2],
             [](mapweld::ByteSink& sink) -> bool {
                 // More than the file layer's buffer holds, so that part of it is in the file.

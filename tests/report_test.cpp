@@ -8,6 +8,7 @@
 #include <vector>
 
 #include "cli/report.h"
+#include "expand_template.h"
 #include "export/export.h"
 #include "imd/imd_loader.h"
 #include "test_util.h"

@@ -95,10 +95,6 @@ void CWnd::SetDlgItemAnsiText(int nID, const std::string& text) {
     SetDlgItemText(nID, mapweld::CodePageToWide(text, mapweld::kShiftJisCodePage));
 }
 
-std::string CWnd::GetDlgItemAnsiText(int nID) const {
-    return mapweld::WideToCodePage(GetDlgItemText(nID), mapweld::kShiftJisCodePage);
-}
-
 // ---- CDialog ----
 
 CDialog::~CDialog() {

@@ -53,10 +53,8 @@ class CWnd {
     std::wstring GetDlgItemText(int nID) const;
     // Names from imd files: Shift-JIS bytes (code page 932, the code page the names are kept in),
     // converted with that code page named, whatever the system's ANSI code page, so that the
-    // wizard shows and takes names alike on every system. A typed character Shift-JIS lacks
-    // comes back as '?'.
+    // wizard shows names alike on every system.
     void SetDlgItemAnsiText(int nID, const std::string& text);
-    std::string GetDlgItemAnsiText(int nID) const;
 
   protected:
     void Attach(HWND hWnd);  // enters the window in the map

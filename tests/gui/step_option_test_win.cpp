@@ -3,6 +3,7 @@
 
 #include <cwchar>
 
+#include "platform/codepage.h"
 #include "platform/wide_win.h"
 #include "res/messages.h"
 
@@ -10,14 +11,15 @@ using namespace guitest;
 
 namespace {
 
-std::string NameField(HWND hPage) {
-    return static_cast<CWnd*>(CWnd::FromHandlePermanent(hPage))->GetDlgItemAnsiText(IDC_EDIT_NAME);
+// What a field shows, in Shift-JIS (a character Shift-JIS lacks as '?'), as the record holds names.
+std::string Field(HWND hPage, int nID) {
+    return mapweld::WideToCodePage(WindowText(::GetDlgItem(hPage, nID)),
+                                   mapweld::kShiftJisCodePage);
 }
 
-std::string FolderField(HWND hPage) {
-    return static_cast<CWnd*>(CWnd::FromHandlePermanent(hPage))
-        ->GetDlgItemAnsiText(IDC_EDIT_FOLDER);
-}
+std::string NameField(HWND hPage) { return Field(hPage, IDC_EDIT_NAME); }
+
+std::string FolderField(HWND hPage) { return Field(hPage, IDC_EDIT_FOLDER); }
 
 // Clicks 詳細... and closes what it opens: the dialogs seen.
 std::vector<SeenDialog> OpenDetails(HWND hPage) {
