@@ -6,6 +6,7 @@
 // the bytes of the arguments on POSIX (the locale's charset), UTF-8 on Windows.
 #pragma once
 
+#include <cstddef>
 #include <cstdio>
 #include <functional>
 #include <string>
@@ -24,6 +25,11 @@ void InitConsole();
 // UTF-8, and back. Bytes that do not convert become '?'.
 std::string SystemToUtf8(const std::string& text);
 std::string Utf8ToSystem(const std::string& text);
+
+// The longest file name the system takes: 255 bytes on POSIX systems, 255 UTF-16 units on
+// Windows; and the length of a file name (UTF-8) as the system counts it.
+constexpr size_t kMaxFileName = 255;
+size_t SystemNameLength(std::string_view utf8);
 
 // Writes UTF-8 text, whole lines, to standard error or standard output in the terminal's
 // encoding. On a Windows console through the wide-character API; redirected on Windows as UTF-8

@@ -72,6 +72,8 @@ std::string SystemToUtf8(const std::string& text) {
     return g_charset.empty() ? text : Convert(text, g_charset.c_str(), "UTF-8");
 }
 
+size_t SystemNameLength(std::string_view utf8) { return Utf8ToSystem(std::string(utf8)).size(); }
+
 std::string Utf8ToSystem(const std::string& text) {
     return g_charset.empty() ? text : Convert(text, "UTF-8", g_charset.c_str());
 }

@@ -11,6 +11,7 @@
 #include <string>
 
 #include "cli/console.h"
+#include "convert/output_name.h"
 #include "platform/wide_win.h"
 
 namespace cli {
@@ -63,6 +64,8 @@ void PrepareProcess() { SetConsoleCtrlHandler(OnConsoleStop, TRUE); }
 // Arguments and paths are UTF-8 already, and so are the reasons the core gives.
 std::string SystemToUtf8(const std::string& text) { return text; }
 std::string Utf8ToSystem(const std::string& text) { return text; }
+
+size_t SystemNameLength(std::string_view utf8) { return mapweld::Utf16Length(utf8); }
 
 void WriteError(const std::string& utf8) { Write(STD_ERROR_HANDLE, stderr, utf8); }
 void WriteOutput(const std::string& utf8) { Write(STD_OUTPUT_HANDLE, stdout, utf8); }

@@ -1,11 +1,8 @@
 #include "cli/run.h"
 
 #include <cstdio>
-#include <filesystem>
 #include <memory>
 #include <string>
-#include <string_view>
-#include <system_error>
 #include <vector>
 
 #include "cli/args.h"
@@ -41,19 +38,6 @@ void Warning(const std::string& utf8) { Error("warning: " + utf8); }
 // the module are shown alike (ShownName).
 std::string Shown(const std::string& systemText) {
     return EscapeControls(SystemToUtf8(systemText));
-}
-
-// The longest file name the system takes: 255 bytes on POSIX systems, 255 UTF-16 units on
-// Windows.
-constexpr size_t kMaxFileName = 255;
-
-// The length of a file name (UTF-8) as the system counts it.
-size_t SystemNameLength(std::string_view utf8) {
-#ifdef _WIN32
-    return mapweld::Utf16Length(utf8);
-#else
-    return Utf8ToSystem(std::string(utf8)).size();
-#endif
 }
 
 // The warning of a name that holds a list placeholder: the export fills it with the whole list,
@@ -126,19 +110,6 @@ std::string DescribeModule(const CModuleDef& module, int codePage) {
     return "module \"" + ShownName(module.m_strName, codePage) + "\", " +
            DescribeMaps(module.m_instMaps, "instrument map", "instrument maps") + ", " +
            DescribeMaps(module.m_drumMaps, "drum set map", "drum set maps");
-}
-
-// Anything at the path, a dangling symbolic link included.
-bool PathTaken(const std::string& path) {
-    std::error_code ec;
-    const auto status = std::filesystem::symlink_status(std::filesystem::u8path(path), ec);
-    return !ec && status.type() != std::filesystem::file_type::not_found;
-}
-
-// Whether two paths name one existing file (links and other spellings included).
-bool SameFile(const std::string& a, const std::string& b) {
-    std::error_code ec;
-    return std::filesystem::equivalent(std::filesystem::u8path(a), std::filesystem::u8path(b), ec);
 }
 
 std::string WithReason(const std::string& path, const std::string& reason) {
@@ -273,7 +244,8 @@ int WriteToFile(const mapweld::ConversionResult& conversion, const std::string& 
     const ExportResult result =
         Export(module, codePage, conversion.templatePath, outputPath, kMaxModuleBytes,
                keep ? mapweld::IfExists::Keep : mapweld::IfExists::Replace);
-    if (keep && result.outcome == ExportOutcome::DestinationNotOpened && PathTaken(outputPath)) {
+    if (keep && result.outcome == ExportOutcome::DestinationNotOpened &&
+        mapweld::PathTaken(outputPath)) {
         // Another program made the file after the first look.
         Error(AlreadyExists(outputPath));
         return kExitFailed;
@@ -455,20 +427,19 @@ bool ChooseOutput(const Options& options, const mapweld::ConversionResult& conve
     output.reportToError = ToStandardOutput(options);
     if (!options.hasOutput) {
         output.path = mapweld::JoinPath(".", Utf8ToSystem(conversion.proposedFileName));
-        if (output.keep && PathTaken(output.path)) {
+        if (output.keep && mapweld::PathTaken(output.path)) {
             Error(AlreadyExists(output.path));
             return false;
         }
     }
     // Replacing a file that the conversion reads would lose it: an imd file or the template.
-    const char* readHere =
-        SameFile(output.path, conversion.templatePath) ? "it is the template" : nullptr;
-    for (const std::string& input : options.files) {
-        if (SameFile(output.path, input)) readHere = "it is one of the imd files";
-    }
-    if (!readHere) return true;
+    const mapweld::OutputClash clash =
+        mapweld::FindOutputClash(output.path, conversion.templatePath, options.files);
+    if (clash == mapweld::OutputClash::None) return true;
     Error(msg::kDestinationNotOpened);
-    Error(WithReason(output.path, readHere));
+    Error(WithReason(output.path, clash == mapweld::OutputClash::Input
+                                      ? "it is one of the imd files"
+                                      : "it is the template"));
     return false;
 }
 

@@ -1,6 +1,8 @@
 #include "convert/output_name.h"
 
 #include <algorithm>
+#include <filesystem>
+#include <system_error>
 
 #include "platform/codepage.h"
 #include "platform/files.h"
@@ -115,6 +117,24 @@ std::string ModuleFileName(std::string_view moduleName, int codePage, size_t roo
         file = Utf8(name) + Utf8(kExtension);
     }
     return file;
+}
+
+namespace {
+
+// Whether two paths name one existing file.
+bool SameFile(const std::string& a, const std::string& b) {
+    std::error_code ec;
+    return std::filesystem::equivalent(std::filesystem::u8path(a), std::filesystem::u8path(b), ec);
+}
+
+}  // namespace
+
+OutputClash FindOutputClash(const std::string& output, const std::string& templatePath,
+                            const std::vector<std::string>& inputs) {
+    for (const std::string& input : inputs) {
+        if (SameFile(output, input)) return OutputClash::Input;
+    }
+    return SameFile(output, templatePath) ? OutputClash::Template : OutputClash::None;
 }
 
 }  // namespace mapweld

@@ -6,6 +6,7 @@
 #include <functional>
 #include <string>
 #include <string_view>
+#include <vector>
 
 namespace mapweld {
 
@@ -36,5 +37,15 @@ size_t Utf16Length(std::string_view utf8);
 //   met.
 std::string ModuleFileName(std::string_view moduleName, int codePage, size_t room,
                            const NameLength& length);
+
+// A file the conversion reads that the output would replace, and so lose.
+enum class OutputClash {
+    None,
+    Template,  // the output is the template
+    Input,     // the output is one of the inputs
+};
+// Whether `output` names (links and other spellings included) the template or one of `inputs`.
+OutputClash FindOutputClash(const std::string& output, const std::string& templatePath,
+                            const std::vector<std::string>& inputs);
 
 }  // namespace mapweld

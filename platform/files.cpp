@@ -1,6 +1,8 @@
 #include "platform/files.h"
 
 #include <algorithm>
+#include <filesystem>
+#include <system_error>
 
 #include "platform/codepage.h"
 #include "platform/files_system.h"
@@ -117,6 +119,12 @@ std::string JoinPath(const std::string& folder, const std::string& name) {
 #endif
     if (folder.empty()) return name;
     return ends ? folder + name : folder + separator + name;
+}
+
+bool PathTaken(const std::string& path) {
+    std::error_code ec;
+    const auto status = std::filesystem::symlink_status(std::filesystem::u8path(path), ec);
+    return !ec && status.type() != std::filesystem::file_type::not_found;
 }
 
 bool IsReservedDeviceName(std::string_view stem) {

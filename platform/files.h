@@ -129,6 +129,9 @@ void RemovePendingTemporaryFile();
 // `folder` and `name` joined by the platform's separator.
 std::string JoinPath(const std::string& folder, const std::string& name);
 
+// Whether anything stands at the path, a dangling symbolic link included.
+bool PathTaken(const std::string& path);
+
 // Whether Windows opens a device for a file whose name, up to its first dot and without the
 // blanks before it, is `stem`: CON, PRN, AUX, NUL, CONIN$, CONOUT$, COM1-9 and LPT1-9, in any
 // ASCII letter case. Such a name is a device whatever follows the dot ("NUL.xml", "CON.v2.xml").
