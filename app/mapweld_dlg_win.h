@@ -56,10 +56,8 @@ class CMapweldDlg : public CDialog, public CStepHost {
     // Next: handed to the visible page. The window never closes through it.
     void OnOK() override;
 
-    // For the tests, which drive the wizard from outside: step 1's page, the icon of the window
-    // and of the minimised window, and a way back to the state before any load.
-    CStepImdDlg& GetStepImd() { return m_stepImd; }
-    HICON GetMainIcon() const { return m_hIcon; }
+    // For the tests, which drive the one wizard of the program from outside: a way back to the
+    // state before any load.
     void DiscardModule() { m_conversion.module.reset(); }
 
   protected:

@@ -32,7 +32,6 @@ class CWnd {
     HWND GetParent() const { return ::GetParent(m_hWnd); }
     HWND GetDlgItem(int nID) const { return ::GetDlgItem(m_hWnd, nID); }
     DWORD GetStyle() const { return static_cast<DWORD>(::GetWindowLongPtrW(m_hWnd, GWL_STYLE)); }
-    bool IsWindowEnabled() const { return ::IsWindowEnabled(m_hWnd) != FALSE; }
 
     void ShowWindow(int nCmdShow) { ::ShowWindow(m_hWnd, nCmdShow); }
     void SetWindowPos(HWND hInsertAfter, int x, int y, int cx, int cy, UINT nFlags) {

@@ -184,7 +184,7 @@ void CALLBACK LoadWithMemoryShort(HWND, UINT, UINT_PTR idEvent, DWORD) {
     ::KillTimer(nullptr, idEvent);
     g_nRefusedAbove = kRefusedAbove;
     DropFiles(main.GetStep(EStep::Imd)->GetSafeHwnd(), {g_run.imd});
-    HWND hList = FocusOn(hMain, main.GetStepImd().m_listFiles.GetSafeHwnd());
+    HWND hList = FocusOn(hMain, StepImd(main).m_listFiles.GetSafeHwnd());
     ::PostMessageW(hList, WM_KEYDOWN, VK_RETURN, 1);
 }
 

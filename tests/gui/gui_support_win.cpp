@@ -167,11 +167,14 @@ void PressKey(HWND hFocus, UINT vk) {
 
 // ---- What the wizard shows ----
 
+CStepImdDlg& StepImd(CMapweldDlg& main) {
+    return *dynamic_cast<CStepImdDlg*>(main.GetStep(EStep::Imd));
+}
+
 std::vector<std::wstring> ListedPaths(CMapweldDlg& main) {
     std::vector<std::wstring> paths;
-    for (int i = 0; i < main.GetStepImd().m_listFiles.GetCount(); ++i) {
-        paths.push_back(main.GetStepImd().m_listFiles.GetText(i));
-    }
+    const CListBox& list = StepImd(main).m_listFiles;
+    for (int i = 0; i < list.GetCount(); ++i) paths.push_back(list.GetText(i));
     return paths;
 }
 

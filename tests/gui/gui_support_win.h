@@ -27,6 +27,8 @@ void PressKey(HWND hFocus, UINT vk);
 
 // ---- What the wizard shows ----
 
+// Step 1's page, and the files it lists.
+CStepImdDlg& StepImd(CMapweldDlg& main);
 std::vector<std::wstring> ListedPaths(CMapweldDlg& main);
 // The page dialogs whose own style is visible, in z-order.
 std::vector<CDialog*> VisiblePages(CMapweldDlg& main);

@@ -6,13 +6,14 @@ using namespace guitest;
 TEST_F(WizardTest, StartsOnStepOneWithItsCaptionAndIcon) {
     ExpectStep(1);
     EXPECT_EQ(WindowText(MainHwnd()), Widen("imdファイル→Velmar音源定義ファイルコンバータ"));
-    ASSERT_NE(Main().GetMainIcon(), nullptr);
+    // Icon 128 at the large size, the one handle the system shares for it.
+    const HICON hIcon = ::LoadIconW(::GetModuleHandleW(nullptr), MAKEINTRESOURCEW(IDR_MAINFRAME));
+    ASSERT_NE(hIcon, nullptr);
     // The caption and the taskbar show icon 128 drawn for their own sizes (LayoutTest checks
     // them), not the large icon shrunk.
     EXPECT_NE(Main().SendMessage(WM_GETICON, ICON_BIG), 0);
     EXPECT_NE(Main().SendMessage(WM_GETICON, ICON_SMALL), 0);
-    EXPECT_EQ(Main().SendMessage(WM_QUERYDRAGICON),
-              reinterpret_cast<LRESULT>(Main().GetMainIcon()));
+    EXPECT_EQ(Main().SendMessage(WM_QUERYDRAGICON), reinterpret_cast<LRESULT>(hIcon));
     EXPECT_EQ(Main().GetModule(), nullptr);
 }
 
