@@ -108,6 +108,11 @@ std::vector<std::string> FindingsTable::WalkTheWizard(const Row& row,
 }
 
 TEST_F(FindingsTable, BothFrontEndsSayEachRow) {
+    for (const mapweld::FindingKind kind : findingrows::AllKinds()) {
+        size_t rows = 0;
+        for (const Row& row : Rows()) rows += row.kind == kind ? 1 : 0;
+        EXPECT_GT(rows, 0u) << findingrows::KindName(kind) << ": a kind without a row";
+    }
     for (size_t i = 0; i < Rows().size(); ++i) {
         const Row& row = Rows()[i];
         SCOPED_TRACE(RowName(row));
