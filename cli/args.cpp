@@ -6,7 +6,18 @@ namespace {
 
 enum class Takes { Nothing, Value };
 
-enum class OptionId { Name, Folder, Template, Output, Force, CodePage, Help, Version, Explain };
+enum class OptionId {
+    Name,
+    Folder,
+    Template,
+    Output,
+    Force,
+    CodePage,
+    Help,
+    Version,
+    Explain,
+    Show
+};
 
 struct OptionInfo {
     OptionId id;
@@ -25,6 +36,7 @@ constexpr OptionInfo kOptions[] = {
     {OptionId::Help, "help", 'h', Takes::Nothing},
     {OptionId::Version, "version", 0, Takes::Nothing},
     {OptionId::Explain, "explain", 0, Takes::Nothing},
+    {OptionId::Show, "show", 0, Takes::Nothing},
 };
 
 const OptionInfo* FindLong(const std::string& name) {
@@ -92,7 +104,10 @@ class ArgumentReader {
     void TakeValue(const std::string& value) { Apply(m_pending->id, value); }
     void MissValue() { Fail(m_shown + " needs a value"); }
 
-    ParseStatus Status() const {
+    ParseStatus Status() {
+        // --show writes nothing: an output named with it is a mistake, not a choice.
+        if (m_options.show && m_options.hasOutput) Fail("--show writes no file: it takes no -o");
+        if (m_options.show && m_options.force) Fail("--show writes no file: it takes no --force");
         if (m_help) return ParseStatus::Help;
         if (m_version) return ParseStatus::Version;
         if (!m_error.empty()) return ParseStatus::BadUsage;
@@ -153,6 +168,9 @@ class ArgumentReader {
                 break;
             case OptionId::Explain:
                 m_options.explain = true;
+                break;
+            case OptionId::Show:
+                m_options.show = true;
                 break;
         }
     }

@@ -17,6 +17,7 @@ struct Options {
     bool force = false;
     int codePage = 0;      // 0: the system's
     bool explain = false;  // list the entries the load passed over, and why
+    bool show = false;     // print the module's tree instead of writing it
 };
 
 enum class ParseStatus {

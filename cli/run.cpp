@@ -11,7 +11,9 @@
 #include "cli/args.h"
 #include "cli/console.h"
 #include "cli/report.h"
+#include "cli/show.h"
 #include "convert/conversion.h"
+#include "convert/module_view.h"
 #include "convert/output_name.h"
 #include "export/export.h"
 #include "model/module_def.h"
@@ -95,6 +97,16 @@ std::string HelpText() {
            "                     The module is written in the encoding its template declares.\n"
            "  --explain          list every entry that was passed over and why, then a summary\n"
            "                     (the module written is the same)\n"
+           "  --show             print the module as a tree on standard output and write no file;\n"
+           "                     exit status as a conversion's. One line per map, program, bank\n"
+           "                     and key, two spaces of indent per level, numbers first:\n"
+           "                       module: NAME / folder: FOLDER / maps: COUNTS\n"
+           "                         instrument map: NAME (or drum set map: NAME)\n"
+           "                           PROGRAM NAME        (1 to 128)\n"
+           "                             MSB LSB NAME      (- where none is sent)\n"
+           "                               KEY NOTE NAME   (drum sets; key 60 is C4)\n"
+           "                     A name with characters the module's encoding lacks has them as\n"
+           "                     '?', after \"[?] \". --explain's list follows the tree.\n"
            "  -h, --help         show this help\n"
            "  --version          show the version\n"
            "\n"
@@ -391,7 +403,8 @@ bool Report(const Options& options, const mapweld::ConversionResult& conversion)
         if (found.kind == FindingKind::BankSelectUnsendable)
             Warning(UnsendableWarning(found.entry, Shown(found.entry.file), codePage));
     }
-    if (options.explain) Explain(conversion, ToStandardOutput(options));
+    // --show gives the list after the tree.
+    if (options.explain && !options.show) Explain(conversion, ToStandardOutput(options));
     if (conversion.loaded && !anyUnreadable) return true;
     if (!anyUnreadable) Error("no file gives a module name (Name in the [IMD] section)");
     return false;
@@ -479,6 +492,30 @@ int Write(const mapweld::ConversionResult& conversion, const Output& output) {
     return WriteToFile(conversion, output.path, output.keep, output.reportToError);
 }
 
+// The module's tree on standard output, when the module could be made: the template read and the
+// module within the size limit, as a conversion would find them.
+int Show(const mapweld::ConversionResult& conversion) {
+    const ExportResult& plan = conversion.plan;
+    if (plan.outcome != ExportOutcome::Written)
+        return ReportFailure(plan, conversion.templatePath, "the module");
+    const mapweld::CModuleView view(*conversion.module, mapweld::ViewCodePages(conversion));
+    WriteTree(view, [](const std::string& text) { WriteOutput(text); });
+    WarnUnconvertible(conversion);
+    return kExitWritten;
+}
+
+// What --show does after the conversion: the same checks as a conversion that writes, then the
+// tree instead of the file, and the --explain list after it whatever the outcome.
+int ShowConversion(const Options& options, const mapweld::ConversionResult& conversion) {
+    int status = kExitFailed;
+    if (TellLoad(conversion) && Report(options, conversion) && NameLoaded(conversion)) {
+        WarnAboutNames(conversion);
+        if (TemplateFound(conversion)) status = Show(conversion);
+    }
+    if (options.explain && conversion.module) Explain(conversion, false);
+    return status;
+}
+
 }  // namespace
 
 int Run(const std::vector<std::string>& args) {
@@ -498,6 +535,7 @@ int Run(const std::vector<std::string>& args) {
     asked.fileNameLength = SystemNameLength;
     asked.keepEntries = options.explain;
     const mapweld::ConversionResult conversion = mapweld::Convert(options.files, asked);
+    if (options.show) return ShowConversion(options, conversion);
 
     if (!TellLoad(conversion) || !Report(options, conversion) || !NameLoaded(conversion))
         return kExitFailed;
