@@ -13,6 +13,7 @@
 #include "cli/report.h"
 #include "cli/show.h"
 #include "convert/conversion.h"
+#include "convert/module_file.h"
 #include "convert/module_view.h"
 #include "convert/output_name.h"
 #include "export/export.h"
@@ -516,6 +517,96 @@ int ShowConversion(const Options& options, const mapweld::ConversionResult& conv
     return status;
 }
 
+// ---- a module file read back ----
+
+// What was left alone, as --explain lists it.
+std::string LeftAloneLine(const std::string& shownFile, const mapweld::LeftAlone& left) {
+    using Kind = mapweld::LeftAlone::Kind;
+    const auto shown = [](const std::string& utf8) {
+        return ShownName(utf8, mapweld::kUtf8CodePage);
+    };
+    const std::string where = shownFile + ":" + std::to_string(left.line) + ":" +
+                              std::to_string(left.column) + ": <" + shown(left.element) + ">";
+    const std::string attribute = " " + shown(left.name) + "=\"" + shown(left.value) + "\"";
+    switch (left.kind) {
+        case Kind::Element:
+            return where + " left alone, with all it holds";
+        case Kind::Attribute:
+            return where + attribute + " left alone";
+        case Kind::Text:
+            return where + " holds text: left alone";
+        case Kind::ProgramNumber:
+            return where + attribute + " is not 1 to 128: the program and its banks left out";
+        case Kind::EmptyProgram:
+            return where + " PC=\"" + shown(left.value) + "\" holds no bank: left out";
+        case Kind::BankSelect:
+            return where + attribute + " is not 0 to 255: the bank and its keys left out";
+        case Kind::KeyNumber:
+            return where + attribute + " is not 0 to 127: the key left out";
+    }
+    return where;
+}
+
+// A module file given to --show is shown alone and as it is: the options that change what a
+// conversion makes have nothing to act on.
+bool ModuleFileAlone(const Options& options, const std::string& path) {
+    const char* option = nullptr;
+    if (options.hasName) option = "--name";
+    if (!options.folder.empty()) option = "--folder";
+    if (!options.templatePath.empty()) option = "--template";
+    if (options.codePage != 0) option = "--codepage";
+    if (options.files.size() > 1) {
+        BadUsage(Shown(path) + " is a module file: --show shows one module file on its own");
+        return false;
+    }
+    if (!option) return true;
+    BadUsage(Shown(path) + " is a module file, shown as it is: " + option + " is for imd files");
+    return false;
+}
+
+// --show of a module file: its tree, a note of what was left alone, and --explain's list of it.
+int ShowModuleFile(const Options& options, const std::string& path,
+                   const mapweld::ModuleFile& file) {
+    if (file.outcome == mapweld::ModuleFileOutcome::Malformed) {
+        Error(msg::kLoadFailed);
+        Error(Shown(path) + ": " + file.reason);
+        return kExitFailed;
+    }
+    NameCodePages utf8;
+    utf8.from = utf8.to = mapweld::kUtf8CodePage;
+    const mapweld::CModuleView view(*file.module, utf8, &file.programNames);
+    WriteTree(view, [](const std::string& text) { WriteOutput(text); });
+    const size_t left = file.leftAlone.size();
+    const std::string parts = std::to_string(left) + (left == 1 ? " part" : " parts");
+    if (left != 0 && !options.explain)
+        Error(Shown(path) + ": " + parts + " of the file left alone (--explain lists them)");
+    if (!options.explain) return kExitWritten;
+    std::string text;
+    for (const mapweld::LeftAlone& part : file.leftAlone)
+        text += LeftAloneLine(Shown(path), part) + "\n";
+    const CModuleDef& module = *file.module;
+    text += "read " + Shown(path) + ": " +
+            DescribeMaps(module.m_instMaps, "instrument map", "instrument maps") + ", " +
+            DescribeMaps(module.m_drumMaps, "drum set map", "drum set maps") + "; " + parts +
+            " left alone\n";
+    WriteOutput(text);
+    return kExitWritten;
+}
+
+// When --show is given a module file, shows it and sets `status`; false for other files, which
+// are converted. A file that cannot be read is left to the conversion, which says why.
+bool ShowsModuleFile(const Options& options, int& status) {
+    for (const std::string& path : options.files) {
+        const mapweld::ModuleFile file = mapweld::ReadModuleFile(path);
+        if (file.outcome != mapweld::ModuleFileOutcome::Read &&
+            file.outcome != mapweld::ModuleFileOutcome::Malformed)
+            continue;
+        status = ModuleFileAlone(options, path) ? ShowModuleFile(options, path, file) : kExitUsage;
+        return true;
+    }
+    return false;
+}
+
 }  // namespace
 
 int Run(const std::vector<std::string>& args) {
@@ -525,6 +616,8 @@ int Run(const std::vector<std::string>& args) {
     const ParseStatus status = ParseArgs(args, options, error);
     if (status != ParseStatus::Run) return AnswerInstead(status, error);
     if (!NameGiven(options)) return kExitUsage;
+    int shown = kExitWritten;
+    if (options.show && ShowsModuleFile(options, shown)) return shown;
     mapweld::ConversionOptions asked;
     if (!UseCodePage(options.codePage, asked.text)) return kExitUsage;
     asked.templatePath = options.templatePath;
