@@ -594,9 +594,12 @@ int ShowModuleFile(const Options& options, const std::string& path,
 }
 
 // When --show is given a module file, shows it and sets `status`; false for other files, which
-// are converted. A file that cannot be read is left to the conversion, which says why.
+// are converted. A file that cannot be read is left to the conversion, which says why. Standard
+// input (/dev/stdin, /dev/fd/N) is not looked at: what is read from it is gone, and it is read
+// as an imd file.
 bool ShowsModuleFile(const Options& options, int& status) {
     for (const std::string& path : options.files) {
+        if (mapweld::OwnDescriptorNamed(path) >= 0) continue;
         const mapweld::ModuleFile file = mapweld::ReadModuleFile(path);
         if (file.outcome != mapweld::ModuleFileOutcome::Read &&
             file.outcome != mapweld::ModuleFileOutcome::Malformed)

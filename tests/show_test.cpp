@@ -395,6 +395,20 @@ TEST_F(Show, BadModuleFiles) {
     EXPECT_NE(run.err.find("huge.xml: too large"), std::string::npos) << run.err;
 }
 
+#ifndef _WIN32
+// Standard input is read once, as an imd file: --show does not look for a module file in it.
+TEST_F(Show, StandardInputIsReadOnce) {
+    testutil::SpawnOptions options;
+    options.workingFolder = m_dir.path().u8string();
+    options.env = {"LC_ALL=C.UTF-8"};
+    options.inputFile = SourceFile("examples/sample-synth.imd");
+    const Spawned run =
+        testutil::Spawn(testutil::CommandLineProgram(), {"--show", "/dev/stdin"}, options);
+    EXPECT_EQ(run.status, 0) << run.err;
+    EXPECT_EQ(run.out, kSampleSynthTree);
+}
+#endif
+
 // The examples: one module per imd file of examples/, and one per folder under it of the files
 // it holds. Showing the module file written of each gives the tree shown before writing it.
 TEST_F(Show, WrittenModulesShowAsBeforeWriting) {
