@@ -164,6 +164,12 @@ TEST_F(Show, StatusesAndExplain) {
          2,
          "",
          {"mapweld: --show writes no file: it takes no -o\n", "usage: mapweld "}},
+        {"nor --list, which lists instead",
+         {},
+         {"--show", "--list", "synth.imd"},
+         2,
+         "",
+         {"--show and --list go one at a time"}},
         {"--force neither",
          {},
          {"--show", "--force", "synth.imd"},
@@ -383,7 +389,8 @@ TEST_F(Show, BadModuleFiles) {
          {"--show", "--folder", "F", "synth.xml"},
          2,
          "",
-         {"synth.xml is a module file, shown as it is: --folder is for imd files"}},
+         {"synth.xml is a module file, shown as it is: --folder is for the files a module is "
+          "converted from"}},
     });
     // Huge: refused by its size before it is read, as any input.
     const std::string huge = File("huge.xml");
@@ -409,24 +416,30 @@ TEST_F(Show, StandardInputIsReadOnce) {
 }
 #endif
 
-// The examples: one module per imd file of examples/, and one per folder under it of the files
-// it holds. Showing the module file written of each gives the tree shown before writing it.
+// The files of definitions among the examples.
+bool IsDefinitions(const fs::path& path) {
+    return path.extension() == ".imd" || path.extension() == ".ins";
+}
+
+// The examples: one module per file of definitions in examples/, and one per folder under it of
+// the files it holds. Showing the module file written of each gives the tree shown before writing
+// it.
 TEST_F(Show, WrittenModulesShowAsBeforeWriting) {
     std::vector<std::vector<std::string>> modules;
     for (const auto& entry : fs::directory_iterator(fs::u8path(SourceFile("examples")))) {
-        if (entry.is_regular_file() && entry.path().extension() == ".imd") {
+        if (entry.is_regular_file() && IsDefinitions(entry.path())) {
             modules.push_back({entry.path().u8string()});
             continue;
         }
         if (!entry.is_directory()) continue;
         std::vector<std::string> files;
         for (const auto& inner : fs::directory_iterator(entry.path())) {
-            if (inner.path().extension() == ".imd") files.push_back(inner.path().u8string());
+            if (IsDefinitions(inner.path())) files.push_back(inner.path().u8string());
         }
         std::sort(files.begin(), files.end());
         if (!files.empty()) modules.push_back(files);
     }
-    ASSERT_GE(modules.size(), 2u);
+    ASSERT_GE(modules.size(), 3u);
     for (const std::vector<std::string>& files : modules) {
         SCOPED_TRACE(files.front());
         std::vector<std::string> show = {"--show", "--folder", "Examples"};
