@@ -1,6 +1,7 @@
 #include "convert/module_file.h"
 
 #include <array>
+#include <initializer_list>
 #include <unordered_map>
 #include <utility>
 
