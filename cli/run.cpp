@@ -112,6 +112,8 @@ std::string HelpText() {
            "                               KEY NOTE NAME   (drum sets; key 60 is C4)\n"
            "                     A name with characters the module's encoding lacks has them as\n"
            "                     '?', after \"[?] \". --explain's list follows the tree.\n"
+           "                     Given a module file (XML whose root is ModuleData), shows its\n"
+           "                     maps; --explain lists what the tree leaves out.\n"
            "  --list             list the instrument definitions of each file (name, patches,\n"
            "                     kits) and write nothing\n"
            "  --instrument NAME  convert only the instrument definition of that exact name\n"
