@@ -160,8 +160,15 @@ std::string CNameConverter::Convert(const std::string& name, const char* what) {
     return converted;
 }
 
-std::string_view NameCodePages::Converted(std::string_view name, std::string& scratch) const {
-    scratch = mapweld::ConvertCodePage(name, from, to);
+std::string_view NameCodePages::Converted(std::string_view name, std::string& scratch,
+                                          bool* lacking) const {
+    if (!lacking) {
+        scratch = mapweld::ConvertCodePage(name, from, to);
+        return scratch;
+    }
+    std::u32string lost;
+    scratch = mapweld::ConvertCodePage(name, from, to, &lost);
+    *lacking = !lost.empty();
     return scratch;
 }
 

@@ -61,11 +61,16 @@ struct NameCodePages {
     int to = 0;
     // `name` as the output holds it: the name itself, or its conversion, kept in `scratch`.
     std::string_view Coded(std::string_view name, std::string& scratch) const {
-        return from == to ? name : Converted(name, scratch);
+        return from == to ? name : Converted(name, scratch, nullptr);
+    }
+    // The same, and whether the output's code page lacks some of the name's characters.
+    std::string_view Coded(std::string_view name, std::string& scratch, bool& lacking) const {
+        lacking = false;
+        return from == to ? name : Converted(name, scratch, &lacking);
     }
 
   private:
-    std::string_view Converted(std::string_view name, std::string& scratch) const;
+    std::string_view Converted(std::string_view name, std::string& scratch, bool* lacking) const;
 };
 
 // The names of the module that hold characters the output's code page lacks, each distinct name
