@@ -207,6 +207,8 @@ class CInstMaps : public CAutoDeletePtrArray<CInstMap*, CInstMap*> {
     void SetTone(CDrumKit* kit, size_t key, std::string_view name);
     // The bank takes the kit's name and shares its key names.
     static void UseKit(CBank* bank, const CDrumKit* kit);
+    // The bank shares the kit's key names and keeps its own name.
+    static void ShareKeyNames(CBank* bank, const CDrumKit* kit) { bank->m_strTone.m_pKit = kit; }
     // Appends a new bank to the slot `program` of `map`, a map of this collection, found by
     // itself rather than by its name (two maps may have names alike).
     CBank* AddBankTo(CInstMap& map, uint8_t msb, uint8_t lsb, uint8_t program,

@@ -11,6 +11,7 @@
 #include "ins/ins_loader.h"
 #include "model/module_walk.h"
 #include "platform/codepage.h"
+#include "test_util.h"
 
 namespace {
 
@@ -271,7 +272,8 @@ TEST(Ins, ListNamedByManyBanksStopsAtTheLimit) {
     EXPECT_FALSE(enough.stopped);
     // The banks of one patch share the bytes of its name.
     const CPC& piano = module.m_instMaps.GetAt(0)->m_pc[0];
-    EXPECT_EQ(piano.GetAt(0)->m_strName.data(), piano.GetAt(16383)->m_strName.data());
+    EXPECT_EQ(testutil::BankAt(piano, 0)->m_strName.data(),
+              testutil::BankAt(piano, 16383)->m_strName.data());
 }
 
 }  // namespace
