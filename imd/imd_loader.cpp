@@ -6,6 +6,7 @@
 #include <cstdlib>
 #include <string_view>
 #include <unordered_map>
+#include <unordered_set>
 #include <utility>
 
 #include "imd/ini_file.h"
@@ -68,12 +69,28 @@ uint64_t Hash(const std::string& text) {
     return h;
 }
 
-bool AlreadyRead(const std::vector<std::string>& sections, const std::string& section,
-                 int codePage) {
-    return std::any_of(sections.begin(), sections.end(), [&](const std::string& read) {
-        return mapweld::SameProfileName(read, section, codePage);
-    });
-}
+// The sections of one file read so far, found as the profile function finds a section: a file
+// may list a hundred thousand of them.
+class CSectionsRead {
+  public:
+    explicit CSectionsRead(int codePage) : m_read(16, Hash(), Same{codePage}) {}
+    // True the first time a section of that name is added.
+    bool Add(const std::string& section) { return m_read.insert(section).second; }
+
+  private:
+    struct Hash {
+        size_t operator()(const std::string& name) const {
+            return static_cast<size_t>(mapweld::ProfileNameHash(name));
+        }
+    };
+    struct Same {
+        int codePage;
+        bool operator()(const std::string& a, const std::string& b) const {
+            return mapweld::SameProfileName(a, b, codePage);
+        }
+    };
+    std::unordered_set<std::string, Hash, Same> m_read;
+};
 
 // Every report goes through `m_observer`, and only when there is one: without an observer the
 // load asks no extra question of the files.
@@ -127,7 +144,7 @@ class CImdLoader {
             return static_cast<size_t>(range.second - range.first);
         };
         std::unordered_map<std::string, Listing> listings;  // the sections read
-        std::vector<std::string> readSections;              // only with an observer
+        CSectionsRead readSections(ini.CodePage());         // only with an observer
         for (size_t k = 0; k < keys.size(); ++k) {
             const std::string& key = keys[k];
             if (m_budget.stopped) return;
@@ -170,11 +187,9 @@ class CImdLoader {
             // A section read before (in any spelling) has its entries reported at the first
             // reading only.
             CLoadObserver* const observer = m_observer;
-            if (m_observer && AlreadyRead(readSections, section, ini.CodePage())) {
+            if (m_observer && !readSections.Add(section)) {
                 Report(ini, "IMD", key, section, LoadReason::MapSectionRepeated, section);
                 m_observer = nullptr;
-            } else if (m_observer) {
-                readSections.push_back(section);
             }
             if (listing.read) {
                 // The same section gives the same entries: they are filed again as read the first

@@ -144,6 +144,8 @@ std::string TextInCodePage(std::string&& bytes, const TextOptions& options, Text
     return text;
 }
 
+uint64_t ProfileNameHash(std::string_view name) { return FoldedHash(Trim(name)); }
+
 bool SameProfileName(std::string_view a, std::string_view b, int codePage) {
     return EqualFolded(Trim(a), Trim(b),
                        [codePage](unsigned char c) { return IsLeadByte(codePage, c); });

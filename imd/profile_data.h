@@ -51,6 +51,9 @@ std::string TextInCodePage(std::string&& bytes, const TextOptions& text, TextFor
 // white space, then equal but for the case of single-byte A-Z (a trail byte of the code page never
 // folds).
 bool SameProfileName(std::string_view a, std::string_view b, int codePage);
+// A hash of a name under which every name SameProfileName finds the same hashes alike, in any
+// code page.
+uint64_t ProfileNameHash(std::string_view name);
 
 class ProfileData {
   public:
