@@ -36,7 +36,31 @@ CMapweldDlg::CMapweldDlg(CWnd* pParent)
     : CDialog(IDD, pParent),
       m_hIcon(::LoadIconW(::GetModuleHandleW(nullptr), MAKEINTRESOURCEW(IDR_MAINFRAME))) {}
 
-CMapweldDlg::~CMapweldDlg() { m_pModule.reset(); }
+CMapweldDlg::~CMapweldDlg() {
+    CloseModuleTree();
+    m_pModule.reset();
+}
+
+void CMapweldDlg::DiscardModule() {
+    CloseModuleTree();
+    m_pModule.reset();
+}
+
+void CMapweldDlg::CloseModuleTree() {
+    m_moduleTree.Close();
+    m_moduleTree.ForgetTypedNames();
+    m_pView.reset();
+}
+
+void CMapweldDlg::ShowModuleTree() {
+    if (!m_pModule) return;
+    if (!m_pView) m_pView = std::make_unique<mapweld::CModuleView>(*m_pModule, m_viewPages);
+    m_moduleTree.Open(this, *m_pView);
+}
+
+void CMapweldDlg::ShowTypedNames(const std::wstring& name, const std::wstring& folder) {
+    m_moduleTree.SetTypedNames(name, folder);
+}
 
 BOOL CMapweldDlg::OnInitDialog() {
     CDialog::OnInitDialog();
@@ -166,6 +190,8 @@ void CMapweldDlg::ShowStep(CWnd* pStep) {
         }
     }
     pStep->SetWindowPos(HWND_TOP, frame.left, frame.top, 0, 0, SWP_NOSIZE | SWP_SHOWWINDOW);
+    // Away from step 2 the record holds the name and folder that will be written.
+    if (pStep != &m_stepOption) m_moduleTree.ForgetTypedNames();
     GetCurrentStep()->OnStepActivate(pPrevious);
     // The keyboard follows the page: hiding a page takes the focus away from its controls, and
     // a focus left on the main window or on a hidden control would send the keys nowhere or
@@ -213,6 +239,7 @@ void CMapweldDlg::OnOK() { GetCurrentStep()->OnStepNext(); }
 void CMapweldDlg::OnBack() { GetCurrentStep()->OnStepBack(); }
 
 void CMapweldDlg::OnRestart() {
+    CloseModuleTree();
     m_stepImd.OnClear();
     m_stepOption.ForgetFiles();
     ShowStep(&m_stepImd);
@@ -252,6 +279,8 @@ bool CMapweldDlg::LoadImdFiles(const std::vector<std::wstring>& paths) {
     options.text = kWizardText;
     options.templatePath = mapweld::DefaultTemplatePath();
     mapweld::ConversionResult conversion = mapweld::Convert(files, options);
+    CloseModuleTree();
+    m_viewPages = mapweld::ViewCodePages(conversion);
     m_pModule = std::move(conversion.module);
     m_loadNotes = CLoadNotes();
     m_checkDetails.clear();

@@ -9,6 +9,8 @@
 #include <vector>
 
 #include "app/load_notes_win.h"
+#include "app/module_tree_win.h"
+#include "convert/module_view.h"
 #include "export/export.h"
 #include "model/module_def.h"
 #include "wingui/display_win.h"
@@ -50,6 +52,8 @@ class CMapweldDlg : public CDialog, public CStepHost {
     void SetCheckDetails(std::vector<std::wstring> lines) override;
     CModuleDef* GetModule() override { return m_pModule.get(); }
     bool ReadyToExport() override;
+    void ShowModuleTree() override;
+    void ShowTypedNames(const std::wstring& name, const std::wstring& folder) override;
     void Export(const std::wstring& strPath) override;
 
     // Next: handed to the visible page. The window never closes through it.
@@ -58,8 +62,9 @@ class CMapweldDlg : public CDialog, public CStepHost {
     // For the tests, which drive the wizard from outside: step 1's page, the icon of the window
     // and of the minimised window, and a way back to the state before any load.
     CStepImdDlg& GetStepImd() { return m_stepImd; }
+    CModuleTreeDlg& GetModuleTree() { return m_moduleTree; }
     HICON GetMainIcon() const { return m_hIcon; }
-    void DiscardModule() { m_pModule.reset(); }
+    void DiscardModule();
 
   protected:
     BOOL OnInitDialog() override;
@@ -88,6 +93,8 @@ class CMapweldDlg : public CDialog, public CStepHost {
     // Puts the focus on the page's first tab stop (the wizard's first one if the page has none).
     void FocusFirstControl(CWnd* pStep);
     void EnableNavButton(int nID, bool bEnable);
+    // Closes the tree and lets its view go, before the record it shows goes.
+    void CloseModuleTree();
 
     std::unique_ptr<CModuleDef> m_pModule;  // the record of the last load; null before one
     CStepImdDlg m_stepImd{*this};
@@ -99,6 +106,11 @@ class CMapweldDlg : public CDialog, public CStepHost {
     CLoadNotes m_loadNotes;                    // of the last load
     std::vector<std::wstring> m_loadedPaths;   // the files of the last load
     std::vector<std::wstring> m_checkDetails;  // what the last check since found
+    // The code pages the last load's names are shown in, as the file will hold them.
+    NameCodePages m_viewPages;
+    // The record as a tree: made when first shown, gone with the record.
+    std::unique_ptr<mapweld::CModuleView> m_pView;
+    CModuleTreeDlg m_moduleTree;
 };
 
 // The single main window, made on the first call and destroyed at program exit.

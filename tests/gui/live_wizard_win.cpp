@@ -95,6 +95,20 @@ std::string KeyName(const Key& key) {
             return name + "Home";
         case VK_END:
             return name + "End";
+        case VK_LEFT:
+            return name + "Left";
+        case VK_RIGHT:
+            return name + "Right";
+        case VK_UP:
+            return name + "Up";
+        case VK_DOWN:
+            return name + "Down";
+        case VK_ADD:
+            return name + "+";
+        case VK_SUBTRACT:
+            return name + "-";
+        case VK_MULTIPLY:
+            return name + "*";
         default:
             return name + static_cast<char>(key.vk);
     }
