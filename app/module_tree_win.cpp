@@ -52,8 +52,11 @@ void CModuleTreeDlg::ForgetTypedNames() {
 BOOL CModuleTreeDlg::OnInitDialog() {
     CDialog::OnInitDialog();
     m_tree.Bind(GetDlgItem(IDC_TREE_MODULE));
+    // The dialog manager placed the controls for the template's size, which a small screen may
+    // have cut before now: the anchors are measured from that size.
+    const SIZE laidOut = m_layout.Size(display::WindowDpi(m_hWnd));
     const RECT client = GetClientRect();
-    TakeAnchors({client.right, client.bottom});
+    TakeAnchors(laidOut.cx > 0 ? laidOut : SIZE{client.right, client.bottom});
 
     // The template's size shows a few dozen rows; on a small screen the window fits the screen.
     MONITORINFO monitor{};
@@ -67,9 +70,9 @@ BOOL CModuleTreeDlg::OnInitDialog() {
         if (cx > maxCx || cy > maxCy) {
             ::SetWindowPos(m_hWnd, nullptr, 0, 0, cx < maxCx ? cx : maxCx, cy < maxCy ? cy : maxCy,
                            SWP_NOMOVE | SWP_NOZORDER | SWP_NOACTIVATE);
-            LayOut();
         }
     }
+    LayOut();
 
     m_nodes.assign(1, mapweld::ViewNode{});
     m_bFilled.assign(1, false);
@@ -249,10 +252,8 @@ void CModuleTreeDlg::LayOut() {
         } else {
             place.top = bottom - (r.bottom - r.top);
             place.bottom = bottom;
-            if (anchor.bRight) {
-                place.left = right - (r.right - r.left);
-                place.right = right;
-            }
+            if (anchor.bRight) place.left = right - (r.right - r.left);
+            place.right = right > place.left ? right : place.left;
         }
         ::SetWindowPos(GetDlgItem(anchor.nID), nullptr, place.left, place.top,
                        place.right - place.left, place.bottom - place.top,

@@ -48,10 +48,10 @@ class CModuleTreeDlg : public CModelessDialog {
     // bottom edges (a stretched control keeps its left and top edges where they are).
     struct Anchor {
         int nID;
-        bool bStretch;
-        bool bRight;  // moves with the right edge
-        RECT rect;    // in the client area, at the layout's size
-        SIZE gap;     // from the right and bottom edges of the client area
+        bool bStretch;  // both edges follow: the tree
+        bool bRight;    // moves with the right edge (else only its right edge follows)
+        RECT rect;      // in the client area, at the layout's size
+        SIZE gap;       // from the right and bottom edges of the client area
     };
     void TakeAnchors(SIZE client);
     void LayOut();
