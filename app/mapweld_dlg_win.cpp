@@ -55,7 +55,7 @@ void CMapweldDlg::CloseModuleTree() {
 void CMapweldDlg::ShowModuleTree() {
     if (!m_pModule) return;
     if (!m_pView) m_pView = std::make_unique<mapweld::CModuleView>(*m_pModule, m_viewPages);
-    m_moduleTree.Open(this, *m_pView);
+    m_moduleTree.Open(this, *m_pView, m_viewPages);
 }
 
 void CMapweldDlg::ShowTypedNames(const std::wstring& name, const std::wstring& folder) {
@@ -190,8 +190,9 @@ void CMapweldDlg::ShowStep(CWnd* pStep) {
         }
     }
     pStep->SetWindowPos(HWND_TOP, frame.left, frame.top, 0, 0, SWP_NOSIZE | SWP_SHOWWINDOW);
-    // Away from step 2 the record holds the name and folder that will be written.
-    if (pStep != &m_stepOption) m_moduleTree.ForgetTypedNames();
+    // Back on step 1 nothing typed is stored: the record's name and folder are those that would
+    // be written. (Step 3 follows step 2's Next, which stored what the tree shows.)
+    if (pStep == &m_stepImd) m_moduleTree.ForgetTypedNames();
     GetCurrentStep()->OnStepActivate(pPrevious);
     // The keyboard follows the page: hiding a page takes the focus away from its controls, and
     // a focus left on the main window or on a hidden control would send the keys nowhere or

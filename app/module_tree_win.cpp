@@ -26,9 +26,11 @@ RECT ChildRect(HWND hDlg, HWND hChild) {
 
 }  // namespace
 
-bool CModuleTreeDlg::Open(CWnd* pOwner, const mapweld::CModuleView& view) {
+bool CModuleTreeDlg::Open(CWnd* pOwner, const mapweld::CModuleView& view,
+                          const NameCodePages& pages) {
     if (!IsOpen()) {
         m_pView = &view;
+        m_pages = pages;
         m_nodes.clear();
         m_bFilled.clear();
     }
@@ -91,6 +93,20 @@ std::wstring CModuleTreeDlg::Shown(const std::string& name) const {
     return mapweld::CodePageToWide(name, m_pView->NamesCodePage());
 }
 
+std::wstring CModuleTreeDlg::Typed(const std::wstring& typed, bool& bLacking) const {
+    // As step 2's Next will store it, in the names' code page: a character that lacks becomes
+    // '?'. Then as the file will hold it.
+    std::u32string lost;
+    const std::string stored = mapweld::WideToCodePage(typed, m_pages.from, &lost);
+    std::string scratch;
+    bool bLackingInFile = false;
+    const std::string_view written = m_pages.Coded(stored, scratch, bLackingInFile);
+    bLacking = bLacking || !lost.empty() || bLackingInFile;
+    return Shown(m_pages.from == m_pages.to
+                     ? std::string(written)
+                     : mapweld::ConvertCodePage(written, m_pages.to, m_pages.from));
+}
+
 void CModuleTreeDlg::ShowRoot() {
     const HTREEITEM hRoot = m_tree.GetRootItem();
     if (hRoot == nullptr || m_pView == nullptr) return;
@@ -99,14 +115,9 @@ void CModuleTreeDlg::ShowRoot() {
     std::wstring folder = Shown(root.folder.text);
     bool bLacking = root.name.lacking || root.folder.lacking;
     if (m_bTyped) {
-        // As step 2's Next will store them: a character the names' code page lacks becomes '?'.
-        std::u32string lacking;
-        const int codePage = m_pView->NamesCodePage();
-        name = mapweld::CodePageToWide(mapweld::WideToCodePage(m_typedName, codePage, &lacking),
-                                       codePage);
-        folder = mapweld::CodePageToWide(mapweld::WideToCodePage(m_typedFolder, codePage, &lacking),
-                                         codePage);
-        bLacking = !lacking.empty();
+        bLacking = false;
+        name = Typed(m_typedName, bLacking);
+        folder = Typed(m_typedFolder, bLacking);
     }
     namespace t = msg::tree;
     const std::wstring text = (name.empty() ? Words(t::kNone) : name) + Words(t::kFolder) +

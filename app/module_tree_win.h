@@ -27,7 +27,8 @@ class CModuleTreeDlg : public CModelessDialog {
 
     // Opens the window over `view`, owned by `pOwner`, or brings it to the front with its rows
     // as they are. The view is borrowed: its owner closes the window before the view goes.
-    bool Open(CWnd* pOwner, const mapweld::CModuleView& view);
+    // `pages` are the view's: typed names are shown through them as the view shows the record's.
+    bool Open(CWnd* pOwner, const mapweld::CModuleView& view, const NameCodePages& pages);
     // The module name and folder as step 2's fields hold them, shown in the root at once as the
     // file will hold them; until they are given, the root shows the record's.
     void SetTypedNames(const std::wstring& name, const std::wstring& folder);
@@ -64,8 +65,11 @@ class CModuleTreeDlg : public CModelessDialog {
     void Mark(HTREEITEM hItem, bool bLacking);
     std::wstring RowText(const mapweld::ViewRow& row) const;
     std::wstring Shown(const std::string& name) const;
+    // A typed name as the file will hold it; `bLacking` is set when it will not hold it whole.
+    std::wstring Typed(const std::wstring& typed, bool& bLacking) const;
 
     const mapweld::CModuleView* m_pView = nullptr;
+    NameCodePages m_pages;
     CTreeCtrl m_tree;
     // What every item stands for, by its data: the node and whether its rows are inserted.
     std::vector<mapweld::ViewNode> m_nodes;

@@ -216,6 +216,9 @@ void LiveWizard::Activate() {
     // windows (a box, or the wizard), and says so.
     HWND hBox = TopBox();
     HWND hTop = hBox != nullptr ? hBox : MainHwnd();
+    if (m_hLastActive != nullptr && ::IsWindowVisible(m_hLastActive) &&
+        ::IsWindowEnabled(m_hLastActive))
+        hTop = m_hLastActive;
     std::fprintf(stderr, "the wizard was made inactive from outside; it is activated again\n");
     EXPECT_TRUE(WaitUntil([&] {
         ::SetForegroundWindow(hTop);
@@ -226,8 +229,23 @@ void LiveWizard::Activate() {
     })) << "the wizard could not be activated again";
 }
 
+void LiveWizard::ActivateWindow(HWND hWindow) {
+    EXPECT_TRUE(WaitUntil([&] {
+        ::SetForegroundWindow(hWindow);
+        GUITHREADINFO now{};
+        now.cbSize = sizeof(now);
+        return ::GetGUIThreadInfo(m_threadId, &now) && now.hwndActive == hWindow &&
+               now.hwndFocus != nullptr;
+    })) << "the window could not be activated";
+    m_hLastActive = hWindow;
+}
+
 void LiveWizard::Send(std::vector<INPUT> inputs) {
     Activate();
+    GUITHREADINFO info{};
+    info.cbSize = sizeof(info);
+    if (::GetGUIThreadInfo(m_threadId, &info) && info.hwndActive != nullptr)
+        m_hLastActive = info.hwndActive;
     inputs.push_back(KeyInput(VK_F24, false));
     inputs.push_back(KeyInput(VK_F24, true));
     ::ResetEvent(g_hMarker);

@@ -67,6 +67,9 @@ class LiveWizard {
     // the activation away as another program of the session came or went), as a person would
     // click it; the window gives the focus back to the control that had it.
     void Activate();
+    // Makes `hWindow`, a window of the wizard's thread (the wizard, or a window beside it such as
+    // the tree), the active one, as a click on it would, and waits until it is.
+    void ActivateWindow(HWND hWindow);
 
   private:
     // The topmost dialog box of the wizard's thread other than the wizard itself; null if none.
@@ -85,6 +88,9 @@ class LiveWizard {
 
     HANDLE m_hThread = nullptr;
     DWORD m_threadId = 0;
+    // The wizard's window that was active when keys were last typed, activated again first when
+    // the wizard is made inactive from outside (a window beside the wizard is not a box over it).
+    HWND m_hLastActive = nullptr;
 };
 
 }  // namespace guitest

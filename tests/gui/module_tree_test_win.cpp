@@ -71,22 +71,6 @@ class ModuleTreeTest : public ::testing::Test {
         return hTree;
     }
 
-    // Makes the wizard the active window again, as a click on it would; the keyboard goes back to
-    // the control that had it.
-    void ActivateWizard(LiveWizard& wizard) {
-        ::SetForegroundWindow(wizard.MainHwnd());
-        for (int i = 0; i < 6000; ++i) {
-            GUITHREADINFO info{};
-            info.cbSize = sizeof(info);
-            if (::GetGUIThreadInfo(::GetWindowThreadProcessId(wizard.MainHwnd(), nullptr), &info) &&
-                info.hwndActive == wizard.MainHwnd() && info.hwndFocus != nullptr)
-                return;
-            ::Sleep(20);
-            ::SetForegroundWindow(wizard.MainHwnd());
-        }
-        ADD_FAILURE() << "the wizard could not be activated";
-    }
-
     std::wstring m_folder;
     std::vector<std::wstring> m_examples;
 };
@@ -203,7 +187,7 @@ TEST_F(ModuleTreeTest, TheKeyboardWorksTheTree) {
     wizard.Press(Escape());
     EXPECT_TRUE(wizard.WaitUntilClosed(hWindow));
     EXPECT_TRUE(wizard.Running());
-    ActivateWizard(wizard);
+    wizard.ActivateWindow(wizard.MainHwnd());
     EXPECT_TRUE(::IsChild(wizard.MainHwnd(), wizard.Focus()));
 
     // Opened again it remembers nothing: the root is selected, the maps collapsed. Enter on the
@@ -220,7 +204,7 @@ TEST_F(ModuleTreeTest, TheKeyboardWorksTheTree) {
 
 // What is typed on step 2 shows in the root at once, while the tree is open: a character the file
 // cannot hold as '?', on a bold row, with the note under the tree; the name made right again, the
-// row is plain.
+// row is plain. What step 2's Next stores stays shown on step 3; Back on step 1 stores nothing.
 TEST_F(ModuleTreeTest, TheNameTypedOnStep2ShowsInTheRoot) {
     LiveWizard wizard;
     DropFiles(wizard.Main().GetStep(EStep::Imd)->GetSafeHwnd(), m_examples);
@@ -231,7 +215,7 @@ TEST_F(ModuleTreeTest, TheNameTypedOnStep2ShowsInTheRoot) {
     HWND hNote = ::GetDlgItem(wizard.Main().GetModuleTree().GetSafeHwnd(), IDC_STATIC_MARKED);
 
     // The keyboard is back on the button that opened the tree.
-    ActivateWizard(wizard);
+    wizard.ActivateWindow(wizard.MainHwnd());
     ASSERT_EQ(::GetDlgCtrlID(wizard.Focus()), IDC_BUTTON_VIEW);
     const struct {
         const char* what;
@@ -264,12 +248,32 @@ TEST_F(ModuleTreeTest, TheNameTypedOnStep2ShowsInTheRoot) {
     }
     EXPECT_TRUE(::IsWindowVisible(wizard.Main().GetModuleTree().GetSafeHwnd()));
 
-    // Back on step 1 nothing is stored: the root shows the loaded name again. A new load closes
-    // the window, whose module is gone.
+    // Next stores the name with '?' once the user says yes: step 3 shows what was stored, still
+    // marked, and so does step 2 again after Back.
+    wizard.Type(Widen("\u00E9"));
+    ScriptBoxAnswer(IDYES);
+    wizard.Press(Enter());
+    ASSERT_EQ(::GetDlgCtrlID(wizard.Focus()), IDC_BUTTON_EXPORT) << "step 3";
+    EXPECT_EQ(TakeBoxes().size(), 1u) << "the question about the character";
+    for (int nStep : {3, 2}) {
+        SCOPED_TRACE(nStep);
+        EXPECT_EQ(tree.GetItemText(tree.GetRootItem()), ExampleRoot("新しい音源?", "楽器"));
+        EXPECT_TRUE(tree.IsItemBold(tree.GetRootItem()));
+        if (nStep == 3) {
+            for (const Key& key : {Tab(), Tab(), Space()}) wizard.Press(key);
+            ASSERT_EQ(::GetDlgCtrlID(wizard.Focus()), IDC_EDIT_NAME) << "step 2";
+        }
+    }
+
+    // Another name typed, then Back stores nothing: on step 1 the root shows the stored name
+    // again. A new load closes the window, whose module is gone. (The details button, which now
+    // lists the character, is one more tab stop before Next and Back.)
+    wizard.Type(Widen("別名"));
+    EXPECT_EQ(tree.GetItemText(tree.GetRootItem()), ExampleRoot("別名", "楽器"));
     HWND hWindow = wizard.Main().GetModuleTree().GetSafeHwnd();
-    for (const Key& key : {Tab(), Tab(), Tab(), Tab(), Space()}) wizard.Press(key);
+    for (const Key& key : {Tab(), Tab(), Tab(), Tab(), Tab(), Space()}) wizard.Press(key);
     ASSERT_EQ(::GetDlgCtrlID(wizard.Focus()), IDC_LIST_FILES) << "step 1";
-    EXPECT_EQ(tree.GetItemText(tree.GetRootItem()), ExampleRoot("ソフト音源 表現力", "(なし)"));
+    EXPECT_EQ(tree.GetItemText(tree.GetRootItem()), ExampleRoot("新しい音源?", "楽器"));
     wizard.Press(Enter());
     EXPECT_EQ(::GetDlgCtrlID(wizard.Focus()), IDC_EDIT_NAME) << "step 2";
     EXPECT_FALSE(::IsWindow(hWindow));
