@@ -189,12 +189,18 @@ void LiveWizard::SendAndWait(const std::vector<INPUT>& inputs, const char* what)
         Send(inputs);
         bLost = false;
         for (int waited = 0; waited < kStuckMs; waited += 50) {
-            if (::WaitForMultipleObjects(2, handles, FALSE, 50) != WAIT_TIMEOUT) return;
+            if (::WaitForMultipleObjects(2, handles, FALSE, 50) != WAIT_TIMEOUT) {
+                NoteActive();
+                return;
+            }
             if (!Inactive()) continue;
             // Keys that reached the wizard's queue before are still taken: let it work through.
             Settle();
             Settle();
-            if (::WaitForMultipleObjects(2, handles, FALSE, 0) != WAIT_TIMEOUT) return;
+            if (::WaitForMultipleObjects(2, handles, FALSE, 0) != WAIT_TIMEOUT) {
+                NoteActive();
+                return;
+            }
             // A window passing the activation to another (a box closing) is not a loss.
             if (!Inactive()) continue;
             std::fprintf(stderr, "%s reached no one: the wizard was made inactive from outside\n",
@@ -240,12 +246,16 @@ void LiveWizard::ActivateWindow(HWND hWindow) {
     m_hLastActive = hWindow;
 }
 
-void LiveWizard::Send(std::vector<INPUT> inputs) {
-    Activate();
+void LiveWizard::NoteActive() {
     GUITHREADINFO info{};
     info.cbSize = sizeof(info);
     if (::GetGUIThreadInfo(m_threadId, &info) && info.hwndActive != nullptr)
         m_hLastActive = info.hwndActive;
+}
+
+void LiveWizard::Send(std::vector<INPUT> inputs) {
+    Activate();
+    NoteActive();
     inputs.push_back(KeyInput(VK_F24, false));
     inputs.push_back(KeyInput(VK_F24, true));
     ::ResetEvent(g_hMarker);
@@ -320,6 +330,7 @@ HWND LiveWizard::WaitForBox() {
     Settle();
     Settle();
     WaitUntil(focusInBox);
+    NoteActive();
     return hBox;
 }
 

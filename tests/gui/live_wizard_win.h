@@ -79,6 +79,8 @@ class LiveWizard {
     // Sends the keys and waits until the wizard has taken them, typing them again if they reached
     // no one because the wizard was made inactive from outside.
     void SendAndWait(const std::vector<INPUT>& inputs, const char* what);
+    // Keeps the wizard's active window, when it has one, as the one to activate again.
+    void NoteActive();
     // Returns once the wizard's thread has handled every message posted to it before the call.
     void Settle();
     void Send(std::vector<INPUT> inputs);
@@ -88,8 +90,9 @@ class LiveWizard {
 
     HANDLE m_hThread = nullptr;
     DWORD m_threadId = 0;
-    // The wizard's window that was active when keys were last typed, activated again first when
-    // the wizard is made inactive from outside (a window beside the wizard is not a box over it).
+    // The wizard's window that was last seen active (before and after keys, a box that came),
+    // activated again first when the wizard is made inactive from outside: a window beside the
+    // wizard is not a box over it.
     HWND m_hLastActive = nullptr;
 };
 
