@@ -16,7 +16,9 @@ enum class OptionId {
     Help,
     Version,
     Explain,
-    Show
+    Show,
+    List,
+    Instrument,
 };
 
 struct OptionInfo {
@@ -37,6 +39,8 @@ constexpr OptionInfo kOptions[] = {
     {OptionId::Version, "version", 0, Takes::Nothing},
     {OptionId::Explain, "explain", 0, Takes::Nothing},
     {OptionId::Show, "show", 0, Takes::Nothing},
+    {OptionId::List, "list", 0, Takes::Nothing},
+    {OptionId::Instrument, "instrument", 0, Takes::Value},
 };
 
 const OptionInfo* FindLong(const std::string& name) {
@@ -108,6 +112,8 @@ class ArgumentReader {
         // --show writes nothing: an output named with it is a mistake, not a choice.
         if (m_options.show && m_options.hasOutput) Fail("--show writes no file: it takes no -o");
         if (m_options.show && m_options.force) Fail("--show writes no file: it takes no --force");
+        if (m_options.show && m_options.list)
+            Fail("--show and --list go one at a time: --list lists the definitions of each file");
         if (m_help) return ParseStatus::Help;
         if (m_version) return ParseStatus::Version;
         if (!m_error.empty()) return ParseStatus::BadUsage;
@@ -172,6 +178,14 @@ class ArgumentReader {
             case OptionId::Show:
                 m_options.show = true;
                 break;
+            case OptionId::List:
+                m_options.list = true;
+                break;
+            case OptionId::Instrument:
+                // Every one given counts: a definition is chosen by any of them.
+                if (value.empty()) Fail("--instrument needs the name of an instrument definition");
+                m_options.instruments.push_back(value);
+                break;
         }
     }
 
@@ -208,7 +222,8 @@ ParseStatus ParseArgs(const std::vector<std::string>& args, Options& options, st
 std::string UsageText() {
     return "usage: mapweld [--name NAME] [--folder FOLDER] [--template FILE] [-o OUTPUT] "
            "[--force]\n"
-           "               [--codepage N] [--explain] IMD_FILE...\n";
+           "               [--codepage N] [--explain] [--list] [--show] [--instrument NAME]... "
+           "FILE...\n";
 }
 
 }  // namespace cli

@@ -13,6 +13,7 @@
 #include "cli/report.h"
 #include "cli/show.h"
 #include "convert/conversion.h"
+#include "convert/module_file.h"
 #include "convert/module_view.h"
 #include "convert/output_name.h"
 #include "export/export.h"
@@ -37,6 +38,7 @@ constexpr int kExitUsage = 2;
 
 void Error(const std::string& utf8) { WriteError("mapweld: " + utf8 + "\n"); }
 void Warning(const std::string& utf8) { Error("warning: " + utf8); }
+void Note(const std::string& utf8) { Error("note: " + utf8); }
 
 // A path or system text, shown in the terminal's encoding, with control characters (C0, DEL and
 // C1) written as \xNN so that a file name cannot act on the terminal or forge a line. Names of
@@ -77,7 +79,9 @@ void WarnAboutRepeatedFile(const mapweld::Finding& found) {
 
 std::string HelpText() {
     return UsageText() +
-           "Converts imd files into one module definition file (XML) for Velmar.\n"
+           "Converts imd, .ins and MIDNAM files into one module definition file (XML) for "
+           "Velmar.\n"
+           "Each file's format is told by its content; any mix merges into one module.\n"
            "\n"
            "  --name NAME        module name (default: the Name in [IMD] of the first file that\n"
            "                     gives one)\n"
@@ -94,7 +98,8 @@ std::string HelpText() {
            "                     mark is read in N as it is. Some that work: " +
            mapweld::CodePageList() +
            "\n"
-           "                     The module is written in the encoding its template declares.\n"
+           "                     .ins files are read the same way. The module is written in\n"
+           "                     the encoding its template declares.\n"
            "  --explain          list every entry that was passed over and why, then a summary\n"
            "                     (the module written is the same)\n"
            "  --show             print the module as a tree on standard output and write no file;\n"
@@ -107,6 +112,13 @@ std::string HelpText() {
            "                               KEY NOTE NAME   (drum sets; key 60 is C4)\n"
            "                     A name with characters the module's encoding lacks has them as\n"
            "                     '?', after \"[?] \". --explain's list follows the tree.\n"
+           "                     Given a module file (XML whose root is ModuleData), shows its\n"
+           "                     maps; --explain lists what the tree leaves out.\n"
+           "  --list             list the instrument definitions of each file (name, patches,\n"
+           "                     kits) and write nothing\n"
+           "  --instrument NAME  convert only the instrument definition of that exact name\n"
+           "                     (given again for more; default: every one; imd files are\n"
+           "                     converted whole)\n"
            "  -h, --help         show this help\n"
            "  --version          show the version\n"
            "\n"
@@ -208,6 +220,52 @@ void WarnAboutFile(const mapweld::Finding& found, bool loaded, int codePage) {
             Warning(Shown(found.file) + ": " + std::to_string(found.count) +
                     " more lines hold characters code page " + std::to_string(codePage) +
                     " has not, read as '?'");
+            break;
+        default:
+            break;
+    }
+}
+
+// What there is to say of a file of instrument definitions: which it holds when all of several
+// were converted, and why it gave nothing (an error when no other file gives a module either).
+void TellDefinitions(const mapweld::Finding& found, const mapweld::ConversionResult& conversion) {
+    using mapweld::FindingKind;
+    const auto sayNothing = conversion.loaded ? Warning : Error;
+    switch (found.kind) {
+        case FindingKind::NoDefinitionChosen:
+            if (found.count == 0) {
+                sayNothing(Shown(found.file) + ": holds no instrument definition");
+            } else if (found.count == 1) {
+                sayNothing(Shown(found.file) +
+                           ": --instrument does not name the instrument definition it holds "
+                           "(--list lists it)");
+            } else {
+                sayNothing(Shown(found.file) + ": --instrument names none of the " +
+                           std::to_string(found.count) +
+                           " instrument definitions it holds (--list lists them)");
+            }
+            break;
+        case FindingKind::NoBankGiven:
+            sayNothing(Shown(found.file) +
+                       ": its instrument definitions give no bank (their patch lists are missing, "
+                       "empty or bare numbers; --explain says which lines were passed over)");
+            break;
+        case FindingKind::EveryDefinitionConverted: {
+            std::string names;
+            for (const mapweld::DefinitionInfo& definition : conversion.definitions) {
+                if (definition.file != found.file) continue;
+                if (!names.empty()) names += ", ";
+                names += "\"" + EscapeControls(definition.name) + "\"";
+            }
+            Note(Shown(found.file) + ": converted all " + std::to_string(found.count) +
+                 " instrument definitions it holds: " + names +
+                 "; --instrument NAME converts only the one named (given again for more), "
+                 "--list lists them");
+            break;
+        }
+        case FindingKind::InstrumentNotFound:
+            Error("--instrument \"" + EscapeControls(found.text) +
+                  "\": no file holds an instrument definition of that name (--list lists them)");
             break;
         default:
             break;
@@ -394,19 +452,29 @@ bool Report(const Options& options, const mapweld::ConversionResult& conversion)
     using mapweld::FindingKind;
     const int codePage = conversion.namesCodePage;
     bool anyUnreadable = false;
-    for (const mapweld::Finding& found : conversion.findings)
+    bool anyNotFound = false;  // an --instrument that names no definition
+    for (const mapweld::Finding& found : conversion.findings) {
         anyUnreadable = anyUnreadable || found.kind == FindingKind::FileUnreadable;
-    if (!conversion.loaded || anyUnreadable) Error(msg::kLoadFailed);
-    for (const mapweld::Finding& found : conversion.findings)
+        anyNotFound = anyNotFound || found.kind == FindingKind::InstrumentNotFound;
+    }
+    if (!conversion.loaded || anyUnreadable || anyNotFound) Error(msg::kLoadFailed);
+    for (const mapweld::Finding& found : conversion.findings) {
         WarnAboutFile(found, conversion.loaded, codePage);
+        TellDefinitions(found, conversion);
+    }
     for (const mapweld::Finding& found : conversion.findings) {
         if (found.kind == FindingKind::BankSelectUnsendable)
             Warning(UnsendableWarning(found.entry, Shown(found.entry.file), codePage));
     }
     // --show gives the list after the tree.
     if (options.explain && !options.show) Explain(conversion, ToStandardOutput(options));
-    if (conversion.loaded && !anyUnreadable) return true;
-    if (!anyUnreadable) Error("no file gives a module name (Name in the [IMD] section)");
+    if (conversion.loaded && !anyUnreadable && !anyNotFound) return true;
+    if (anyUnreadable || anyNotFound) return false;
+    bool definitions = false;  // some file is one of instrument definitions
+    for (const mapweld::SourceFormat format : conversion.formats)
+        definitions = definitions || format != mapweld::SourceFormat::Imd;
+    Error(definitions ? "no file gives a bank, nor a module name (Name in the [IMD] section)"
+                      : "no file gives a module name (Name in the [IMD] section)");
     return false;
 }
 
@@ -516,6 +584,154 @@ int ShowConversion(const Options& options, const mapweld::ConversionResult& conv
     return status;
 }
 
+// ---- a module file read back ----
+
+// What was left alone, as --explain lists it.
+std::string LeftAloneLine(const std::string& shownFile, const mapweld::LeftAlone& left) {
+    using Kind = mapweld::LeftAlone::Kind;
+    const auto shown = [](const std::string& utf8) {
+        return ShownName(utf8, mapweld::kUtf8CodePage);
+    };
+    const std::string where = shownFile + ":" + std::to_string(left.line) + ":" +
+                              std::to_string(left.column) + ": <" + shown(left.element) + ">";
+    const std::string attribute = " " + shown(left.name) + "=\"" + shown(left.value) + "\"";
+    switch (left.kind) {
+        case Kind::Element:
+            return where + " left alone, with all it holds";
+        case Kind::Attribute:
+            return where + attribute + " left alone";
+        case Kind::Text:
+            return where + " holds text: left alone";
+        case Kind::ProgramNumber:
+            return where + attribute + " is not 1 to 128: the program and its banks left out";
+        case Kind::EmptyProgram:
+            return where + " PC=\"" + shown(left.value) + "\" holds no bank: left out";
+        case Kind::BankSelect:
+            return where + attribute + " is not 0 to 255: the bank and its keys left out";
+        case Kind::KeyNumber:
+            return where + attribute + " is not 0 to 127: the key left out";
+    }
+    return where;
+}
+
+// A module file given to --show is shown alone and as it is: the options that change what a
+// conversion makes have nothing to act on.
+bool ModuleFileAlone(const Options& options, const std::string& path) {
+    const char* option = nullptr;
+    if (options.hasName) option = "--name";
+    if (!options.folder.empty()) option = "--folder";
+    if (!options.templatePath.empty()) option = "--template";
+    if (options.codePage != 0) option = "--codepage";
+    if (!options.instruments.empty()) option = "--instrument";
+    if (options.files.size() > 1) {
+        BadUsage(Shown(path) + " is a module file: --show shows one module file on its own");
+        return false;
+    }
+    if (!option) return true;
+    BadUsage(Shown(path) + " is a module file, shown as it is: " + option +
+             " is for the files a module is converted from");
+    return false;
+}
+
+// --show of a module file: its tree, a note of what was left alone, and --explain's list of it.
+int ShowModuleFile(const Options& options, const std::string& path,
+                   const mapweld::ModuleFile& file) {
+    if (file.outcome == mapweld::ModuleFileOutcome::Malformed) {
+        Error(msg::kLoadFailed);
+        Error(Shown(path) + ": " + file.reason);
+        return kExitFailed;
+    }
+    NameCodePages utf8;
+    utf8.from = utf8.to = mapweld::kUtf8CodePage;
+    const mapweld::CModuleView view(*file.module, utf8, &file.programNames);
+    WriteTree(view, [](const std::string& text) { WriteOutput(text); });
+    const size_t left = file.leftAlone.size();
+    const std::string parts = std::to_string(left) + (left == 1 ? " part" : " parts");
+    if (left != 0 && !options.explain)
+        Error(Shown(path) + ": " + parts + " of the file left alone (--explain lists them)");
+    if (!options.explain) return kExitWritten;
+    std::string text;
+    for (const mapweld::LeftAlone& part : file.leftAlone)
+        text += LeftAloneLine(Shown(path), part) + "\n";
+    const CModuleDef& module = *file.module;
+    text += "read " + Shown(path) + ": " +
+            DescribeMaps(module.m_instMaps, "instrument map", "instrument maps") + ", " +
+            DescribeMaps(module.m_drumMaps, "drum set map", "drum set maps") + "; " + parts +
+            " left alone\n";
+    WriteOutput(text);
+    return kExitWritten;
+}
+
+// When --show is given a module file, shows it and sets `status`; false for other files, which
+// are converted. A file that cannot be read is left to the conversion, which says why. Standard
+// input (/dev/stdin, /dev/fd/N) is not looked at: what is read from it is gone, and it is read
+// as an imd file.
+bool ShowsModuleFile(const Options& options, int& status) {
+    for (const std::string& path : options.files) {
+        if (mapweld::OwnDescriptorNamed(path) >= 0) continue;
+        const mapweld::ModuleFile file = mapweld::ReadModuleFile(path);
+        if (file.outcome != mapweld::ModuleFileOutcome::Read &&
+            file.outcome != mapweld::ModuleFileOutcome::Malformed)
+            continue;
+        status = ModuleFileAlone(options, path) ? ShowModuleFile(options, path, file) : kExitUsage;
+        return true;
+    }
+    return false;
+}
+
+// The format of a file as --list names it.
+const char* FormatWord(mapweld::SourceFormat format) {
+    switch (format) {
+        case mapweld::SourceFormat::Imd:
+            break;
+        case mapweld::SourceFormat::Ins:
+            return ".ins";
+        case mapweld::SourceFormat::Midnam:
+            return "MIDNAM";
+    }
+    return "imd";
+}
+
+std::string Counted(size_t count, const char* singular, const char* plural) {
+    return std::to_string(count) + " " + (count == 1 ? singular : plural);
+}
+
+// --list: each file's definitions, with the patches and kits each gives, on standard output;
+// nothing is written. Fails, said why, when a file cannot be read.
+int List(const mapweld::ConversionResult& conversion, const std::vector<std::string>& files) {
+    bool failed = false;
+    for (const mapweld::Finding& found : conversion.findings) {
+        if (found.kind != mapweld::FindingKind::FileUnreadable) continue;
+        Error(WithReason(found.file, found.reason));
+        failed = true;
+    }
+    if (!TellLoad(conversion)) failed = true;
+    std::string text;
+    size_t next = 0;  // the definitions are in file order
+    for (size_t i = 0; i < conversion.formats.size() && i < files.size(); ++i) {
+        const mapweld::SourceFormat format = conversion.formats[i];
+        text += Shown(files[i]) + ": " + FormatWord(format);
+        if (format == mapweld::SourceFormat::Imd) {
+            text += " (no definitions to choose: its maps are converted whole)\n";
+            continue;
+        }
+        std::string lines;
+        size_t count = 0;
+        for (;
+             next < conversion.definitions.size() && conversion.definitions[next].file == files[i];
+             ++next, ++count) {
+            const mapweld::DefinitionInfo& definition = conversion.definitions[next];
+            lines += "  \"" + EscapeControls(definition.name) +
+                     "\": " + Counted(definition.patches, "patch", "patches") + ", " +
+                     Counted(definition.kits, "kit", "kits") + "\n";
+        }
+        text +=
+            ", " + Counted(count, "instrument definition", "instrument definitions") + "\n" + lines;
+    }
+    WriteOutput(text);
+    return failed ? kExitFailed : kExitWritten;
+}
+
 }  // namespace
 
 int Run(const std::vector<std::string>& args) {
@@ -525,6 +741,8 @@ int Run(const std::vector<std::string>& args) {
     const ParseStatus status = ParseArgs(args, options, error);
     if (status != ParseStatus::Run) return AnswerInstead(status, error);
     if (!NameGiven(options)) return kExitUsage;
+    int shown = kExitWritten;
+    if (options.show && ShowsModuleFile(options, shown)) return shown;
     mapweld::ConversionOptions asked;
     if (!UseCodePage(options.codePage, asked.text)) return kExitUsage;
     asked.templatePath = options.templatePath;
@@ -534,8 +752,12 @@ int Run(const std::vector<std::string>& args) {
     asked.fileNameRoom = kMaxFileName;
     asked.fileNameLength = SystemNameLength;
     asked.keepEntries = options.explain;
+    for (const std::string& instrument : options.instruments)
+        asked.instruments.push_back(SystemToUtf8(instrument));
+    if (options.list) asked.instruments.clear();  // every definition is listed
     const mapweld::ConversionResult conversion = mapweld::Convert(options.files, asked);
     if (options.show) return ShowConversion(options, conversion);
+    if (options.list) return List(conversion, options.files);
 
     if (!TellLoad(conversion) || !Report(options, conversion) || !NameLoaded(conversion))
         return kExitFailed;

@@ -1,6 +1,5 @@
 #include "cli/show.h"
 
-#include "cli/report.h"
 #include "imd/load_report.h"
 
 namespace cli {

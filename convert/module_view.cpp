@@ -55,7 +55,7 @@ CModuleView::CModuleView(const CModuleDef& module, const NameCodePages& pages,
                          const ProgramNames* programNames)
     : m_module(module), m_pages(pages), m_programNames(programNames) {}
 
-ViewName CModuleView::Name(std::string_view name) const {
+ViewName CModuleView::AsWritten(std::string_view name) const {
     ViewName shown;
     std::string coded;
     const std::string_view written = m_pages.Coded(name, coded, shown.lacking);
@@ -67,8 +67,8 @@ ViewName CModuleView::Name(std::string_view name) const {
 
 ViewRoot CModuleView::Root() const {
     ViewRoot root;
-    root.name = Name(m_module.m_strName);
-    root.folder = Name(m_module.m_strFolder);
+    root.name = AsWritten(m_module.m_strName);
+    root.folder = AsWritten(m_module.m_strFolder);
     root.instrumentMaps = static_cast<size_t>(m_module.m_instMaps.GetSize());
     root.instrumentBanks = m_module.m_instMaps.BankCount();
     root.drumMaps = static_cast<size_t>(m_module.m_drumMaps.GetSize());
@@ -82,7 +82,7 @@ ViewRow CModuleView::MapRow(bool drums, size_t index) const {
     row.node.level = ViewLevel::Map;
     row.node.drums = drums;
     row.node.map = index;
-    row.name = Name(map.m_strName);
+    row.name = AsWritten(map.m_strName);
     row.children = ProgramsOf(map);
     return row;
 }
@@ -97,9 +97,9 @@ ViewRow CModuleView::ProgramRow(const ViewNode& map, int program) const {
     const auto given =
         m_programNames ? m_programNames->find(&slot) : ProgramNames::const_iterator();
     if (m_programNames && given != m_programNames->end()) {
-        row.name = Name(given->second);
+        row.name = AsWritten(given->second);
     } else {
-        row.name = Name(slot.begin()->m_strName);
+        row.name = AsWritten(slot.begin()->m_strName);
     }
     row.children = static_cast<size_t>(slot.GetSize());
     return row;
@@ -113,7 +113,7 @@ ViewRow CModuleView::BankRow(const ViewNode& program, size_t index, const CBank&
     row.node.pBank = &bank;
     row.msb = bank.m_msb;
     row.lsb = bank.m_lsb;
-    row.name = Name(bank.m_strName);
+    row.name = AsWritten(bank.m_strName);
     row.children = KeysOf(row.node);
     return row;
 }
@@ -184,7 +184,7 @@ std::vector<ViewRow> CModuleView::Children(const ViewNode& node, size_t first, s
                     row.node.key = key;
                     row.number = key;
                     row.note = NoteName(key);
-                    row.name = Name(tone);
+                    row.name = AsWritten(tone);
                     rows.push_back(std::move(row));
                 }
                 ++at;

@@ -104,8 +104,11 @@ class CModuleView {
     // How many rows Children gives for `node` (all of them).
     size_t ChildCount(const ViewNode& node) const;
 
+    // Any name of the view's code page as the module file would hold it (a name being typed,
+    // before it is the record's).
+    ViewName AsWritten(std::string_view name) const;
+
   private:
-    ViewName Name(std::string_view name) const;
     const CInstMaps& Maps(bool drums) const {
         return drums ? m_module.m_drumMaps : m_module.m_instMaps;
     }

@@ -18,7 +18,7 @@
 set -euo pipefail
 root=$(cd "$(dirname "$0")/.." && pwd)
 build="$root/build-fuzz"
-targets="profile_fuzz load_fuzz export_fuzz"
+targets="profile_fuzz load_fuzz export_fuzz module_file_fuzz"
 
 usage() {
   echo "usage: $0 [SECONDS] | --runs N | --speed [FOLDER]" >&2

@@ -40,6 +40,8 @@ finish() {
 }
 trap finish EXIT
 
+# The cross build needs the packages and the sources of Debian's expat that setup fetches.
+"$root/scripts/setup.sh"
 (cd "$root" && cmake --preset win -B "$build" >/dev/null)
 cmake --build "$build" -j"$jobs"
 timed "cross build"
@@ -153,6 +155,40 @@ compare() {  # compare NAME IMD_FILE... [-- OPTIONS...]
         failures=$((failures + 1))
     else
         echo "same      $name (exit status $linux_status)"
+    fi
+    compare_tree "$name" "${options[@]}" -- "${files[@]}" -- "${winoptions[@]}" -- "${winfiles[@]}"
+    if [ -e "$work/linux/$name.xml" ]; then
+        compare_tree "$name.xml read back" -- "$work/linux/$name.xml" -- -- \
+            "$(winpath "$work/linux/$name.xml")"
+    fi
+}
+
+# --show prints the same tree, with the same exit status, on both systems (a redirected Windows
+# stream has CR LF line ends).
+compare_tree() {  # compare_tree NAME OPTIONS... -- FILES... -- WINDOWS_OPTIONS... -- WINDOWS_FILES...
+    local name=$1
+    shift
+    local options=() files=() winoptions=() winfiles=()
+    while [ "$1" != -- ]; do options+=("$1"); shift; done
+    shift
+    while [ "$1" != -- ]; do files+=("$1"); shift; done
+    shift
+    while [ "$1" != -- ]; do winoptions+=("$1"); shift; done
+    shift
+    winfiles=("$@")
+    local linux_tree windows_tree
+    linux_tree=$(LC_ALL=C.UTF-8 "$native/mapweld" --show "${options[@]}" "${files[@]}" 2>/dev/null
+        echo "exit status $?")
+    windows_tree=$(MAPWELD_WINE_LOCALE=${wine_locale:-ja_JP.UTF-8} \
+        "$root/cmake/wine-run.sh" "$build/mapweld-cli.exe" --show "${winoptions[@]}" \
+        "${winfiles[@]}" 2>/dev/null | tr -d '\r'
+        echo "exit status ${PIPESTATUS[0]}")
+    if [ "$linux_tree" = "$windows_tree" ]; then
+        echo "same      $name shown ($(printf '%s\n' "$linux_tree" | wc -l) lines, ${linux_tree##*$'\n'})"
+    else
+        echo "DIFFERENT $name shown:"
+        diff <(printf '%s\n' "$linux_tree") <(printf '%s\n' "$windows_tree") | head -20 || true
+        failures=$((failures + 1))
     fi
 }
 

@@ -141,6 +141,9 @@ TEST_F(ModuleView, NamesAsWritten) {
     EXPECT_TRUE(maps[2].name.lacking);
     EXPECT_FALSE(maps[0].name.lacking);
     EXPECT_EQ(view.Children(maps[0].node)[0].name.text, "Given");
+    const mapweld::ViewName typed = view.AsWritten("\x95\x5C Caf");  // 表, typed on step 2
+    EXPECT_EQ(typed.text, "? Caf");
+    EXPECT_TRUE(typed.lacking);
 }
 
 // 100,000 banks in one slot and 127 other maps: the root and one small map are read without

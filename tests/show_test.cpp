@@ -2,6 +2,7 @@
 // the expected tree, byte for byte; the same text on Linux and under Wine. Nothing is written.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <filesystem>
 #include <set>
 #include <string>
@@ -163,6 +164,12 @@ TEST_F(Show, StatusesAndExplain) {
          2,
          "",
          {"mapweld: --show writes no file: it takes no -o\n", "usage: mapweld "}},
+        {"nor --list, which lists instead",
+         {},
+         {"--show", "--list", "synth.imd"},
+         2,
+         "",
+         {"--show and --list go one at a time"}},
         {"--force neither",
          {},
          {"--show", "--force", "synth.imd"},
@@ -216,6 +223,239 @@ TEST_F(Show, StatusesAndExplain) {
          "with 0 named keys; 0 entries passed over\n",
          {msg::kLoadFailed, "plain.imd: no [IMD] section"}},
     });
+}
+
+// The tree of Sample Synth, as --show gives it from the imd file and from its module file.
+constexpr char kSampleSynthTree[] =
+    "module: Sample Synth\n"
+    "folder:\n"
+    "maps: 1 instrument map (3 banks), 1 drum set map (2 banks)\n"
+    "  instrument map: Presets\n"
+    "    1 Piano 1\n"
+    "      0 0 Piano 1\n"
+    "      8 0 Piano 1 Wide\n"
+    "    2 Piano 2\n"
+    "      - - Piano 2\n"
+    "  drum set map: Drums\n"
+    "    1 Standard Set\n"
+    "      - - Standard Set\n"
+    "        36 C2 Bass Drum\n"
+    "        38 D2 Snare Drum\n"
+    "    17 Standard Set\n"
+    "      0 1 Standard Set\n"
+    "        36 C2 Bass Drum\n"
+    "        38 D2 Snare Drum\n";
+
+// A module file read back: ours, one written by hand in another encoding, one with parts the
+// model has no place for (left alone, counted in a note, listed by --explain).
+TEST_F(Show, ModuleFilesReadBack) {
+    const std::string ours = ReadBytes(SourceFile("tests/fixtures/sample-synth.xml"));
+    Expect({
+        {"our own output of the example",
+         {{"synth.xml", ours}},
+         {"--show", "synth.xml"},
+         0,
+         kSampleSynthTree,
+         {}},
+        {"by hand, UTF-8: an empty map, a program named otherwise than its bank, a name Shift-JIS "
+         "lacks (nothing is written, so nothing is lacking), entities",
+         {{"hand.xml",
+           "<?xml version=\"1.0\" encoding=\"UTF-8\"?>\n"
+           "<ModuleData Name=\"Caf\xC3\xA9 &amp; Co\" Folder=\"Hand\">\n"
+           " <InstrumentList>\n"
+           "  <Map Name=\"Empty\"/>\n"
+           "  <Map Name=\"Lead\">\n"
+           "   <PC Name=\"Own &quot;name&quot;\" PC=\"128\"><Bank Name=\"Saw\" MSB=\"3\"/></PC>\n"
+           "  </Map>\n"
+           " </InstrumentList>\n"
+           " <DrumSetList><Map Name=\"Kits\"><PC Name=\"Kit\" PC=\"1\">\n"
+           "  <Bank Name=\"Kit\" LSB=\"2\"><Tone Name=\"High\" Key=\"127\"/>"
+           "<Tone Name=\"Low\" Key=\"0\"/></Bank>\n"
+           "  <Bank Name=\"Same keys\"><Tone Name=\"Low\" Key=\"0\"/>"
+           "<Tone Name=\"High\" Key=\"127\"/></Bank>\n"
+           " </PC></Map></DrumSetList>\n"
+           "</ModuleData>\n"}},
+         {"--show", "hand.xml"},
+         0,
+         "module: Caf\xC3\xA9 & Co\n"
+         "folder: Hand\n"
+         "maps: 2 instrument maps (1 bank), 1 drum set map (2 banks)\n"
+         "  instrument map: Empty\n"
+         "  instrument map: Lead\n"
+         "    128 Own \"name\"\n"
+         "      3 - Saw\n"
+         "  drum set map: Kits\n"
+         "    1 Kit\n"
+         "      - 2 Kit\n"
+         "        0 C-1 Low\n"
+         "        127 G9 High\n"
+         "      - - Same keys\n"
+         "        0 C-1 Low\n"
+         "        127 G9 High\n",
+         {}},
+        {"parts the model has no place for, and numbers out of range",
+         {{"parts.xml",
+           "<ModuleData Name=\"P\" Priority=\"5\">\n"
+           "<InstrumentList><Map Name=\"M\">\n"
+           "<PC Name=\"A\" PC=\"0\"><Bank Name=\"A\"/></PC>\n"
+           "<PC Name=\"B\" PC=\"2\"><Bank Name=\"B\" MSB=\"256\"/><Bank Name=\"C\" "
+           "LSB=\"x\"/></PC>\n"
+           "<PC Name=\"D\" PC=\"3\"><Bank Name=\"D\"><Tone Name=\"t\" Key=\"1\"/></Bank></PC>\n"
+           "</Map>text</InstrumentList>\n"
+           "<DrumSetList><Map Name=\"K\"><PC Name=\"E\" PC=\"4\"><Bank Name=\"E\">"
+           "<Tone Name=\"u\" Key=\"128\"/></Bank></PC></Map></DrumSetList>\n"
+           "<ControlChangeMacroList><Folder Name=\"f\"/></ControlChangeMacroList>\n"
+           "</ModuleData>\n"}},
+         {"--show", "--explain", "parts.xml"},
+         0,
+         "module: P\n"
+         "folder:\n"
+         "maps: 1 instrument map (1 bank), 1 drum set map (1 bank)\n"
+         "  instrument map: M\n"
+         "    3 D\n"
+         "      - - D\n"
+         "  drum set map: K\n"
+         "    4 E\n"
+         "      - - E\n"
+         "parts.xml:1:1: <ModuleData> Priority=\"5\" left alone\n"
+         "parts.xml:3:1: <PC> PC=\"0\" is not 1 to 128: the program and its banks left out\n"
+         "parts.xml:4:21: <Bank> MSB=\"256\" is not 0 to 255: the bank and its keys left out\n"
+         "parts.xml:4:47: <Bank> LSB=\"x\" is not 0 to 255: the bank and its keys left out\n"
+         "parts.xml:4:1: <PC> PC=\"2\" holds no bank: left out\n"
+         "parts.xml:5:36: <Tone> left alone, with all it holds\n"
+         "parts.xml:2:1: <InstrumentList> holds text: left alone\n"
+         "parts.xml:7:63: <Tone> Key=\"128\" is not 0 to 127: the key left out\n"
+         "parts.xml:8:1: <ControlChangeMacroList> left alone, with all it holds\n"
+         "read parts.xml: 1 instrument map (1 bank), 1 drum set map (1 bank); 9 parts left "
+         "alone\n",
+         {}},
+        {"without --explain the parts are counted",
+         {},
+         {"--show", "parts.xml"},
+         0,
+         "module: P\n"
+         "folder:\n"
+         "maps: 1 instrument map (1 bank), 1 drum set map (1 bank)\n"
+         "  instrument map: M\n"
+         "    3 D\n"
+         "      - - D\n"
+         "  drum set map: K\n"
+         "    4 E\n"
+         "      - - E\n",
+         {"mapweld: parts.xml: 9 parts of the file left alone (--explain lists them)\n"}},
+    });
+}
+
+// Module files that cannot be shown: each says why, and where XML breaks.
+TEST_F(Show, BadModuleFiles) {
+    const std::string ours = ReadBytes(SourceFile("tests/fixtures/sample-synth.xml"));
+    fs::create_directories(m_dir.path() / "folder.xml");
+    Expect({
+        {"malformed: a tag left open",
+         {{"open.xml",
+           "<ModuleData Name=\"x\">\n <InstrumentList>\n  <Map Name=\"a\">\n"
+           " </InstrumentList>\n"}},
+         {"--show", "open.xml"},
+         1,
+         "",
+         {msg::kLoadFailed, "open.xml: mismatched tag at line 4, column 4\n"}},
+        {"malformed: our own file cut short",
+         {{"cut.xml", ours.substr(0, ours.size() / 2)}},
+         {"--show", "cut.xml"},
+         1,
+         "",
+         {msg::kLoadFailed, "cut.xml: ", " at line "}},
+        {"an encoding the parser cannot read",
+         {{"euc.xml", "<?xml version=\"1.0\" encoding=\"EUC-JP\"?><ModuleData Name=\"x\"/>"}},
+         {"--show", "euc.xml"},
+         1,
+         "",
+         {msg::kLoadFailed, "euc.xml: ", "EUC-JP"}},
+        {"garbage is no module file: read as an imd file, it gives nothing",
+         {{"garbage.xml", std::string("\x00\xFF<Mod\x81\x7F\x01", 9) + std::string(3000, '\xFE')}},
+         {"--show", "garbage.xml"},
+         1,
+         "",
+         {msg::kLoadFailed, "garbage.xml: no [IMD] section"}},
+        {"a folder", {}, {"--show", "folder.xml"}, 1, "", {msg::kLoadFailed, "folder.xml"}},
+        {"with other files",
+         {{"synth.xml", ours}},
+         {"--show", "synth.xml", "synth.xml"},
+         2,
+         "",
+         {"synth.xml is a module file: --show shows one module file on its own"}},
+        {"with an option for imd files",
+         {},
+         {"--show", "--folder", "F", "synth.xml"},
+         2,
+         "",
+         {"synth.xml is a module file, shown as it is: --folder is for the files a module is "
+          "converted from"}},
+    });
+    // Huge: refused by its size before it is read, as any input.
+    const std::string huge = File("huge.xml");
+    WriteBytes(huge, "<ModuleData Name=\"x\">");
+    fs::resize_file(fs::u8path(huge), (size_t(64) << 20) + 1);
+    const Spawned run = Run({"--show", "huge.xml"});
+    EXPECT_EQ(run.status, 1);
+    EXPECT_EQ(run.out, "");
+    EXPECT_NE(run.err.find("huge.xml: too large"), std::string::npos) << run.err;
+}
+
+#ifndef _WIN32
+// Standard input is read once, as an imd file: --show does not look for a module file in it.
+TEST_F(Show, StandardInputIsReadOnce) {
+    testutil::SpawnOptions options;
+    options.workingFolder = m_dir.path().u8string();
+    options.env = {"LC_ALL=C.UTF-8"};
+    options.inputFile = SourceFile("examples/sample-synth.imd");
+    const Spawned run =
+        testutil::Spawn(testutil::CommandLineProgram(), {"--show", "/dev/stdin"}, options);
+    EXPECT_EQ(run.status, 0) << run.err;
+    EXPECT_EQ(run.out, kSampleSynthTree);
+}
+#endif
+
+// The files of definitions among the examples.
+bool IsDefinitions(const fs::path& path) {
+    return path.extension() == ".imd" || path.extension() == ".ins";
+}
+
+// The examples: one module per file of definitions in examples/, and one per folder under it of
+// the files it holds. Showing the module file written of each gives the tree shown before writing
+// it.
+TEST_F(Show, WrittenModulesShowAsBeforeWriting) {
+    std::vector<std::vector<std::string>> modules;
+    for (const auto& entry : fs::directory_iterator(fs::u8path(SourceFile("examples")))) {
+        if (entry.is_regular_file() && IsDefinitions(entry.path())) {
+            modules.push_back({entry.path().u8string()});
+            continue;
+        }
+        if (!entry.is_directory()) continue;
+        std::vector<std::string> files;
+        for (const auto& inner : fs::directory_iterator(entry.path())) {
+            if (IsDefinitions(inner.path())) files.push_back(inner.path().u8string());
+        }
+        std::sort(files.begin(), files.end());
+        if (!files.empty()) modules.push_back(files);
+    }
+    ASSERT_GE(modules.size(), 3u);
+    for (const std::vector<std::string>& files : modules) {
+        SCOPED_TRACE(files.front());
+        std::vector<std::string> show = {"--show", "--folder", "Examples"};
+        show.insert(show.end(), files.begin(), files.end());
+        const Spawned before = Run(show);
+        ASSERT_EQ(before.status, 0) << before.err;
+        std::vector<std::string> write = {"--folder", "Examples", "-o", "module.xml"};
+        write.insert(write.end(), files.begin(), files.end());
+        const Spawned written = Run(write);
+        ASSERT_EQ(written.status, 0) << written.err;
+        const Spawned after = Run({"--show", "module.xml"});
+        EXPECT_EQ(after.status, 0) << after.err;
+        EXPECT_EQ(after.err, "");
+        EXPECT_EQ(after.out, before.out);
+        EXPECT_NE(after.out.find("\n      "), std::string::npos);  // down to the banks
+    }
 }
 
 }  // namespace
