@@ -55,7 +55,7 @@ void CMapweldDlg::CloseModuleTree() {
 void CMapweldDlg::ShowModuleTree() {
     if (!m_pModule) return;
     if (!m_pView) m_pView = std::make_unique<mapweld::CModuleView>(*m_pModule, m_viewPages);
-    m_moduleTree.Open(this, *m_pView, m_viewPages);
+    m_moduleTree.Open(this, *m_pView);
 }
 
 void CMapweldDlg::ShowTypedNames(const std::wstring& name, const std::wstring& folder) {

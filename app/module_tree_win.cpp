@@ -2,7 +2,6 @@
 
 #include <string>
 
-#include "platform/codepage.h"
 #include "platform/wide_win.h"
 #include "res/messages.h"
 #include "wingui/display_win.h"
@@ -26,11 +25,9 @@ RECT ChildRect(HWND hDlg, HWND hChild) {
 
 }  // namespace
 
-bool CModuleTreeDlg::Open(CWnd* pOwner, const mapweld::CModuleView& view,
-                          const NameCodePages& pages) {
+bool CModuleTreeDlg::Open(CWnd* pOwner, const mapweld::CModuleView& view) {
     if (!IsOpen()) {
         m_pView = &view;
-        m_pages = pages;
         m_nodes.clear();
         m_bFilled.clear();
     }
@@ -94,17 +91,13 @@ std::wstring CModuleTreeDlg::Shown(const std::string& name) const {
 }
 
 std::wstring CModuleTreeDlg::Typed(const std::wstring& typed, bool& bLacking) const {
-    // As step 2's Next will store it, in the names' code page: a character that lacks becomes
-    // '?'. Then as the file will hold it.
+    // As step 2's Next will store it, in the names' code page, where a character that lacks
+    // becomes '?'; then as the file will hold it.
     std::u32string lost;
-    const std::string stored = mapweld::WideToCodePage(typed, m_pages.from, &lost);
-    std::string scratch;
-    bool bLackingInFile = false;
-    const std::string_view written = m_pages.Coded(stored, scratch, bLackingInFile);
-    bLacking = bLacking || !lost.empty() || bLackingInFile;
-    return Shown(m_pages.from == m_pages.to
-                     ? std::string(written)
-                     : mapweld::ConvertCodePage(written, m_pages.to, m_pages.from));
+    const mapweld::ViewName written =
+        m_pView->AsWritten(mapweld::WideToCodePage(typed, m_pView->NamesCodePage(), &lost));
+    bLacking = bLacking || !lost.empty() || written.lacking;
+    return Shown(written.text);
 }
 
 void CModuleTreeDlg::ShowRoot() {

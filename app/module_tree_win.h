@@ -27,8 +27,7 @@ class CModuleTreeDlg : public CModelessDialog {
 
     // Opens the window over `view`, owned by `pOwner`, or brings it to the front with its rows
     // as they are. The view is borrowed: its owner closes the window before the view goes.
-    // `pages` are the view's: typed names are shown through them as the view shows the record's.
-    bool Open(CWnd* pOwner, const mapweld::CModuleView& view, const NameCodePages& pages);
+    bool Open(CWnd* pOwner, const mapweld::CModuleView& view);
     // The module name and folder as step 2's fields hold them, shown in the root at once as the
     // file will hold them; until they are given, the root shows the record's.
     void SetTypedNames(const std::wstring& name, const std::wstring& folder);
@@ -69,7 +68,6 @@ class CModuleTreeDlg : public CModelessDialog {
     std::wstring Typed(const std::wstring& typed, bool& bLacking) const;
 
     const mapweld::CModuleView* m_pView = nullptr;
-    NameCodePages m_pages;
     CTreeCtrl m_tree;
     // What every item stands for, by its data: the node and whether its rows are inserted.
     std::vector<mapweld::ViewNode> m_nodes;
