@@ -2,8 +2,8 @@
 # Makes the README's pictures of the wizard, docs/screenshots/*.png: mapweld.exe runs under Wine
 # on a private X display and is walked through the three steps on the examples in examples/ja
 # by wizard_driver.exe, which presses its buttons and fills its file dialogs from outside as a
-# user would; each step, the success message and the About box are cut out of the screen. Then
-# the same again at 150 % (144 DPI) into docs/screenshots/dpi144/.
+# user would; each step, the module's tree, the success message and the About box are cut out of
+# the screen. Then the same again at 150 % (144 DPI) into docs/screenshots/dpi144/.
 #
 # Usage: scripts/screenshots.sh [BUILD_FOLDER]
 #   BUILD_FOLDER: a MinGW cross build (default: build-win), configured with
