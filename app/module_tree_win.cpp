@@ -12,10 +12,6 @@ std::wstring Words(const char* utf8) { return mapweld::Utf8ToWide(utf8); }
 
 std::wstring Number(size_t n) { return std::to_wstring(n); }
 
-std::wstring BankSelect(int value) {
-    return value == mapweld::ViewRow::kNotSent ? Words(msg::tree::kNotSent) : Number(value);
-}
-
 RECT ChildRect(HWND hDlg, HWND hChild) {
     RECT rect{};
     ::GetWindowRect(hChild, &rect);
@@ -124,19 +120,34 @@ void CModuleTreeDlg::ShowRoot() {
 }
 
 std::wstring CModuleTreeDlg::RowText(const mapweld::ViewRow& row) const {
-    namespace t = msg::tree;
+    // The words of the rows, converted once: a level may have a hundred thousand rows.
+    struct RowWords {
+        std::wstring instrumentMap = Words(msg::tree::kInstrumentMap);
+        std::wstring drumMap = Words(msg::tree::kDrumMap);
+        std::wstring afterNumber = Words(msg::tree::kAfterNumber);
+        std::wstring msb = Words(msg::tree::kMsb);
+        std::wstring betweenMsbLsb = Words(msg::tree::kBetweenMsbLsb);
+        std::wstring lsb = Words(msg::tree::kLsb);
+        std::wstring notSent = Words(msg::tree::kNotSent);
+    };
+    static const RowWords words;
+    const auto bankSelect = [](int value) {
+        return value == mapweld::ViewRow::kNotSent ? words.notSent : std::to_wstring(value);
+    };
     const std::wstring name = Shown(row.name.text);
     switch (row.node.level) {
         case mapweld::ViewLevel::Map:
-            return Words(row.node.drums ? t::kDrumMap : t::kInstrumentMap) + name;
+            return (row.node.drums ? words.drumMap : words.instrumentMap) + name;
         case mapweld::ViewLevel::Program:
-            return Number(static_cast<size_t>(row.number)) + Words(t::kAfterNumber) + name;
+            return std::to_wstring(row.number) + words.afterNumber + name;
         case mapweld::ViewLevel::Bank:
-            return Words(t::kMsb) + BankSelect(row.msb) + Words(t::kBetweenMsbLsb) +
-                   Words(t::kLsb) + BankSelect(row.lsb) + Words(t::kAfterNumber) + name;
+            return words.msb + bankSelect(row.msb) + words.betweenMsbLsb + words.lsb +
+                   bankSelect(row.lsb) + words.afterNumber + name;
         case mapweld::ViewLevel::Key:
-            return Number(static_cast<size_t>(row.number)) + L" (" + Words(row.note) + L")" +
-                   Words(t::kAfterNumber) + name;
+            // Note names are ASCII.
+            return std::to_wstring(row.number) + L" (" +
+                   std::wstring(row.note, row.note + std::char_traits<char>::length(row.note)) +
+                   L")" + words.afterNumber + name;
         case mapweld::ViewLevel::Root:
             break;
     }
@@ -148,6 +159,7 @@ void CModuleTreeDlg::InsertChildren(HTREEITEM hItem) {
     if (index >= m_nodes.size() || m_bFilled[index]) return;
     m_bFilled[index] = true;
     const std::vector<mapweld::ViewRow> rows = m_pView->Children(m_nodes[index]);
+
     m_nodes.reserve(m_nodes.size() + rows.size());
     m_bFilled.reserve(m_bFilled.size() + rows.size());
     m_tree.SetRedraw(false);
