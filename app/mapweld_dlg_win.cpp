@@ -36,7 +36,33 @@ CMapweldDlg::CMapweldDlg(CWnd* pParent)
     : CDialog(IDD, pParent),
       m_hIcon(::LoadIconW(::GetModuleHandleW(nullptr), MAKEINTRESOURCEW(IDR_MAINFRAME))) {}
 
-CMapweldDlg::~CMapweldDlg() { m_conversion.module.reset(); }
+CMapweldDlg::~CMapweldDlg() {
+    CloseModuleTree();
+    m_conversion.module.reset();
+}
+
+void CMapweldDlg::DiscardModule() {
+    CloseModuleTree();
+    m_conversion.module.reset();
+}
+
+void CMapweldDlg::CloseModuleTree() {
+    m_moduleTree.Close();
+    m_moduleTree.ForgetTypedNames();
+    m_pView.reset();
+}
+
+void CMapweldDlg::ShowModuleTree() {
+    if (!m_conversion.module) return;
+    if (!m_pView) {
+        m_pView = std::make_unique<mapweld::CModuleView>(*m_conversion.module, m_viewPages);
+    }
+    m_moduleTree.Open(this, *m_pView);
+}
+
+void CMapweldDlg::ShowTypedNames(const std::wstring& name, const std::wstring& folder) {
+    m_moduleTree.SetTypedNames(name, folder);
+}
 
 BOOL CMapweldDlg::OnInitDialog() {
     CDialog::OnInitDialog();
@@ -166,6 +192,9 @@ void CMapweldDlg::ShowStep(CWnd* pStep) {
         }
     }
     pStep->SetWindowPos(HWND_TOP, frame.left, frame.top, 0, 0, SWP_NOSIZE | SWP_SHOWWINDOW);
+    // Back on step 1 nothing typed is stored: the record's name and folder are those that would
+    // be written. (Step 3 follows step 2's Next, which stored what the tree shows.)
+    if (pStep == &m_stepImd) m_moduleTree.ForgetTypedNames();
     GetCurrentStep()->OnStepActivate(pPrevious);
     // The keyboard follows the page: hiding a page takes the focus away from its controls, and
     // a focus left on the main window or on a hidden control would send the keys nowhere or
@@ -213,6 +242,7 @@ void CMapweldDlg::OnOK() { GetCurrentStep()->OnStepNext(); }
 void CMapweldDlg::OnBack() { GetCurrentStep()->OnStepBack(); }
 
 void CMapweldDlg::OnRestart() {
+    CloseModuleTree();
     m_stepImd.OnClear();
     m_stepOption.ForgetFiles();
     ShowStep(&m_stepImd);
@@ -252,6 +282,8 @@ bool CMapweldDlg::LoadImdFiles(const std::vector<std::wstring>& paths) {
     options.text = kWizardText;
     options.templatePath = mapweld::DefaultTemplatePath();
     m_conversion = mapweld::Convert(files, options);
+    CloseModuleTree();
+    m_viewPages = mapweld::ViewCodePages(m_conversion);
     m_loadNotes = CLoadNotes();
     m_checkDetails.clear();
     m_loadedPaths = paths;

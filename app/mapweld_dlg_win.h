@@ -10,6 +10,8 @@
 
 #include "app/load_notes_win.h"
 #include "convert/conversion.h"
+#include "app/module_tree_win.h"
+#include "convert/module_view.h"
 #include "export/export.h"
 #include "model/module_def.h"
 #include "wingui/display_win.h"
@@ -51,14 +53,17 @@ class CMapweldDlg : public CDialog, public CStepHost {
     void SetCheckDetails(std::vector<std::wstring> lines) override;
     CModuleDef* GetModule() override { return m_conversion.module.get(); }
     bool ReadyToExport(size_t nNameRoom, std::wstring& strProposed) override;
+    void ShowModuleTree() override;
+    void ShowTypedNames(const std::wstring& name, const std::wstring& folder) override;
     void Export(const std::wstring& strPath) override;
 
     // Next: handed to the visible page. The window never closes through it.
     void OnOK() override;
 
-    // For the tests, which drive the one wizard of the program from outside: a way back to the
-    // state before any load.
-    void DiscardModule() { m_conversion.module.reset(); }
+    // For the tests, which drive the one wizard of the program from outside: the tree's window,
+    // and a way back to the state before any load.
+    CModuleTreeDlg& GetModuleTree() { return m_moduleTree; }
+    void DiscardModule();
 
   protected:
     BOOL OnInitDialog() override;
@@ -88,6 +93,8 @@ class CMapweldDlg : public CDialog, public CStepHost {
     // Puts the focus on the page's first tab stop (the wizard's first one if the page has none).
     void FocusFirstControl(CWnd* pStep);
     void EnableNavButton(int nID, bool bEnable);
+    // Closes the tree and lets its view go, before the record it shows goes.
+    void CloseModuleTree();
 
     // The last load, its record (null before one) with the names of step 2, and the last plan.
     mapweld::ConversionResult m_conversion;
@@ -100,6 +107,11 @@ class CMapweldDlg : public CDialog, public CStepHost {
     CLoadNotes m_loadNotes;                    // of the last load
     std::vector<std::wstring> m_loadedPaths;   // the files of the last load
     std::vector<std::wstring> m_checkDetails;  // what the last check since found
+    // The code pages the last load's names are shown in, as the file will hold them.
+    NameCodePages m_viewPages;
+    // The record as a tree: made when first shown, gone with the record.
+    std::unique_ptr<mapweld::CModuleView> m_pView;
+    CModuleTreeDlg m_moduleTree;
 };
 
 // The single main window, made on the first call and destroyed at program exit.

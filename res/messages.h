@@ -86,4 +86,25 @@ constexpr const char* kPlaceWords[] = {"音源名", "フォルダ", "マップ�
 // An internal error that carries no text of its own (after kInternalError).
 constexpr const char kUnknownException[] = "(原因のわからない例外)";
 }  // namespace why
+
+// The module as a tree (steps 2 and 3). The root: NAME kFolder FOLDER, then the counts:
+// kInstruments N kMaps N kBanks kBetween kDrums N kMaps N kBanks. A map: kInstrumentMap or
+// kDrumMap before its name. A program: N kAfterNumber NAME. A bank: kMsb N kBetweenMsbLsb kLsb N
+// kAfterNumber NAME, kNotSent for a value not sent. A key: N (NOTE) kAfterNumber NAME.
+namespace tree {
+constexpr const char kFolder[] = "\u3000フォルダ: ";
+constexpr const char kNone[] = "(なし)";
+constexpr const char kInstruments[] = "\u3000インスト ";
+constexpr const char kDrums[] = "ドラム ";
+constexpr const char kMaps[] = " マップ ";
+constexpr const char kBanks[] = " バンク";
+constexpr const char kBetween[] = "、";
+constexpr const char kInstrumentMap[] = "[インスト] ";
+constexpr const char kDrumMap[] = "[ドラム] ";
+constexpr const char kAfterNumber[] = ": ";
+constexpr const char kMsb[] = "MSB ";
+constexpr const char kBetweenMsbLsb[] = " / ";
+constexpr const char kLsb[] = "LSB ";
+constexpr const char kNotSent[] = "—";
+}  // namespace tree
 }  // namespace msg

@@ -10,7 +10,8 @@
 #define IDD_STEP_IMD 129
 #define IDD_STEP_OPTION 130
 #define IDD_STEP_OUTPUT 131
-#define IDD_DETAILS 132  // the details of a load, from step 2
+#define IDD_DETAILS 132      // the details of a load, from step 2
+#define IDD_MODULE_TREE 133  // the module as a tree, from steps 2 and 3
 
 #define IDC_BUTTON_ADD 1001
 #define IDC_BUTTON_CLEAR 1002
@@ -23,6 +24,9 @@
 #define IDC_BUTTON_RESTART 1015
 #define IDC_BUTTON_DETAILS 1016  // step 2: opens the details of the load
 #define IDC_LIST_DETAILS 1017
+#define IDC_TREE_MODULE 1018
+#define IDC_BUTTON_VIEW 1019    // steps 2 and 3: opens the module as a tree
+#define IDC_STATIC_MARKED 1020  // under the tree: what a bold row means
 
 #ifndef IDC_STATIC
 #define IDC_STATIC (-1)

@@ -2,8 +2,8 @@
 # Makes the README's pictures of the wizard, docs/screenshots/*.png: mapweld.exe runs under Wine
 # on a private X display and is walked through the three steps on the examples in examples/ja
 # by wizard_driver.exe, which presses its buttons and fills its file dialogs from outside as a
-# user would; each step, the success message and the About box are cut out of the screen. Then
-# the same again at 150 % (144 DPI) into docs/screenshots/dpi144/.
+# user would; each step, the module's tree, the success message and the About box are cut out of
+# the screen. Then the same again at 150 % (144 DPI) into docs/screenshots/dpi144/.
 #
 # Usage: scripts/screenshots.sh [BUILD_FOLDER]
 #   BUILD_FOLDER: a MinGW cross build (default: build-win), configured with
@@ -57,8 +57,9 @@ drive() { run "$build/wizard_driver.exe" "$@"; }
 # both before it tells where they are; Wine hands what was painted to the X server a little
 # later, so the picture is taken once two captures in a row are the same. Wine's desktop fills
 # the display, so that its coordinates are the screen's.
+# With "box" as the second argument, the box over the wizard alone.
 shot() {
-    rect=$(drive rect) || exit 1
+    rect=$(drive rect ${2:-}) || exit 1
     # shellcheck disable=SC2086  # the four numbers
     set -- "$1" $rect
     crop="${4}x${5}+${2}+${3}"
@@ -122,6 +123,10 @@ shot step1-files
 drive next
 drive type 1004 "ソフト音源"
 shot step2-settings
+
+drive tree
+shot tree box
+drive close-box
 
 drive next
 shot step3-export

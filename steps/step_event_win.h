@@ -61,6 +61,12 @@ class CStepHost {
     // when the export should not go on. When true, `strProposed` is the file name the module
     // name gives, made safe and of at most `nNameRoom` UTF-16 units. Needs a record.
     virtual bool ReadyToExport(size_t nNameRoom, std::wstring& strProposed) = 0;
+    // Opens the module as a tree in a window beside the wizard, or brings that window to the
+    // front. Needs a record.
+    virtual void ShowModuleTree() = 0;
+    // The module name and folder as step 2's fields hold them now, not stored yet: the tree shows
+    // them at once, as the file would hold them. Showing another page than step 2 forgets them.
+    virtual void ShowTypedNames(const std::wstring& name, const std::wstring& folder) = 0;
     // Writes the record to `strPath` and shows the outcome in a message box, a failure with the
     // path and the system's reason. Needs a record.
     virtual void Export(const std::wstring& strPath) = 0;

@@ -25,7 +25,12 @@ void CStepOptionDlg::OnStepActivate(CWnd* pPrevious) {
         m_filledFrom = m_host.GetLoadedPaths();
         m_bFilled = true;
     }
+    ShowTypedNames();
     ShowDetailsButton();
+}
+
+void CStepOptionDlg::ShowTypedNames() {
+    m_host.ShowTypedNames(GetDlgItemText(IDC_EDIT_NAME), GetDlgItemText(IDC_EDIT_FOLDER));
 }
 
 BOOL CStepOptionDlg::OnInitDialog() {
@@ -47,6 +52,16 @@ void CStepOptionDlg::ShowDetailsButton() {
 bool CStepOptionDlg::OnCommand(UINT nID, UINT nCode, HWND hControl) {
     if (nCode == BN_CLICKED && nID == IDC_BUTTON_DETAILS) {
         OnDetails();
+        return true;
+    }
+    if (nCode == BN_CLICKED && nID == IDC_BUTTON_VIEW) {
+        m_host.ShowModuleTree();
+        return true;
+    }
+    // The tree shows the name and folder as they are typed; a page that is not shown (the edits
+    // filled before the page appears) tells nothing.
+    if (nCode == EN_CHANGE && (nID == IDC_EDIT_NAME || nID == IDC_EDIT_FOLDER)) {
+        if (GetStyle() & WS_VISIBLE) ShowTypedNames();
         return true;
     }
     return CDialog::OnCommand(nID, nCode, hControl);

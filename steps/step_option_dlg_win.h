@@ -39,6 +39,8 @@ class CStepOptionDlg : public CDialog, public CStepEvent {
     // True when there are none, or the user goes on with them. They go to the details list too.
     bool AcceptLackingCharacters(const std::u32string& lacking);
     void ShowDetailsButton();
+    // Hands the fields' texts to the wizard's tree.
+    void ShowTypedNames();
     CStepHost& m_host;
     bool m_bFilled = false;                  // the edits were filled from a load
     std::vector<std::wstring> m_filledFrom;  // the files of that load, in list order

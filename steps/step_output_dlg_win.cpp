@@ -54,6 +54,10 @@ bool CStepOutputDlg::OnCommand(UINT nID, UINT nCode, HWND hControl) {
         OnExport();
         return true;
     }
+    if (nCode == BN_CLICKED && nID == IDC_BUTTON_VIEW) {
+        m_host.ShowModuleTree();
+        return true;
+    }
     return CDialog::OnCommand(nID, nCode, hControl);
 }
 

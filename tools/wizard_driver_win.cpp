@@ -5,6 +5,7 @@
 //   wait                 waits for the wizard's window, with the keyboard on it
 //   rect                 paints the wizard and the box over it (if any) and prints the rectangle
 //                        around both: X Y WIDTH HEIGHT
+//   rect box             the same for the box over the wizard alone
 //   add PATH             Add..., types PATH into the open dialog, Open; returns once the wizard
 //                        has taken the file
 //   type ID TEXT         sets the text of edit ID on the visible page
@@ -12,6 +13,9 @@
 //   exit                 presses the wizard's Exit button; returns once the window is gone
 //   export PATH          Write out, types PATH into the save dialog, Save
 //   about                opens the About box from the system menu
+//   tree                 opens the module's tree from the visible page; expands the second map's
+//                        first program and the drum-set map's first bank down to its keys, and
+//                        selects that bank
 //   wait-box             waits for a dialog box over the wizard (a message box, the About box),
 //                        with the keyboard on it
 //   close-box            presses OK in that box; returns once it is gone
@@ -19,6 +23,7 @@
 // Exit code 0 on success; 1 when the wizard does not get there, with the reason on standard
 // error; 2 on bad use.
 #include <windows.h>
+#include <commctrl.h>
 #include <shellapi.h>
 
 #include <cstdio>
@@ -245,12 +250,16 @@ int Turn(HWND hWizard, int nID) {
     return 0;
 }
 
-int PrintRect(HWND hWizard) {
+int PrintRect(HWND hWizard, bool bBoxOnly) {
     if (!Answers(hWizard)) return Fail(std::string("the wizard did not answer ") + kStuck);
     RECT rect{};
-    ::GetWindowRect(hWizard, &rect);
-    Paint(hWizard);
-    if (HWND hBox = FindOwnedDialog(hWizard)) {
+    HWND hBox = FindOwnedDialog(hWizard);
+    if (bBoxOnly && hBox == nullptr) return Fail("there is no box over the wizard");
+    if (!bBoxOnly) {
+        ::GetWindowRect(hWizard, &rect);
+        Paint(hWizard);
+    }
+    if (hBox != nullptr) {
         RECT box{};
         ::GetWindowRect(hBox, &box);
         ::UnionRect(&rect, &rect, &box);
@@ -270,6 +279,47 @@ int PrintRect(HWND hWizard) {
     return 0;
 }
 
+// The item of `hTree` that the tree control gives for `nCode` from `hItem` (TVM_GETNEXTITEM).
+HTREEITEM TreeItem(HWND hTree, HTREEITEM hItem, UINT nCode) {
+    DWORD_PTR result = 0;
+    ::SendMessageTimeoutW(hTree, TVM_GETNEXTITEM, nCode, reinterpret_cast<LPARAM>(hItem),
+                          SMTO_NORMAL, kStuckMs, &result);
+    return reinterpret_cast<HTREEITEM>(result);
+}
+
+// `hItem` expanded (its rows inserted by the wizard as for a click on its button); its first row.
+HTREEITEM ExpandItem(HWND hTree, HTREEITEM hItem) {
+    DWORD_PTR result = 0;
+    ::SendMessageTimeoutW(hTree, TVM_EXPAND, TVE_EXPAND, reinterpret_cast<LPARAM>(hItem),
+                          SMTO_NORMAL, kStuckMs, &result);
+    return TreeItem(hTree, hItem, TVGN_CHILD);
+}
+
+int ShowTree(HWND hWizard) {
+    HWND hButton = FindControl(VisiblePage(hWizard), IDC_BUTTON_VIEW);
+    if (hButton == nullptr) return Fail("the visible page has no button for the tree");
+    Press(hButton);
+    HWND hWindow = WaitForBox(hWizard);
+    if (hWindow == nullptr) return Fail(std::string("the tree did not come up ") + kStuck);
+    HWND hTree = ::GetDlgItem(hWindow, IDC_TREE_MODULE);
+    const HTREEITEM hRoot = TreeItem(hTree, nullptr, TVGN_ROOT);
+    const HTREEITEM hFirstMap = TreeItem(hTree, hRoot, TVGN_CHILD);
+    const HTREEITEM hSecondMap = TreeItem(hTree, hFirstMap, TVGN_NEXT);
+    HTREEITEM hLastMap = hSecondMap;
+    while (HTREEITEM hNext = TreeItem(hTree, hLastMap, TVGN_NEXT)) hLastMap = hNext;
+    if (hSecondMap == nullptr || hLastMap == hSecondMap)
+        return Fail("the module has fewer than three maps");
+    ExpandItem(hTree, ExpandItem(hTree, hSecondMap));
+    const HTREEITEM hBank = ExpandItem(hTree, ExpandItem(hTree, hLastMap));
+    if (ExpandItem(hTree, hBank) == nullptr) return Fail("the drum-set map's bank has no keys");
+    DWORD_PTR result = 0;
+    ::SendMessageTimeoutW(hTree, TVM_SELECTITEM, TVGN_CARET, reinterpret_cast<LPARAM>(hBank),
+                          SMTO_NORMAL, kStuckMs, &result);
+    ::SendMessageTimeoutW(hTree, TVM_SELECTITEM, TVGN_FIRSTVISIBLE, reinterpret_cast<LPARAM>(hRoot),
+                          SMTO_NORMAL, kStuckMs, &result);
+    return Answers(hWindow) ? 0 : Fail(std::string("the tree did not answer ") + kStuck);
+}
+
 }  // namespace
 
 int wmain(int argc, wchar_t** argv) {
@@ -283,7 +333,10 @@ int wmain(int argc, wchar_t** argv) {
             return Fail(std::string("the wizard did not take the keyboard ") + kStuck);
         return 0;
     }
-    if (command == L"rect") return PrintRect(hWizard);
+    if (command == L"rect" && argc == 2) return PrintRect(hWizard, false);
+    if (command == L"rect" && argc == 3 && std::wstring(argv[2]) == L"box")
+        return PrintRect(hWizard, true);
+    if (command == L"tree") return ShowTree(hWizard);
     if (command == L"add" && argc == 3)
         return ChooseInFileDialog(hWizard, FindControl(hWizard, IDC_BUTTON_ADD), argv[2]);
     if (command == L"export" && argc == 3)

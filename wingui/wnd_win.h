@@ -97,6 +97,8 @@ class CDialog : public CWnd {
     // The window size a top-level dialog wants at `dpi` (WM_GETDPISCALEDSIZE); false: the system's.
     bool OnGetDpiScaledSize(UINT dpi, SIZE& size);
 
+    UINT GetTemplateId() const { return m_nIDTemplate; }
+
     display::CDialogLayout m_layout;  // the template's layout, for a change of DPI
 
   private:

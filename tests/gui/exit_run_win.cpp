@@ -77,22 +77,33 @@ void CALLBACK Drive(HWND, UINT, UINT_PTR idEvent, DWORD) {
     if (hMain == nullptr || !::IsWindowVisible(hMain)) return;
     ::KillTimer(nullptr, idEvent);
 
+    // "-tree": the module's tree open beside the wizard when it ends.
+    const std::wstring suffix = L"-tree";
+    const bool bTree =
+        g_run.state.size() > suffix.size() &&
+        g_run.state.compare(g_run.state.size() - suffix.size(), suffix.size(), suffix) == 0;
+    const std::wstring state =
+        bTree ? g_run.state.substr(0, g_run.state.size() - suffix.size()) : g_run.state;
     CWnd* pExpected = main.GetStep(EStep::Imd);
-    if (g_run.state != L"step1") {
+    if (state != L"step1") {
         DropFiles(main.GetStep(EStep::Imd)->GetSafeHwnd(), {g_run.imd});
         Click(hMain, IDOK);
         pExpected = main.GetStep(EStep::Option);
     }
-    if (g_run.state == L"step3") {
+    if (state == L"step3") {
         Click(hMain, IDOK);
         pExpected = main.GetStep(EStep::Output);
     }
-    if (g_run.state == L"step1-loaded") {
+    if (state == L"step1-loaded") {
         Click(hMain, IDC_BUTTON_RESTART);
         pExpected = main.GetStep(EStep::Imd);
     }
     const std::vector<CDialog*> pages = VisiblePages(main);
     if (pages.size() != 1 || pages[0] != pExpected) g_run.failure = kWrongPage;
+    if (bTree) {
+        Click(pExpected->GetSafeHwnd(), IDC_BUTTON_VIEW);
+        if (!main.GetModuleTree().IsOpen()) g_run.failure = kWrongPage;
+    }
     if (main.GetModule()) {
         g_pWatched = main.GetModule();
         g_bWatching = true;

@@ -24,7 +24,8 @@ int RunExport(const std::wstring& imd, const std::wstring& output, const std::ws
 // The program should end on its own, with status 1.
 constexpr size_t kRefusedAbove = size_t(4) << 20;
 int RunOutOfMemory(const std::wstring& imd, const std::wstring& report);
-// STATE: step1, step1-loaded (a load, then Start over), step2, step3.
+// STATE: step1, step1-loaded (a load, then Start over), step2, step3; step2-tree and step3-tree
+// with the module's tree open beside the wizard.
 // ROUTE: exit-button, close-box, alt-f4, escape-in-page, escape-on-main.
 int RunExit(const std::wstring& state, const std::wstring& route, const std::wstring& imd);
 

@@ -16,7 +16,9 @@ TEST(ProgramExit, EveryRouteFromEveryPageEndsTheProgramAndFreesTheRecordOnce) {
     const std::wstring imd = JoinPath(folder, L"inst.imd");
     WriteBytes(imd, kInstrumentsImd);
 
-    const wchar_t* states[] = {L"step1", L"step1-loaded", L"step2", L"step3"};
+    // "-tree": with the module's tree open beside the wizard.
+    const wchar_t* states[] = {L"step1", L"step1-loaded", L"step2",
+                               L"step3", L"step2-tree",   L"step3-tree"};
     const wchar_t* routes[] = {L"exit-button", L"close-box", L"alt-f4", L"escape-in-page",
                                L"escape-on-main"};
     struct Run {

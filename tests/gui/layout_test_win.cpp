@@ -351,3 +351,107 @@ TEST_F(WizardTest, LayoutFollowsAChangeOfScale) {
     Click(MainHwnd(), IDC_BUTTON_BACK);
     ExpectStep(2);
 }
+
+namespace {
+
+RECT ClientRectOf(HWND hDialog, int nID) {
+    RECT rect{};
+    ::GetWindowRect(::GetDlgItem(hDialog, nID), &rect);
+    ::MapWindowPoints(nullptr, hDialog, reinterpret_cast<POINT*>(&rect), 2);
+    return rect;
+}
+
+bool Inside(const RECT& inner, const RECT& outer) {
+    RECT both{};
+    ::IntersectRect(&both, &inner, &outer);
+    return ::EqualRect(&both, &inner) != FALSE;
+}
+
+// The window of the tree laid out for its size: the tree fills it above the Close button and the
+// note, every control inside the client area, the button at the tree's right edge.
+void ExpectTreeLayout(HWND hWindow) {
+    RECT client{};
+    ::GetClientRect(hWindow, &client);
+    const RECT tree = ClientRectOf(hWindow, IDC_TREE_MODULE);
+    const RECT close = ClientRectOf(hWindow, IDOK);
+    const RECT note = ClientRectOf(hWindow, IDC_STATIC_MARKED);
+    for (const RECT& rect : {tree, close, note}) EXPECT_TRUE(Inside(rect, client));
+    EXPECT_LE(tree.bottom, close.top);
+    EXPECT_LE(tree.bottom, note.top);
+    EXPECT_LE(note.right, close.left);
+    EXPECT_EQ(close.right, tree.right);
+    // Dialog units rounded to pixels may differ by one.
+    EXPECT_NEAR(client.right - tree.right, tree.left, 1) << "the same margin right and left";
+}
+
+int VisibleRows(HWND hWindow) {
+    HWND hTree = ::GetDlgItem(hWindow, IDC_TREE_MODULE);
+    RECT rect{};
+    ::GetClientRect(hTree, &rect);
+    const LRESULT height = ::SendMessageW(hTree, TVM_GETITEMHEIGHT, 0, 0);
+    return height > 0 ? static_cast<int>(rect.bottom / height) : 0;
+}
+
+}  // namespace
+
+// The tree's window at the display's scale: inside the screen's work area, a few dozen rows high
+// where the screen has the room (else as high as the screen), its texts whole; resized, and moved
+// to a monitor of 200 %, it lays itself out again for its size.
+TEST_F(WizardTest, LayoutTheTreeFitsTheScreenAndFollowsItsSize) {
+    LoadToStep2({Fixture(L"a.imd", kInstrumentsImd)});
+    Click(Page(2), IDC_BUTTON_VIEW);
+    HWND hWindow = Main().GetModuleTree().GetSafeHwnd();
+    ASSERT_NE(hWindow, nullptr);
+    const UINT home = display::WindowDpi(hWindow);
+
+    MONITORINFO monitor{};
+    monitor.cbSize = sizeof(monitor);
+    ASSERT_TRUE(
+        ::GetMonitorInfoW(::MonitorFromWindow(hWindow, MONITOR_DEFAULTTONEAREST), &monitor));
+    RECT window{};
+    ::GetWindowRect(hWindow, &window);
+    EXPECT_TRUE(Inside(window, monitor.rcWork)) << "the window lies partly outside the work area";
+    ExpectTreeLayout(hWindow);
+    const bool bFullHeight =
+        window.bottom - window.top == monitor.rcWork.bottom - monitor.rcWork.top;
+    EXPECT_GE(VisibleRows(hWindow), bFullHeight ? 18 : 24)
+        << (bFullHeight ? "as high as the screen" : "");
+    bool bProportional = false;
+    DialogFace(::GetDlgItem(hWindow, IDOK), bProportional);
+    if (bProportional) {
+        const std::vector<std::wstring> cut = CutTexts(hWindow, home);
+        EXPECT_TRUE(cut.empty()) << Joined(cut);
+    }
+
+    MINMAXINFO limits{};
+    ::SendMessageW(hWindow, WM_GETMINMAXINFO, 0, reinterpret_cast<LPARAM>(&limits));
+    EXPECT_GT(limits.ptMinTrackSize.y, 0) << "a smallest size";
+    for (const SIZE size :
+         {SIZE{limits.ptMinTrackSize.x, limits.ptMinTrackSize.y}, SIZE{900, 700}, SIZE{400, 300}}) {
+        SCOPED_TRACE(size.cx);
+        ::SetWindowPos(hWindow, nullptr, 0, 0, size.cx, size.cy, SWP_NOMOVE | SWP_NOZORDER);
+        ExpectTreeLayout(hWindow);
+    }
+
+    // The size a monitor of 200 % asks for keeps the client area the user gave, scaled.
+    RECT client{};
+    ::GetClientRect(hWindow, &client);
+    SIZE scaled{};
+    ASSERT_TRUE(
+        ::SendMessageW(hWindow, WM_GETDPISCALEDSIZE, 192, reinterpret_cast<LPARAM>(&scaled)));
+    ::GetWindowRect(hWindow, &window);
+    const RECT suggested{window.left, window.top, window.left + scaled.cx, window.top + scaled.cy};
+    ::SendMessageW(hWindow, WM_DPICHANGED, MAKEWPARAM(192, 192),
+                   reinterpret_cast<LPARAM>(&suggested));
+    RECT after{};
+    ::GetClientRect(hWindow, &after);
+    EXPECT_NEAR(after.right, client.right * 192 / static_cast<LONG>(home), 2);
+    // Wine draws the frame at the display's own scale, not at the one the window was told of:
+    // the client area takes what the frame at 200 % would have taken.
+    EXPECT_GE(after.bottom, client.bottom * 192 / static_cast<LONG>(home) - 2);
+    ExpectTreeLayout(hWindow);
+    const LRESULT font = ::SendMessageW(::GetDlgItem(hWindow, IDOK), WM_GETFONT, 0, 0);
+    LOGFONTW logFont{};
+    ::GetObjectW(reinterpret_cast<HFONT>(font), sizeof(logFont), &logFont);
+    EXPECT_EQ(logFont.lfHeight, -::MulDiv(9, 192, 72)) << "the font of 200 %";
+}

@@ -95,6 +95,20 @@ std::string KeyName(const Key& key) {
             return name + "Home";
         case VK_END:
             return name + "End";
+        case VK_LEFT:
+            return name + "Left";
+        case VK_RIGHT:
+            return name + "Right";
+        case VK_UP:
+            return name + "Up";
+        case VK_DOWN:
+            return name + "Down";
+        case VK_ADD:
+            return name + "+";
+        case VK_SUBTRACT:
+            return name + "-";
+        case VK_MULTIPLY:
+            return name + "*";
         default:
             return name + static_cast<char>(key.vk);
     }
@@ -175,12 +189,18 @@ void LiveWizard::SendAndWait(const std::vector<INPUT>& inputs, const char* what)
         Send(inputs);
         bLost = false;
         for (int waited = 0; waited < kStuckMs; waited += 50) {
-            if (::WaitForMultipleObjects(2, handles, FALSE, 50) != WAIT_TIMEOUT) return;
+            if (::WaitForMultipleObjects(2, handles, FALSE, 50) != WAIT_TIMEOUT) {
+                NoteActive();
+                return;
+            }
             if (!Inactive()) continue;
             // Keys that reached the wizard's queue before are still taken: let it work through.
             Settle();
             Settle();
-            if (::WaitForMultipleObjects(2, handles, FALSE, 0) != WAIT_TIMEOUT) return;
+            if (::WaitForMultipleObjects(2, handles, FALSE, 0) != WAIT_TIMEOUT) {
+                NoteActive();
+                return;
+            }
             // A window passing the activation to another (a box closing) is not a loss.
             if (!Inactive()) continue;
             std::fprintf(stderr, "%s reached no one: the wizard was made inactive from outside\n",
@@ -202,6 +222,9 @@ void LiveWizard::Activate() {
     // windows (a box, or the wizard), and says so.
     HWND hBox = TopBox();
     HWND hTop = hBox != nullptr ? hBox : MainHwnd();
+    if (m_hLastActive != nullptr && ::IsWindowVisible(m_hLastActive) &&
+        ::IsWindowEnabled(m_hLastActive))
+        hTop = m_hLastActive;
     std::fprintf(stderr, "the wizard was made inactive from outside; it is activated again\n");
     EXPECT_TRUE(WaitUntil([&] {
         ::SetForegroundWindow(hTop);
@@ -212,8 +235,27 @@ void LiveWizard::Activate() {
     })) << "the wizard could not be activated again";
 }
 
+void LiveWizard::ActivateWindow(HWND hWindow) {
+    EXPECT_TRUE(WaitUntil([&] {
+        ::SetForegroundWindow(hWindow);
+        GUITHREADINFO now{};
+        now.cbSize = sizeof(now);
+        return ::GetGUIThreadInfo(m_threadId, &now) && now.hwndActive == hWindow &&
+               now.hwndFocus != nullptr;
+    })) << "the window could not be activated";
+    m_hLastActive = hWindow;
+}
+
+void LiveWizard::NoteActive() {
+    GUITHREADINFO info{};
+    info.cbSize = sizeof(info);
+    if (::GetGUIThreadInfo(m_threadId, &info) && info.hwndActive != nullptr)
+        m_hLastActive = info.hwndActive;
+}
+
 void LiveWizard::Send(std::vector<INPUT> inputs) {
     Activate();
+    NoteActive();
     inputs.push_back(KeyInput(VK_F24, false));
     inputs.push_back(KeyInput(VK_F24, true));
     ::ResetEvent(g_hMarker);
@@ -288,6 +330,7 @@ HWND LiveWizard::WaitForBox() {
     Settle();
     Settle();
     WaitUntil(focusInBox);
+    NoteActive();
     return hBox;
 }
 

@@ -67,6 +67,9 @@ class LiveWizard {
     // the activation away as another program of the session came or went), as a person would
     // click it; the window gives the focus back to the control that had it.
     void Activate();
+    // Makes `hWindow`, a window of the wizard's thread (the wizard, or a window beside it such as
+    // the tree), the active one, as a click on it would, and waits until it is.
+    void ActivateWindow(HWND hWindow);
 
   private:
     // The topmost dialog box of the wizard's thread other than the wizard itself; null if none.
@@ -76,6 +79,8 @@ class LiveWizard {
     // Sends the keys and waits until the wizard has taken them, typing them again if they reached
     // no one because the wizard was made inactive from outside.
     void SendAndWait(const std::vector<INPUT>& inputs, const char* what);
+    // Keeps the wizard's active window, when it has one, as the one to activate again.
+    void NoteActive();
     // Returns once the wizard's thread has handled every message posted to it before the call.
     void Settle();
     void Send(std::vector<INPUT> inputs);
@@ -85,6 +90,10 @@ class LiveWizard {
 
     HANDLE m_hThread = nullptr;
     DWORD m_threadId = 0;
+    // The wizard's window that was last seen active (before and after keys, a box that came),
+    // activated again first when the wizard is made inactive from outside: a window beside the
+    // wizard is not a box over it.
+    HWND m_hLastActive = nullptr;
 };
 
 }  // namespace guitest

@@ -55,6 +55,7 @@ TEST(OwnTemplate, TheWizardBesideEachTemplate) {
         {"NamesReadAsQuestionMarksAreToldBeforeTheSaveDialog", TemplateDeclaring("UTF-8")},
         {"NamesTheEncodingLacksAreToldBeforeTheSaveDialog", TemplateDeclaring("windows-1252")},
         {"ATemplateGoneSinceStartUpIsToldBeforeTheSaveDialog", TemplateDeclaring("Shift_JIS")},
+        {"TheTreeShowsNamesAsTheEncodingHoldsThem", TemplateDeclaring("windows-1252")},
     };
     for (const auto& row : rows) {
         SCOPED_TRACE(row.test);
@@ -190,4 +191,43 @@ TEST_F(BesideOwnTemplate, ATemplateGoneSinceStartUpIsToldBeforeTheSaveDialog) {
                   kWarning}});
     EXPECT_TRUE(TakeFileDialogRequests().empty()) << "no save dialog";
     ExpectStep(3);
+}
+
+// A windows-1252 template and the Japanese examples: the tree shows every name as the file will
+// hold it, '?' for each Japanese character, on bold rows with the note under the tree; so does a
+// name typed on step 2 that Shift-JIS holds and the template's encoding does not, while a name
+// in Latin letters is plain.
+TEST_F(BesideOwnTemplate, TheTreeShowsNamesAsTheEncodingHoldsThem) {
+    const wchar_t* source = _wgetenv(L"MAPWELD_SOURCE_DIR");
+    ASSERT_NE(source, nullptr) << "MAPWELD_SOURCE_DIR names the source folder";
+    LoadToStep3({std::wstring(source) + L"\\examples\\ja\\instruments.imd",
+                 std::wstring(source) + L"\\examples\\ja\\drums.imd"});
+    Click(Page(3), IDC_BUTTON_VIEW);
+    HWND hWindow = Main().GetModuleTree().GetSafeHwnd();
+    ASSERT_NE(hWindow, nullptr);
+    CTreeCtrl& tree = Main().GetModuleTree().Tree();
+    const HTREEITEM hRoot = tree.GetRootItem();
+    const std::wstring counts =
+        Widen("\u3000インスト 2 マップ 62 バンク、ドラム 1 マップ 3 バンク");
+    EXPECT_EQ(tree.GetItemText(hRoot), Widen("????? ???\u3000フォルダ: (なし)") + counts);
+    EXPECT_TRUE(tree.IsItemBold(hRoot));
+    const HTREEITEM hMap = tree.GetChildItem(hRoot);
+    EXPECT_EQ(tree.GetItemText(hMap), Widen("[インスト] ?????"));
+    EXPECT_TRUE(tree.IsItemBold(hMap));
+    tree.Expand(hMap, TVE_EXPAND);
+    const HTREEITEM hProgram = tree.GetChildItem(hMap);
+    EXPECT_EQ(tree.GetItemText(hProgram), Widen("1: ???????? ???"));
+    EXPECT_TRUE(tree.IsItemBold(hProgram));
+    EXPECT_TRUE(::IsWindowVisible(::GetDlgItem(hWindow, IDC_STATIC_MARKED)));
+
+    // Step 2, with the tree open: each name as it is typed.
+    Click(MainHwnd(), IDC_BUTTON_BACK);
+    ::SetWindowTextW(::GetDlgItem(Page(2), IDC_EDIT_NAME), Widen("テスト").c_str());
+    EXPECT_EQ(tree.GetItemText(hRoot), Widen("???\u3000フォルダ: (なし)") + counts);
+    EXPECT_TRUE(tree.IsItemBold(hRoot));
+    ::SetWindowTextW(::GetDlgItem(Page(2), IDC_EDIT_NAME), L"Piano");
+    EXPECT_EQ(tree.GetItemText(hRoot), Widen("Piano\u3000フォルダ: (なし)") + counts);
+    EXPECT_FALSE(tree.IsItemBold(hRoot));
+    // The map's name still lacks its characters: the note stays.
+    EXPECT_TRUE(::IsWindowVisible(::GetDlgItem(hWindow, IDC_STATIC_MARKED)));
 }
