@@ -48,6 +48,11 @@ class CMapweldDlg : public CDialog, public CStepHost {
     const std::vector<std::wstring>& GetLoadedPaths() const override { return m_loadedPaths; }
     std::vector<std::wstring> GetLoadDetails() const override;
     void SetCheckDetails(std::vector<std::wstring> lines) override;
+    const std::vector<mapweld::DefinitionInfo>& GetDefinitions() const override {
+        return m_definitions;
+    }
+    bool ChooseDefinitions(const std::vector<std::string>& names,
+                           std::vector<std::wstring>& failures) override;
     CModuleDef* GetModule() override { return m_pModule.get(); }
     bool ReadyToExport() override;
     void Export(const std::wstring& strPath) override;
@@ -85,6 +90,11 @@ class CMapweldDlg : public CDialog, public CStepHost {
     void ReportExportFailure(const ExportResult& result, const std::wstring& strOutput);
     // The names that lose characters in the file: on reading, and to the template's encoding.
     std::vector<std::wstring> QuestionMarkLines(const ExportResult& result) const;
+    // Converts the files, as the wizard reads them, with only the definitions named (none: all).
+    static mapweld::ConversionResult ConvertFiles(const std::vector<std::wstring>& paths,
+                                                  const std::vector<std::string>& definitions);
+    // Makes the conversion's record and what it found the wizard's.
+    void TakeConversion(mapweld::ConversionResult& conversion, bool bLoaded);
     // Puts the focus on the page's first tab stop (the wizard's first one if the page has none).
     void FocusFirstControl(CWnd* pStep);
     void EnableNavButton(int nID, bool bEnable);
@@ -99,6 +109,10 @@ class CMapweldDlg : public CDialog, public CStepHost {
     CLoadNotes m_loadNotes;                    // of the last load
     std::vector<std::wstring> m_loadedPaths;   // the files of the last load
     std::vector<std::wstring> m_checkDetails;  // what the last check since found
+    // Every definition of the last load's files, and those the record was converted with (none:
+    // every one).
+    std::vector<mapweld::DefinitionInfo> m_definitions;
+    std::vector<std::string> m_chosenDefinitions;
 };
 
 // The single main window, made on the first call and destroyed at program exit.

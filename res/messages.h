@@ -12,6 +12,8 @@ constexpr const char kDestinationNotOpened[] = "保存先のファイルを開�
 constexpr const char kWritten[] = "書き出しました。";
 // The report of a failed write (the platform's own report on Windows names the cause).
 constexpr const char kWriteFailed[] = "ファイルの書き込み中にエラーが発生しました。";
+// Step 2's Next when the files hold several definitions and none of them is checked.
+constexpr const char kChooseDefinitions[] = "変換する定義を 1 つ以上チェックしてください。";
 // The wizard's open dialog: a selection that does not fit even its large buffer.
 constexpr const char kSelectionTooLong[] =
     "選択したファイルが多すぎます。何回かに分けて追加してください。";
@@ -83,6 +85,10 @@ constexpr const char kQuestionMarksAsk[] =
 // Where a name stands, in the order of the core's NamePlace: module name, folder, map name, bank
 // name, key name.
 constexpr const char* kPlaceWords[] = {"音源名", "フォルダ", "マップ名", "バンク名", "キーの名前"};
+// A definition in step 2's list: "NAME" kDefinitionPatches N kDefinitionKits M kDefinitionAfter.
+constexpr const char kDefinitionPatches[] = " (音色 ";
+constexpr const char kDefinitionKits[] = "、ドラムセット ";
+constexpr const char kDefinitionAfter[] = ")";
 // An internal error that carries no text of its own (after kInternalError).
 constexpr const char kUnknownException[] = "(原因のわからない例外)";
 }  // namespace why

@@ -23,6 +23,8 @@
 #define IDC_BUTTON_RESTART 1015
 #define IDC_BUTTON_DETAILS 1016  // step 2: opens the details of the load
 #define IDC_LIST_DETAILS 1017
+#define IDC_LIST_DEFINITIONS 1018    // step 2: the definitions to convert, with check boxes
+#define IDC_STATIC_DEFINITIONS 1019  // step 2: the label of that list
 
 #ifndef IDC_STATIC
 #define IDC_STATIC (-1)

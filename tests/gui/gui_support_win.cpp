@@ -384,4 +384,33 @@ const char kSecondImd[] =
     "Name=Other\r\n"
     "1=N,1,2,3,Organ\r\n";
 
+const char kTwoSynthsIns[] =
+    "; two instruments, one with a drum kit\r\n"
+    ".Patch Names\r\n"
+    "[Tones A]\r\n"
+    "0=Piano A\r\n"
+    "1=Bright A\r\n"
+    "[Tones B]\r\n"
+    "0=Organ B\r\n"
+    "[Kits B]\r\n"
+    "0=Kit B\r\n"
+    ".Note Names\r\n"
+    "[Keys B]\r\n"
+    "36=Kick B\r\n"
+    ".Instrument Definitions\r\n"
+    "[Synth A]\r\n"
+    "Patch[0]=Tones A\r\n"
+    "[Synth B]\r\n"
+    "Patch[0]=Tones B\r\n"
+    "Patch[128]=Kits B\r\n"
+    "Key[128,0]=Keys B\r\n"
+    "Drum[128,0]=1\r\n";
+
+const std::pair<const char*, const char*> kFilterEntries[4] = {
+    {"定義ファイル(*.imd;*.ins;*.midnam)", "*.imd;*.ins;*.midnam"},
+    {"imdファイル(*.imd)", "*.imd"},
+    {"insファイル(*.ins)", "*.ins"},
+    {"MIDNAMファイル(*.midnam)", "*.midnam"},
+};
+
 }  // namespace guitest

@@ -6,6 +6,7 @@
 
 #include <deque>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "app/mapweld_dlg_win.h"
@@ -143,5 +144,11 @@ extern const char kDrumsOnlyImd[];
 extern const char kSecondImd[];
 // The loaded name of kInstrumentsImd, Shift-JIS bytes.
 extern const char kInstrumentsName[];
+// An .ins file of two instrument definitions: "Synth A" (two programs) and "Synth B" (one program
+// and a drum kit).
+extern const char kTwoSynthsIns[];
+
+// The open dialog's file types, as description and patterns (UTF-8), in its order.
+extern const std::pair<const char*, const char*> kFilterEntries[4];
 
 }  // namespace guitest
