@@ -56,6 +56,26 @@ std::wstring Reason(const mapweld::Reported& entry) {
             return W("バンクセレクト ") + values +
                    W(" は MIDI で送れません (0～127、指定しないときは -)。");
         }
+        case LoadReason::ListMissing:
+            return W("リスト ") + named + W(" がありません。");
+        case LoadReason::BankOutOfRange:
+            return W("バンクが * でも 0～16383 (MSB×128+LSB) の数でもありません。");
+        case LoadReason::PatchNameless:
+            return W("音色に名前がありません。");
+        case LoadReason::ListLineUnread:
+            return W("「番号=名前」でも BasedOn でもありません。");
+        case LoadReason::DefinitionLineUnread:
+            return W("音源定義の行として読めません。");
+        case LoadReason::DrumFlagUnread:
+            return W("Drum の値が 0 でも 1 でもありません。");
+        case LoadReason::NoListForBank:
+            return W("このバンクのリストを指定する Patch[] の行がありません。");
+        case LoadReason::PatchLineReplaced:
+            return W("同じバンクの後の Patch[] の行に置き換えられました。");
+        case LoadReason::BasedOnCycle:
+            return W("BasedOn が ") + named + W(" に戻ります。そこで止めました。");
+        case LoadReason::BankSelMethodUnknown:
+            return W("BankSelMethod が 0～3 ではありません。0 (MSB と LSB) として読みました。");
     }
     return {};
 }

@@ -37,6 +37,26 @@ std::string ReasonText(LoadReason reason, const std::string& named) {
                    "] is missing: the drum set has no name and no key names";
         case LoadReason::BankSelectUnsendable:
             break;  // a warning, not an --explain line
+        case LoadReason::ListMissing:
+            return "list [" + named + "] is missing";
+        case LoadReason::BankOutOfRange:
+            return "bank neither * nor a number 0 to 16383 (MSB x 128 + LSB)";
+        case LoadReason::PatchNameless:
+            return "patch with no name";
+        case LoadReason::ListLineUnread:
+            return "neither NUMBER=NAME nor BasedOn=LIST";
+        case LoadReason::DefinitionLineUnread:
+            return "not a line of an instrument definition that a module holds";
+        case LoadReason::DrumFlagUnread:
+            return "Drum flag neither 0 nor 1";
+        case LoadReason::NoListForBank:
+            return "no Patch[] line gives this bank a list";
+        case LoadReason::PatchLineReplaced:
+            return "replaced by a later Patch[] line for the same bank";
+        case LoadReason::BasedOnCycle:
+            return "BasedOn leads back to [" + named + "]: the chain stops there";
+        case LoadReason::BankSelMethodUnknown:
+            return "BankSelMethod neither 0, 1, 2 nor 3: read as 0 (MSB and LSB)";
     }
     return "";
 }

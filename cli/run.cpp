@@ -35,6 +35,7 @@ constexpr int kExitUsage = 2;
 
 void Error(const std::string& utf8) { WriteError("mapweld: " + utf8 + "\n"); }
 void Warning(const std::string& utf8) { Error("warning: " + utf8); }
+void Note(const std::string& utf8) { Error("note: " + utf8); }
 
 // A path or system text, shown in the terminal's encoding, with control characters (C0, DEL and
 // C1) written as \xNN so that a file name cannot act on the terminal or forge a line. Names of
@@ -196,6 +197,48 @@ void WarnAboutFile(const mapweld::Finding& found, bool loaded, int codePage) {
             Warning(Shown(found.file) + ": " + std::to_string(found.count) +
                     " more lines hold characters code page " + std::to_string(codePage) +
                     " has not, read as '?'");
+            break;
+        default:
+            break;
+    }
+}
+
+// What there is to say of a file of instrument definitions: which it holds when all of several
+// were converted, and why it gave nothing (an error when no other file gives a module either).
+void TellDefinitions(const mapweld::Finding& found, const mapweld::ConversionResult& conversion) {
+    using mapweld::FindingKind;
+    const auto sayNothing = conversion.loaded ? Warning : Error;
+    switch (found.kind) {
+        case FindingKind::NoDefinitionChosen:
+            if (found.count == 0) {
+                sayNothing(Shown(found.file) + ": holds no instrument definition");
+            } else {
+                sayNothing(Shown(found.file) + ": --instrument names none of its " +
+                           std::to_string(found.count) +
+                           " instrument definitions (--list lists them)");
+            }
+            break;
+        case FindingKind::NoBankGiven:
+            sayNothing(Shown(found.file) +
+                       ": its instrument definitions give no bank (their patch lists are missing, "
+                       "empty or bare numbers; --explain says which lines were passed over)");
+            break;
+        case FindingKind::EveryDefinitionConverted: {
+            std::string names;
+            for (const mapweld::DefinitionInfo& definition : conversion.definitions) {
+                if (definition.file != found.file) continue;
+                if (!names.empty()) names += ", ";
+                names += "\"" + EscapeControls(definition.name) + "\"";
+            }
+            Note(Shown(found.file) + ": converted all " + std::to_string(found.count) +
+                 " instrument definitions it holds: " + names +
+                 "; --instrument NAME converts only the one named (given again for more), "
+                 "--list lists them");
+            break;
+        }
+        case FindingKind::InstrumentNotFound:
+            Error("--instrument \"" + EscapeControls(found.text) +
+                  "\": no file holds an instrument definition of that name (--list lists them)");
             break;
         default:
             break;
@@ -382,18 +425,28 @@ bool Report(const Options& options, const mapweld::ConversionResult& conversion)
     using mapweld::FindingKind;
     const int codePage = conversion.namesCodePage;
     bool anyUnreadable = false;
-    for (const mapweld::Finding& found : conversion.findings)
+    bool anyNotFound = false;  // an --instrument that names no definition
+    for (const mapweld::Finding& found : conversion.findings) {
         anyUnreadable = anyUnreadable || found.kind == FindingKind::FileUnreadable;
-    if (!conversion.loaded || anyUnreadable) Error(msg::kLoadFailed);
-    for (const mapweld::Finding& found : conversion.findings)
+        anyNotFound = anyNotFound || found.kind == FindingKind::InstrumentNotFound;
+    }
+    if (!conversion.loaded || anyUnreadable || anyNotFound) Error(msg::kLoadFailed);
+    for (const mapweld::Finding& found : conversion.findings) {
         WarnAboutFile(found, conversion.loaded, codePage);
+        TellDefinitions(found, conversion);
+    }
     for (const mapweld::Finding& found : conversion.findings) {
         if (found.kind == FindingKind::BankSelectUnsendable)
             Warning(UnsendableWarning(found.entry, Shown(found.entry.file), codePage));
     }
     if (options.explain) Explain(conversion, ToStandardOutput(options));
-    if (conversion.loaded && !anyUnreadable) return true;
-    if (!anyUnreadable) Error("no file gives a module name (Name in the [IMD] section)");
+    if (conversion.loaded && !anyUnreadable && !anyNotFound) return true;
+    if (anyUnreadable || anyNotFound) return false;
+    bool definitions = false;  // some file is one of instrument definitions
+    for (const mapweld::SourceFormat format : conversion.formats)
+        definitions = definitions || format != mapweld::SourceFormat::Imd;
+    Error(definitions ? "no file gives a bank, nor a module name (Name in the [IMD] section)"
+                      : "no file gives a module name (Name in the [IMD] section)");
     return false;
 }
 

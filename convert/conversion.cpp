@@ -7,7 +7,10 @@
 #include <utility>
 
 #include "imd/imd_loader.h"
+#include "convert/source_format.h"
 #include "imd/ini_file.h"
+#include "ins/ins_file.h"
+#include "ins/ins_loader.h"
 #include "platform/codepage.h"
 #include "platform/files.h"
 #include "platform/template_path.h"
@@ -32,32 +35,116 @@ Reported Keep(const LoadEntry& entry, bool passedOver, size_t order) {
 // The lines with characters read as '?' that are named one by one; the rest are counted.
 constexpr size_t kLostLinesShown = 20;
 
-// What is kept of an imd file once the load has gone past it: its bytes were looked at for the
-// findings, then handed to the reader that the load asked its questions, and went with the
-// reader.
+// What is kept of a file once the load has gone past it: its bytes were looked at for the
+// findings, then handed to the reader of its format, and went with the reader.
 struct Input {
     std::string path;
     bool readable = false;
-    std::string error;        // the system's reason when it could not be read
+    std::string error;  // the system's reason when it could not be read
+    SourceFormat format = SourceFormat::Imd;
     bool readAsUtf8 = false;  // valid UTF-8 without a byte-order mark, converted
     bool hasImdSection = false;
     bool named = false;  // a module name (Name in [IMD])
     LostLines lost;      // lines of a converted file with characters read as '?'
+    // Of .ins and MIDNAM files.
+    size_t definitions = 0;
+    size_t chosen = 0;
+    size_t banks = 0;  // filed
 };
 
-// Reads the imd file of `input.path` and notes what the findings need.
-std::unique_ptr<CIniFile> ReadInput(Input& input, const TextOptions& text) {
-    std::string bytes;
-    input.readable = ReadWholeFile(input.path, bytes, input.error);
-    if (!input.readable) bytes.clear();
-    input.lost = LinesLostOnReading(bytes, text.detectUtf8, text.codePage, kLostLinesShown);
+// What every reader of one conversion shares: the options, the record it fills, the observer and
+// the budget, and the definitions found.
+struct Load {
+    const ConversionOptions& options;
+    CModuleDef& module;
+    CLoadLog& log;
+    LoadBudget budget;
+    std::vector<DefinitionInfo>& definitions;
+    std::vector<bool> instrumentFound;  // for each of options.instruments
+};
+
+// Whether a definition of that name (in the code page of the names) is to be converted.
+bool Chosen(Load& load, const std::string& name, int codePage) {
+    const std::vector<std::string>& wanted = load.options.instruments;
+    if (wanted.empty()) return true;
+    const std::string utf8 = AnsiToUtf8(name, codePage);
+    bool chosen = false;
+    for (size_t i = 0; i < wanted.size(); ++i) {
+        if (wanted[i] != utf8) continue;
+        load.instrumentFound[i] = true;
+        chosen = true;
+    }
+    return chosen;
+}
+
+// ---- one reader per format: each takes a file's bytes, fills the record and notes what the
+// findings need ----
+
+void LoadImd(Input& input, std::string&& bytes, Load& load) {
+    const TextOptions& text = load.options.text;
     // Built in place: a reader holds the whole parsed file and is not copied.
     std::unique_ptr<CIniFile> reader(
         new CIniFile(CIniFile::FromBytes(input.path, std::move(bytes), text)));
     input.readAsUtf8 = reader->Form() == TextForm::UnmarkedUtf8;
     input.hasImdSection = reader->HasSection("IMD");
     input.named = !reader->GetString("IMD", "Name", "").empty();
-    return reader;
+    LoadImdFile(*reader, load.module, &load.log, load.budget);
+}
+
+void LoadIns(Input& input, std::string&& bytes, Load& load) {
+    const TextOptions& text = load.options.text;
+    TextForm form = TextForm::CodePage;
+    std::string decoded = TextInCodePage(std::move(bytes), text, &form);
+    input.readAsUtf8 = form == TextForm::UnmarkedUtf8;
+    const std::unique_ptr<CInsFile> file =
+        CInsFile::Parse(input.path, std::move(decoded), text.codePage);
+    const std::vector<InsDefinition> definitions = InsDefinitions(*file);
+    std::vector<bool> chosen;
+    for (const InsDefinition& definition : definitions) {
+        DefinitionInfo info;
+        info.file = input.path;
+        info.format = SourceFormat::Ins;
+        info.name = AnsiToUtf8(definition.name, text.codePage);
+        info.patches = definition.patches;
+        info.kits = definition.kits;
+        info.chosen = Chosen(load, definition.name, text.codePage);
+        chosen.push_back(info.chosen);
+        input.chosen += info.chosen ? 1 : 0;
+        load.definitions.push_back(std::move(info));
+    }
+    input.definitions = definitions.size();
+    const bool unnamed = load.module.m_strName.empty();
+    input.banks = LoadInsFile(*file, chosen, load.module, &load.log, load.budget);
+    input.named = unnamed && !load.module.m_strName.empty();
+}
+
+// MIDNAM files are read as imd files, as before, until their reader is here.
+void LoadMidnam(Input& input, std::string&& bytes, Load& load) {
+    input.format = SourceFormat::Imd;
+    LoadImd(input, std::move(bytes), load);
+}
+
+// Reads the file of `input.path`, tells its format and hands it to that format's reader.
+void LoadInput(Input& input, Load& load) {
+    const TextOptions& text = load.options.text;
+    std::string bytes;
+    input.readable = ReadWholeFile(input.path, bytes, input.error);
+    if (!input.readable) bytes.clear();
+    input.lost = LinesLostOnReading(bytes, text.detectUtf8, text.codePage, kLostLinesShown);
+    input.format = FormatAtFirstSight(bytes, text);
+    if (input.format != SourceFormat::Imd && HasImdSection(bytes, text))
+        input.format = SourceFormat::Imd;
+    switch (input.format) {
+        case SourceFormat::Imd:
+            LoadImd(input, std::move(bytes), load);
+            break;
+        case SourceFormat::Ins:
+            LoadIns(input, std::move(bytes), load);
+            break;
+        case SourceFormat::Midnam:
+            LoadMidnam(input, std::move(bytes), load);
+            break;
+    }
 }
 
 Finding Found(FindingKind kind, const std::string& file = std::string()) {
@@ -105,8 +192,31 @@ void FindRepeatedFiles(const std::vector<std::string>& paths, std::vector<Findin
     }
 }
 
+// What there is to know of a file of definitions: none converted, none giving a bank, or all of
+// several converted since none was named.
+void FindDefinitionProblems(const Input& input, bool everyChosen, std::vector<Finding>& findings) {
+    if (input.chosen == 0) {
+        Finding finding = Found(FindingKind::NoDefinitionChosen, input.path);
+        finding.count = input.definitions;
+        findings.push_back(std::move(finding));
+        return;
+    }
+    if (input.banks == 0) {
+        Finding finding = Found(FindingKind::NoBankGiven, input.path);
+        finding.count = input.chosen;
+        findings.push_back(std::move(finding));
+    }
+    if (everyChosen && input.definitions > 1) {
+        Finding finding = Found(FindingKind::EveryDefinitionConverted, input.path);
+        finding.count = input.definitions;
+        findings.push_back(std::move(finding));
+    }
+}
+
 // What there is to know of each file after the load, in the order the files were given.
-void FindFileProblems(const std::vector<Input>& inputs, std::vector<Finding>& findings) {
+// `everyChosen`: no definition was named, so every one is converted.
+void FindFileProblems(const std::vector<Input>& inputs, bool everyChosen,
+                      std::vector<Finding>& findings) {
     for (const Input& input : inputs) {
         if (!input.readable) {
             Finding finding = Found(FindingKind::FileUnreadable, input.path);
@@ -114,7 +224,9 @@ void FindFileProblems(const std::vector<Input>& inputs, std::vector<Finding>& fi
             findings.push_back(std::move(finding));
             continue;
         }
-        if (!input.hasImdSection) {
+        if (input.format != SourceFormat::Imd) {
+            FindDefinitionProblems(input, everyChosen, findings);
+        } else if (!input.hasImdSection) {
             findings.push_back(Found(FindingKind::NoImdSection, input.path));
         } else if (!input.named) {
             findings.push_back(Found(FindingKind::FileUnnamed, input.path));
@@ -219,26 +331,35 @@ ConversionResult Convert(const std::vector<std::string>& paths, const Conversion
 
     // One file at a time: a file's text goes before the next is read, and once the module passes
     // the size limit no more is read, so memory follows the limit and the largest file, not the
-    // number of files.
+    // number of files. Each file is read by the reader of its format into the one record.
     std::vector<Input> inputs(paths.size());
     for (size_t i = 0; i < paths.size(); ++i) inputs[i].path = paths[i];
     CLoadLog log(options.keepEntries);
-    std::unique_ptr<CIniFile> current;
+    result.module = std::make_unique<CModuleDef>();
+    Load load{
+        options,      *result.module,     log,
+        LoadBudget(), result.definitions, std::vector<bool>(options.instruments.size(), false)};
     size_t opened = 0;
-    const auto open = [&](size_t i) -> const CIniFile& {
-        opened = i + 1;
-        current.reset();
-        current = ReadInput(inputs[i], options.text);
-        return *current;
-    };
-    std::string tooLarge;
-    result.loaded = LoadImdFiles(paths.size(), open, result.module, &log, &tooLarge);
-    current.reset();
+    for (; opened < inputs.size() && !load.budget.stopped; ++opened)
+        LoadInput(inputs[opened], load);
+    const std::string tooLarge = load.budget.stopped ? load.budget.cause : std::string();
+    result.loaded = !load.budget.stopped && !result.module->m_strName.empty();
     // A load that stopped opened no file after the one it stopped in.
     if (!tooLarge.empty()) inputs.resize(opened);
-    for (const Input& input : inputs) result.filesRead += input.readable ? 1 : 0;
+    for (const Input& input : inputs) {
+        result.filesRead += input.readable ? 1 : 0;
+        result.formats.push_back(input.format);
+    }
     result.passedOver = log.PassedOver();
-    FindFileProblems(inputs, findings);
+    FindFileProblems(inputs, options.instruments.empty(), findings);
+    if (tooLarge.empty()) {
+        for (size_t i = 0; i < options.instruments.size(); ++i) {
+            if (load.instrumentFound[i]) continue;
+            Finding finding = Found(FindingKind::InstrumentNotFound);
+            finding.text = options.instruments[i];
+            findings.push_back(std::move(finding));
+        }
+    }
     FindEntries(log, findings);
     if (!tooLarge.empty()) {
         result.stop = ConversionStop::TooLarge;

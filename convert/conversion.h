@@ -110,6 +110,14 @@ enum class FindingKind {
     PlaceholderInName,     // place (ModuleName, Folder), name, text (the placeholder), held
     NameNotWritable,       // what, name, characters: the module's encoding lacks them
     ProposedOutputName,    // text: the file name (UTF-8)
+    // Of .ins and MIDNAM files:
+    NoDefinitionChosen,        // file, count (its definitions): none of them is converted (none
+                               // named by `instruments`, or the file holds none)
+    NoBankGiven,               // file, count (definitions converted): they give no bank (their
+                               // lists missing, empty, or only of bare numbers; see the entries)
+    EveryDefinitionConverted,  // file, count: more than one definition, all converted since none
+                               // was named; `definitions` names them
+    InstrumentNotFound,        // text: a name of `instruments` that no file's definition has
 };
 
 // One thing a conversion found; the fields its kind names are set.
@@ -154,6 +162,8 @@ struct ConversionResult {
     std::vector<Finding> findings;
     // Every definition of the .ins and MIDNAM files read, in file order, chosen or not.
     std::vector<DefinitionInfo> definitions;
+    // The format of each file read, in the order given.
+    std::vector<SourceFormat> formats;
 };
 
 // Converts as `options` says, writing nothing. The files are read one at a time, each once: a

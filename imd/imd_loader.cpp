@@ -79,11 +79,10 @@ bool AlreadyRead(const std::vector<std::string>& sections, const std::string& se
 // load asks no extra question of the files.
 class CImdLoader {
   private:
-    // What the loader counts of a module as it files it: at least these many bytes per line,
-    // the names aside (the export writes more: PC and Map lines, bank selects, entities).
-    static constexpr uint64_t kBankLine = 21;       // \t\t\t\t<Bank Name="" />\r\n
-    static constexpr uint64_t kToneLine = 30;       // \t\t\t\t\t<Tone Name="" Key="0" />\r\n
-    static constexpr uint64_t kOpenBankLines = 11;  // "</Bank>" and its line, less " /"
+    // What the loader counts of a module as it files it.
+    static constexpr uint64_t kBankLine = LoadBudget::kBankLine;
+    static constexpr uint64_t kToneLine = LoadBudget::kToneLine;
+    static constexpr uint64_t kOpenBankLines = LoadBudget::kOpenBankLines;
 
     struct Kit {
         std::string section;
@@ -105,8 +104,9 @@ class CImdLoader {
     };
 
   public:
-    CImdLoader(CModuleDef& module, CLoadObserver* observer, uint64_t limit)
-        : m_module(module), m_observer(observer), m_limit(limit) {}
+    // The budget is the load's, shared with the readers of its other files.
+    CImdLoader(CModuleDef& module, CLoadObserver* observer, LoadBudget& budget)
+        : m_module(module), m_observer(observer), m_budget(budget) {}
 
     void ReadFile(const CIniFile& ini) {
         m_kits.clear();  // a kit is shared within the file that holds its section
@@ -130,7 +130,7 @@ class CImdLoader {
         std::vector<std::string> readSections;              // only with an observer
         for (size_t k = 0; k < keys.size(); ++k) {
             const std::string& key = keys[k];
-            if (m_stopped) return;
+            if (m_budget.stopped) return;
             if (EqualsNoCase(key, "Name")) continue;
             const std::string section = ini.GetString("IMD", key.c_str(), "");
             if (section.empty()) {
@@ -150,7 +150,7 @@ class CImdLoader {
             Listing& listing = listings[section];
             if (!listing.read) listing.times = listedTimes(section);
             size_t left = listing.times - listing.count;  // this listing and those to come
-            if (listing.read && m_size + listing.bytes * left > m_limit) {
+            if (listing.read && m_budget.size + listing.bytes * left > m_budget.limit) {
                 size_t exact = 1;
                 for (size_t later = k + 1; later < keys.size(); ++later) {
                     if (!EqualsNoCase(keys[later], "Name") &&
@@ -160,13 +160,13 @@ class CImdLoader {
                 listing.times = listing.count + exact;
                 left = exact;
             }
-            if (listing.read && m_size + listing.bytes * left > m_limit) {
+            if (listing.read && m_budget.size + listing.bytes * left > m_budget.limit) {
                 Stop("[IMD] of " + ini.Path() + " lists section [" + section + "] " +
                      std::to_string(listing.times) +
                      " times, and each listing files its entries again");
                 return;
             }
-            const uint64_t before = m_size;
+            const uint64_t before = m_budget.size;
             // A section read before (in any spelling) has its entries reported at the first
             // reading only.
             CLoadObserver* const observer = m_observer;
@@ -185,13 +185,10 @@ class CImdLoader {
             }
             m_observer = observer;
             listing.read = true;
-            listing.bytes = std::max(listing.bytes, m_size - before);
+            listing.bytes = std::max(listing.bytes, m_budget.size - before);
             ++listing.count;
         }
     }
-
-    bool Stopped() const { return m_stopped; }
-    const std::string& StopCause() const { return m_cause; }
 
   private:
     // Files the entries of a map section; `filed`, if given, receives them to be filed again.
@@ -242,7 +239,7 @@ class CImdLoader {
                         {bank, &m_module.m_drumMaps.GetMap(mapName)->m_pc[program], &kit});
                 Grow(kBankLine + bank->m_strName.size() + kit.toneBytes, &kit);
             }
-            return !m_stopped;
+            return !m_budget.stopped;
         });
     }
 
@@ -254,7 +251,7 @@ class CImdLoader {
             if (entry.kit) ++entry.kit->banks;
             Grow(kBankLine + entry.bank->m_strName.size() + (entry.kit ? entry.kit->toneBytes : 0),
                  entry.kit);
-            if (m_stopped) return;
+            if (m_budget.stopped) return;
         }
     }
 
@@ -294,8 +291,8 @@ class CImdLoader {
     // The module's lists grow by at least `bytes` with a bank just filed (of `kit`, if a drum
     // set); past the limit the load stops.
     void Grow(uint64_t bytes, const Kit* kit) {
-        m_size += bytes;
-        if (m_size <= m_limit || m_stopped) return;
+        m_budget.size += bytes;
+        if (m_budget.size <= m_budget.limit || m_budget.stopped) return;
         if (kit && kit->banks > 1 && kit->toneBytes > 0) {
             Stop("drum key section [" + kit->section + "] is named by " +
                  std::to_string(kit->banks) + " D entries, and each writes its key names again");
@@ -304,16 +301,13 @@ class CImdLoader {
         }
     }
 
-    void Stop(const std::string& cause) {
-        m_stopped = true;
-        m_cause = "the module would be larger than " + std::to_string(m_limit) + " bytes: " + cause;
-    }
+    void Stop(const std::string& cause) { m_budget.Stop(cause); }
 
     void Report(const CIniFile& ini, std::string_view section, std::string_view key,
                 std::string_view value, LoadReason reason, std::string_view named = {},
                 int msb = 255, int lsb = 255) {
         const LoadEntry entry{ini.Path(), section, key, value, reason, named, msb, lsb};
-        if (reason < LoadReason::MapSectionRepeated) {
+        if (IsPassedOver(reason)) {
             m_observer->OnSkipped(entry);
         } else {
             m_observer->OnNote(entry);
@@ -330,10 +324,7 @@ class CImdLoader {
 
     CModuleDef& m_module;
     CLoadObserver* m_observer;  // not owned; may be null
-    uint64_t m_limit;
-    uint64_t m_size = 0;
-    bool m_stopped = false;
-    std::string m_cause;
+    LoadBudget& m_budget;
     std::unordered_map<std::string, Kit> m_kits;  // by the section name a D entry gives
 };
 
@@ -372,13 +363,20 @@ bool LoadEach(size_t count, Open open, std::unique_ptr<CModuleDef>& module, CLoa
               std::string* tooLarge, uint64_t limit) {
     module.reset();
     module = std::make_unique<CModuleDef>();
-    CImdLoader loader(*module, observer, limit);
-    for (size_t i = 0; i < count && !loader.Stopped(); ++i) loader.ReadFile(open(i));
-    if (loader.Stopped() && tooLarge) *tooLarge = loader.StopCause();
-    return !loader.Stopped() && !module->m_strName.empty();
+    LoadBudget budget(limit);
+    for (size_t i = 0; i < count && !budget.stopped; ++i)
+        LoadImdFile(open(i), *module, observer, budget);
+    if (budget.stopped && tooLarge) *tooLarge = budget.cause;
+    return !budget.stopped && !module->m_strName.empty();
 }
 
 }  // namespace
+
+void LoadImdFile(const CIniFile& ini, CModuleDef& module, CLoadObserver* observer,
+                 LoadBudget& budget) {
+    if (budget.stopped) return;
+    CImdLoader(module, observer, budget).ReadFile(ini);
+}
 
 bool LoadImdFiles(const std::vector<const CIniFile*>& files, std::unique_ptr<CModuleDef>& module,
                   CLoadObserver* observer, std::string* tooLarge, uint64_t limit) {

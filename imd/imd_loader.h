@@ -42,6 +42,12 @@ bool LoadImdFiles(size_t count, const std::function<const CIniFile&(size_t)>& op
                   std::unique_ptr<CModuleDef>& module, CLoadObserver* observer = nullptr,
                   std::string* tooLarge = nullptr, uint64_t limit = kMaxModuleBytes);
 
+// Reads one more imd file into `module`, a record that other files, of any format, may have
+// filled already: its module name if the record has none yet, then its maps. `budget` is the
+// whole load's, carried from file to file; a load that has stopped reads nothing more.
+void LoadImdFile(const CIniFile& ini, CModuleDef& module, CLoadObserver* observer,
+                 LoadBudget& budget);
+
 // Appends the pieces of `text` between occurrences of `delimiter` to `out`: k delimiters give
 // k + 1 pieces, empty ones included. A match never starts inside a double-byte character of
 // `codePage`, the code page of the text. `delimiter` must not be empty.

@@ -40,6 +40,19 @@ class ByteKinds {
 
 }  // namespace
 
+bool IsPassedOver(LoadReason reason) {
+    switch (reason) {
+        case LoadReason::MapSectionRepeated:
+        case LoadReason::DrumKeysMissing:
+        case LoadReason::BankSelectUnsendable:
+        case LoadReason::BasedOnCycle:
+        case LoadReason::BankSelMethodUnknown:
+            return false;
+        default:
+            return true;
+    }
+}
+
 bool CEntriesSeen::FirstTime(const LoadEntry& entry) {
     return m_seen
         .emplace(std::string(entry.file), std::string(entry.section), std::string(entry.key),

@@ -6,6 +6,7 @@
 // Both the command line and the wizard word what they find here in their own language.
 #pragma once
 
+#include <cstdint>
 #include <set>
 #include <string>
 #include <string_view>
@@ -30,6 +31,48 @@ enum class LoadReason {
     DrumKeysMissing,       // a D entry names a drum key section the file does not have: its
                            // drum set is filed without a name and without key names
     BankSelectUnsendable,  // an entry filed with an MSB or LSB of 128 to 254
+
+    // Of .ins files. `section` is the list or the instrument definition that holds the entry.
+    // Passed over:
+    ListMissing,           // Patch[], Key[] or BasedOn names a list (`named`) the file does not
+                           // have in the part where it is looked for
+    BankOutOfRange,        // Patch[B], Key[B,P] or Drum[B,P] whose B is neither * nor 0 to 16383
+    PatchNameless,         // a patch list entry with an empty value that removes nothing
+    ListLineUnread,        // a line of a list that is neither N=Name nor BasedOn=List
+    DefinitionLineUnread,  // a line of an instrument definition that the conversion does not know
+    DrumFlagUnread,        // a Drum[B,P] whose value is neither 0 nor 1
+    NoListForBank,         // Key[B,P] or Drum[B,P] for a bank B that no Patch[B] line gives
+    PatchLineReplaced,     // a Patch[B] line that a later line for the same B replaces
+    // Read, but worth knowing:
+    BasedOnCycle,          // BasedOn leads back to a list of the chain (`named`): it stops there
+    BankSelMethodUnknown,  // BankSelMethod neither 0, 1, 2 nor 3: read as 0 (MSB and LSB)
+};
+
+// Whether an entry of this reason adds nothing to the module (else it is read, and noted).
+bool IsPassedOver(LoadReason reason);
+
+// What one load of many files shares from file to file, whatever their format: the bytes its
+// maps will take at least, counted as each bank is filed, and the limit they may not pass. Once a
+// reader finds that the maps would pass it, the load stops with the cause.
+struct LoadBudget {
+    // At least these many bytes per line, the names aside (the export writes more: PC and Map
+    // lines, bank selects, entities).
+    static constexpr uint64_t kBankLine = 21;       // \t\t\t\t<Bank Name="" />\r\n
+    static constexpr uint64_t kToneLine = 30;       // \t\t\t\t\t<Tone Name="" Key="0" />\r\n
+    static constexpr uint64_t kOpenBankLines = 11;  // "</Bank>" and its line, less " /"
+
+    explicit LoadBudget(uint64_t maxBytes = kMaxModuleBytes) : limit(maxBytes) {}
+
+    // The load stops; `why` is what would pass the limit.
+    void Stop(const std::string& why) {
+        stopped = true;
+        cause = "the module would be larger than " + std::to_string(limit) + " bytes: " + why;
+    }
+
+    uint64_t limit;
+    uint64_t size = 0;
+    bool stopped = false;
+    std::string cause;
 };
 
 // One entry, as the loader read it. The views are valid only during the call.

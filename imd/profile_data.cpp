@@ -136,6 +136,14 @@ uint64_t FoldedHash(std::string_view name) {
 
 }  // namespace
 
+std::string TextInCodePage(std::string&& bytes, const TextOptions& options, TextForm* form) {
+    std::string text;
+    const TextForm read = ConvertUnicode(bytes, options.codePage, options.UnmarkedReading(), text);
+    if (form) *form = read;
+    if (read == TextForm::CodePage) return std::move(bytes);
+    return text;
+}
+
 bool SameProfileName(std::string_view a, std::string_view b, int codePage) {
     return EqualFolded(Trim(a), Trim(b),
                        [codePage](unsigned char c) { return IsLeadByte(codePage, c); });

@@ -42,6 +42,11 @@ struct TextOptions {
     }
 };
 
+// The text of a file in the code page, as every reader of text takes it: a UTF-16 or UTF-8
+// byte-order mark (and, as `text` says, UTF-8 without one) makes it convert, the mark left out;
+// other bytes are the text as they are. `form`, if given, receives how it was read.
+std::string TextInCodePage(std::string&& bytes, const TextOptions& text, TextForm* form = nullptr);
+
 // Whether two names name the same section (or key) as the profile function finds it: trimmed of
 // white space, then equal but for the case of single-byte A-Z (a trail byte of the code page never
 // folds).

@@ -1,0 +1,124 @@
+#include "ins/ins_file.h"
+
+#include <utility>
+
+#include "platform/codepage.h"
+
+namespace mapweld {
+
+namespace {
+
+// White space of the layout: single bytes only; no trail byte of a double-byte code page is one.
+bool IsBlank(char c) { return (c >= 0x09 && c <= 0x0D) || c == 0x1A || c == ' '; }
+
+std::string_view Trim(std::string_view s) {
+    size_t begin = 0;
+    while (begin < s.size() && IsBlank(s[begin])) ++begin;
+    size_t end = s.size();
+    while (end > begin && IsBlank(s[end - 1])) --end;
+    return s.substr(begin, end - begin);
+}
+
+// Calls `line` with each line of the text, trimmed, empty ones left out. A line ends at CR or LF.
+template <class Visit>
+void ForEachLine(std::string_view text, Visit line) {
+    size_t pos = 0;
+    while (pos < text.size()) {
+        size_t end = text.find_first_of("\r\n", pos);
+        if (end == std::string_view::npos) end = text.size();
+        const std::string_view trimmed = Trim(text.substr(pos, end - pos));
+        if (!trimmed.empty()) line(trimmed);
+        pos = end + 1;
+    }
+}
+
+// The part a part line (without its '.') opens, by its exact name; -1 for a part the conversion
+// does not read.
+int PartNamed(std::string_view name) {
+    constexpr const char* kNames[kInsParts] = {"Patch Names", "Note Names",
+                                               "Instrument Definitions"};
+    for (size_t i = 0; i < kInsParts; ++i) {
+        if (name == kNames[i]) return static_cast<int>(i);
+    }
+    return -1;
+}
+
+}  // namespace
+
+bool HasInstrumentDefinitionsPart(std::string_view text) {
+    // The part line is ASCII, and a line starts after CR or LF, which no trail byte is: the bytes
+    // are searched as they are, and each find is checked to stand alone on a part line.
+    constexpr std::string_view kName = "Instrument Definitions";
+    const auto lineBlank = [&](size_t i) {
+        return text[i] != '\r' && text[i] != '\n' && IsBlank(text[i]);
+    };
+    for (size_t at = text.find(kName); at != std::string_view::npos;
+         at = text.find(kName, at + 1)) {
+        size_t before = at;
+        while (before > 0 && lineBlank(before - 1)) --before;
+        if (before == 0 || text[before - 1] != '.') continue;
+        --before;
+        while (before > 0 && lineBlank(before - 1)) --before;
+        if (before > 0 && text[before - 1] != '\r' && text[before - 1] != '\n') continue;
+        size_t after = at + kName.size();
+        while (after < text.size() && lineBlank(after)) ++after;
+        if (after == text.size() || text[after] == '\r' || text[after] == '\n') return true;
+    }
+    return false;
+}
+
+uint32_t CInsFile::Find(InsPart part, std::string_view name) const {
+    const Part& p = m_parts[static_cast<size_t>(part)];
+    const auto found = p.byName.find(name);
+    return found == p.byName.end() ? npos : found->second;
+}
+
+std::unique_ptr<CInsFile> CInsFile::Parse(std::string path, std::string text, int codePage) {
+    std::unique_ptr<CInsFile> file(new CInsFile());
+    file->m_strPath = std::move(path);
+    file->m_nCodePage = codePage;
+    file->m_text = std::move(text);
+    const std::array<bool, 256>& lead = LeadBytes(codePage);
+    Part* part = nullptr;  // a part the conversion reads
+    uint32_t list = npos;  // the list of `part` that takes the lines
+    ForEachLine(file->m_text, [&](std::string_view line) {
+        if (line[0] == ';') return;
+        if (line[0] == '.') {
+            const int number = PartNamed(Trim(line.substr(1)));
+            part = number < 0 ? nullptr : &file->m_parts[static_cast<size_t>(number)];
+            list = npos;
+            return;
+        }
+        // The first '=' and the last ']' outside double-byte characters.
+        size_t equals = std::string_view::npos;
+        size_t close = std::string_view::npos;
+        for (size_t i = 0; i < line.size(); ++i) {
+            const auto c = static_cast<unsigned char>(line[i]);
+            if (lead[c] && i + 1 < line.size()) {
+                ++i;
+                continue;
+            }
+            if (c == '=' && equals == std::string_view::npos) equals = i;
+            if (c == ']') close = i;
+        }
+        if (line[0] == '[' && close != std::string_view::npos) {
+            if (!part) return;
+            const std::string_view name = Trim(line.substr(1, close - 1));
+            const auto [at, added] =
+                part->byName.try_emplace(name, static_cast<uint32_t>(part->lists.size()));
+            if (added) part->lists.push_back({name, {}});
+            list = at->second;
+            return;
+        }
+        if (list == npos) return;  // outside a list of a part that is read
+        std::vector<Line>& lines = part->lists[list].lines;
+        if (equals == std::string_view::npos) {
+            lines.push_back({line, {}, false});
+        } else {
+            lines.push_back({Trim(line.substr(0, equals)), Trim(line.substr(equals + 1)), true});
+        }
+    });
+    return file;
+}
+
+}  // namespace mapweld
