@@ -98,8 +98,8 @@ std::wstring CCheckList::GetText(int nIndex) const {
 }
 
 bool CCheckList::GetCheck(int nIndex) const {
-    const LRESULT state = ::SendMessageW(m_hWnd, LVM_GETITEMSTATE, static_cast<WPARAM>(nIndex),
-                                         LVIS_STATEIMAGEMASK);
+    const LRESULT state =
+        ::SendMessageW(m_hWnd, LVM_GETITEMSTATE, static_cast<WPARAM>(nIndex), LVIS_STATEIMAGEMASK);
     return (static_cast<UINT>(state) & LVIS_STATEIMAGEMASK) == BoxState(true);
 }
 

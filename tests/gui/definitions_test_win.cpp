@@ -1,0 +1,242 @@
+// Step 2's choice of definitions: the list of the files' definitions with check boxes, what Next
+// makes of it, and what is kept while the list of files stays the same.
+#include "wizard_test_win.h"
+
+#include <commctrl.h>
+
+#include "res/messages.h"
+
+using namespace guitest;
+
+namespace {
+
+HWND List(HWND hPage) { return ::GetDlgItem(hPage, IDC_LIST_DEFINITIONS); }
+
+// The items of the list as the user reads them, each with its box.
+struct Item {
+    std::wstring text;
+    bool bChecked;
+    bool operator==(const Item& other) const {
+        return text == other.text && bChecked == other.bChecked;
+    }
+};
+
+std::vector<Item> Items(HWND hPage) {
+    HWND hList = List(hPage);
+    std::vector<Item> items;
+    const int count = static_cast<int>(::SendMessageW(hList, LVM_GETITEMCOUNT, 0, 0));
+    for (int i = 0; i < count; ++i) {
+        wchar_t text[256] = L"";
+        LVITEMW item{};
+        item.pszText = text;
+        item.cchTextMax = 256;
+        ::SendMessageW(hList, LVM_GETITEMTEXTW, i, reinterpret_cast<LPARAM>(&item));
+        const UINT state =
+            static_cast<UINT>(::SendMessageW(hList, LVM_GETITEMSTATE, i, LVIS_STATEIMAGEMASK));
+        items.push_back({text, (state & LVIS_STATEIMAGEMASK) == INDEXTOSTATEIMAGEMASK(2)});
+    }
+    return items;
+}
+
+// Clicks the box of item `nIndex`, as the mouse does: the button goes down and up on the box,
+// and the list toggles it itself. The messages are posted, as the mouse's are, and handled here.
+void ClickBox(HWND hPage, int nIndex) {
+    HWND hList = List(hPage);
+    ASSERT_TRUE(::IsWindowVisible(hList)) << "nobody could click a hidden list";
+    RECT bounds{};
+    bounds.left = LVIR_BOUNDS;
+    ASSERT_TRUE(::SendMessageW(hList, LVM_GETITEMRECT, nIndex, reinterpret_cast<LPARAM>(&bounds)));
+    // The box stands at the item's left end, before its label.
+    LVHITTESTINFO hit{};
+    hit.pt = {bounds.left, (bounds.top + bounds.bottom) / 2};
+    for (; hit.pt.x < bounds.right; ++hit.pt.x) {
+        ::SendMessageW(hList, LVM_HITTEST, 0, reinterpret_cast<LPARAM>(&hit));
+        if (hit.flags & LVHT_ONITEMSTATEICON) break;
+    }
+    ASSERT_TRUE(hit.flags & LVHT_ONITEMSTATEICON) << "no box on item " << nIndex;
+    hit.pt.x += 2;
+    const LPARAM at = MAKELPARAM(hit.pt.x, hit.pt.y);
+    ::PostMessageW(hList, WM_LBUTTONDOWN, MK_LBUTTON, at);
+    ::PostMessageW(hList, WM_LBUTTONUP, 0, at);
+    MSG msg;
+    while (::PeekMessageW(&msg, nullptr, 0, 0, PM_REMOVE)) {
+        if (!::IsDialogMessageW(GetMainDlg()->GetSafeHwnd(), &msg)) {
+            ::TranslateMessage(&msg);
+            ::DispatchMessageW(&msg);
+        }
+    }
+}
+
+std::wstring Shown(const char* name, int patches, int kits) {
+    return Widen(name) + Widen(msg::why::kDefinitionPatches) + std::to_wstring(patches) +
+           Widen(msg::why::kDefinitionKits) + std::to_wstring(kits) +
+           Widen(msg::why::kDefinitionAfter);
+}
+
+class DefinitionsTest : public WizardTest {
+  protected:
+    void SetUp() override {
+        WizardTest::SetUp();
+        m_synths = Fixture(L"synths.ins", kTwoSynthsIns);
+        m_drums = Fixture(L"drums.imd", kDrumsOnlyImd);
+    }
+
+    // The bytes the command line writes for the .ins file, with the module name of the wizard's
+    // field.
+    std::string CommandLineOutput() {
+        const std::wstring output = JoinPath(m_folder, L"cli.xml");
+        EXPECT_EQ(
+            RunProgram(CommandLineProgram(), {L"--name", L"Synth A", L"-o", output, m_synths}), 0u);
+        return ReadBytes(output);
+    }
+
+    // Next on step 2, then the export to a file of the test's folder: its bytes.
+    std::string Written() {
+        Click(MainHwnd(), IDOK);
+        ExpectStep(3);
+        const std::wstring output = JoinPath(m_folder, L"wizard.xml");
+        ScriptFileDialog(ChooseFile(output));
+        Click(Page(3), IDC_BUTTON_EXPORT);
+        ExpectBoxes({{msg::kWritten, MB_OK | MB_ICONINFORMATION}});
+        return ReadBytes(output);
+    }
+
+    std::wstring m_synths;
+    std::wstring m_drums;
+};
+
+}  // namespace
+
+// A dropped .ins file of two definitions: step 2 lists both, checked, with what each holds; the
+// label's mnemonic reaches the list. Files of one definition or none list nothing.
+TEST_F(DefinitionsTest, TheListShowsTheDefinitionsOfTheFiles) {
+    const std::wstring single = Fixture(L"single.ins",
+                                        ".Patch Names\r\n[T]\r\n0=Solo\r\n"
+                                        ".Instrument Definitions\r\n[Only One]\r\nPatch[0]=T\r\n");
+    const struct {
+        const char* what;
+        std::vector<std::wstring> files;
+        std::vector<Item> items;  // shown; none: the list and its label are hidden
+    } rows[] = {
+        {"two definitions",
+         {m_synths},
+         {{Shown("Synth A", 2, 0), true}, {Shown("Synth B", 1, 1), true}}},
+        {"beside an imd file",
+         {m_drums, m_synths},
+         {{Shown("Synth A", 2, 0), true}, {Shown("Synth B", 1, 1), true}}},
+        {"one definition", {single}, {}},
+        {"imd files only", {m_drums, Fixture(L"inst.imd", kInstrumentsImd)}, {}},
+        {"the same definitions again in a second file: each name once, with what both hold",
+         {m_synths, Fixture(L"copy.ins", kTwoSynthsIns)},
+         {{Shown("Synth A", 4, 0), true}, {Shown("Synth B", 2, 2), true}}},
+    };
+    for (const auto& row : rows) {
+        SCOPED_TRACE(row.what);
+        LoadToStep2(row.files);
+        const bool bShown = !row.items.empty();
+        EXPECT_EQ(::IsWindowVisible(List(Page(2))) != FALSE, bShown);
+        EXPECT_EQ(::IsWindowVisible(::GetDlgItem(Page(2), IDC_STATIC_DEFINITIONS)) != FALSE,
+                  bShown);
+        if (bShown) {
+            EXPECT_EQ(Items(Page(2)), row.items);
+        }
+        Click(MainHwnd(), IDC_BUTTON_BACK);
+        Click(Page(1), IDC_BUTTON_CLEAR);
+    }
+    EXPECT_EQ(WindowText(::GetDlgItem(Page(2), IDC_STATIC_DEFINITIONS)),
+              Widen("変換する定義(&I) :"));
+}
+
+// The names of the maps of a list, in order.
+std::vector<std::string> MapNames(const CInstMaps& maps) {
+    std::vector<std::string> names;
+    for (int i = 0; i < maps.GetSize(); ++i) names.push_back(maps.GetAt(i)->m_strName);
+    return names;
+}
+
+// Each row sets the boxes, presses Next and exports: the record holds the maps of the checked
+// definitions only, and the file says the same. The boxes are kept when the wizard comes back
+// with the same files, and filled afresh for other files.
+TEST_F(DefinitionsTest, TheCheckedDefinitionsAreWhatTheModuleHolds) {
+    using Names = std::vector<std::string>;
+    const struct {
+        const char* what;
+        std::vector<int> toggle;  // the boxes clicked, in order
+        bool bAgainFromStep1;     // Back to step 1 and Next with the same files first
+        std::vector<bool> checked;
+        Names instruments;  // the maps of the record after Next
+        Names drums;
+    } rows[] = {
+        {"every one, as loaded", {}, false, {true, true}, {"Synth A", "Synth B"}, {"Synth B"}},
+        {"Synth A unchecked", {0}, false, {false, true}, {"Synth B"}, {"Synth B"}},
+        {"kept after Back from step 3 and a reload of the same files",
+         {},
+         true,
+         {false, true},
+         {"Synth B"},
+         {"Synth B"}},
+        {"Synth A again, Synth B unchecked", {0, 1}, false, {true, false}, {"Synth A"}, {}},
+        {"both again", {1}, false, {true, true}, {"Synth A", "Synth B"}, {"Synth B"}},
+    };
+    LoadToStep2({m_synths});
+    for (const auto& row : rows) {
+        SCOPED_TRACE(row.what);
+        if (row.bAgainFromStep1) {
+            Click(MainHwnd(), IDC_BUTTON_BACK);
+            Click(MainHwnd(), IDOK);
+            ExpectStep(2);
+        }
+        for (const int nIndex : row.toggle) ClickBox(Page(2), nIndex);
+        const std::vector<Item> items = Items(Page(2));
+        ASSERT_EQ(items.size(), row.checked.size());
+        for (size_t i = 0; i < items.size(); ++i) EXPECT_EQ(items[i].bChecked, row.checked[i]) << i;
+        const std::string written = Written();
+        EXPECT_EQ(MapNames(Main().GetModule()->m_instMaps), row.instruments);
+        EXPECT_EQ(MapNames(Main().GetModule()->m_drumMaps), row.drums);
+        EXPECT_EQ(Main().GetModule()->m_strName, "Synth A") << "the name field's";
+        // Every map the file names is one of the record's.
+        size_t maps = 0;
+        for (size_t at = written.find("<Map Name="); at != std::string::npos;
+             at = written.find("<Map Name=", at + 1))
+            ++maps;
+        EXPECT_EQ(maps, row.instruments.size() + row.drums.size()) << written;
+        if (row.instruments.size() == 2) {
+            EXPECT_EQ(written, CommandLineOutput()) << "every definition, as the command line";
+        }
+        Click(MainHwnd(), IDC_BUTTON_BACK);
+        ExpectStep(2);
+    }
+
+    // Another list of files fills the list afresh, every box checked.
+    ClickBox(Page(2), 0);
+    Click(MainHwnd(), IDC_BUTTON_BACK);
+    DropFiles(Page(1), {m_drums});
+    Click(MainHwnd(), IDOK);
+    ExpectStep(2);
+    EXPECT_EQ(Items(Page(2)),
+              (std::vector<Item>{{Shown("Synth A", 2, 0), true}, {Shown("Synth B", 1, 1), true}}));
+}
+
+// Nothing checked: Next says so, stays, and changes nothing; one box checked again goes on.
+TEST_F(DefinitionsTest, NextNeedsOneDefinition) {
+    LoadToStep2({m_synths});
+    ClickBox(Page(2), 0);
+    ClickBox(Page(2), 1);
+    ::SetDlgItemTextW(Page(2), IDC_EDIT_NAME, L"not stored");
+    Click(MainHwnd(), IDOK);
+    ExpectBoxes({{msg::kChooseDefinitions, MB_OK | MB_ICONEXCLAMATION}});
+    ExpectStep(2);
+    EXPECT_EQ(Main().GetModule()->m_strName, "Synth A");
+    EXPECT_EQ(::GetFocus(), List(Page(2))) << "the keyboard is where a box can be checked";
+    for (const mapweld::DefinitionInfo& definition : Main().GetDefinitions())
+        EXPECT_TRUE(definition.chosen) << definition.name << ": the record is the load's";
+
+    ClickBox(Page(2), 1);
+    Click(MainHwnd(), IDOK);
+    ExpectStep(3);
+    EXPECT_EQ(Main().GetModule()->m_strName, "not stored");
+    std::vector<bool> chosen;
+    for (const mapweld::DefinitionInfo& definition : Main().GetDefinitions())
+        chosen.push_back(definition.chosen);
+    EXPECT_EQ(chosen, (std::vector<bool>{false, true}));
+}
