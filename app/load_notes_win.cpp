@@ -59,23 +59,31 @@ std::wstring Reason(const mapweld::Reported& entry) {
         case LoadReason::ListMissing:
             return W("リスト ") + named + W(" がありません。");
         case LoadReason::BankOutOfRange:
-            return W("バンクが * でも 0～16383 (MSB×128+LSB) の数でもありません。");
+            return W("バンク番号が * でも 0～16383 (MSB×128+LSB) の数でもありません。");
         case LoadReason::PatchNameless:
-            return W("音色に名前がありません。");
+            return W(
+                "音色の名前が空です (BasedOn のリストから受け継いだ音色もないため、取り除くもの"
+                "もありません)。");
         case LoadReason::ListLineUnread:
-            return W("「番号=名前」でも BasedOn でもありません。");
+            return W("「番号=名前」の行でも「BasedOn=リスト」の行でもありません。");
         case LoadReason::DefinitionLineUnread:
-            return W("音源定義の行として読めません。");
+            return W(
+                "インストゥルメント定義の行として読めません (Patch[]、Key[]、Drum[]、"
+                "BankSelMethod のどれでもありません)。");
         case LoadReason::DrumFlagUnread:
             return W("Drum の値が 0 でも 1 でもありません。");
         case LoadReason::NoListForBank:
-            return W("このバンクのリストを指定する Patch[] の行がありません。");
+            return W(
+                "このバンクの音色のリストを指定する Patch[] の行がないため、当てはめる音色"
+                "がありません。");
         case LoadReason::PatchLineReplaced:
-            return W("同じバンクの後の Patch[] の行に置き換えられました。");
+            return W("同じバンクを指定する後の Patch[] の行で置き換えられました。");
         case LoadReason::BasedOnCycle:
-            return W("BasedOn が ") + named + W(" に戻ります。そこで止めました。");
+            return W("BasedOn をたどると ") + named + W(" に戻るため、そこで止めました。");
         case LoadReason::BankSelMethodUnknown:
-            return W("BankSelMethod が 0～3 ではありません。0 (MSB と LSB) として読みました。");
+            return W(
+                "BankSelMethod が 0～3 のどれでもないため、0 (MSB と LSB を送る) として"
+                "読みました。");
     }
     return {};
 }
@@ -132,6 +140,28 @@ void CLoadNotes::Take(const std::vector<std::wstring>& paths,
                                     Shown(entry.value) + L": " + Reason(entry));
                 break;
             }
+            case FindingKind::NoDefinitionChosen:
+                why = found.count == 0
+                          ? W(msg::why::kNoDefinitions)
+                          : W(msg::why::kNoneCheckedBefore) + std::to_wstring(found.count) +
+                                W(msg::why::kNoneCheckedAfter);
+                break;
+            case FindingKind::NoBankGiven:
+                why = W(msg::why::kNoBankGiven);
+                break;
+            case FindingKind::EveryDefinitionConverted:
+                // Worth knowing only of a load that worked: step 2 then offers the choice.
+                if (bLoaded)
+                    m_fileWarnings.push_back(path + L": " +
+                                             EveryDefinitionConverted(found, conversion));
+                break;
+            case FindingKind::InstrumentNotFound:
+                // No file holds it: the files changed since the list of definitions was made.
+                (bLoaded ? m_fileWarnings : m_failedFiles)
+                    .push_back(W(msg::why::kDefinitionMissingBefore) +
+                               mapweld::Utf8ToWide(EscapeControls(found.text)) +
+                               W(msg::why::kDefinitionMissingAfter));
+                break;
             case FindingKind::FaultyName:
                 if (bLoaded) AddNameWarnings(found);
                 break;
@@ -140,6 +170,18 @@ void CLoadNotes::Take(const std::vector<std::wstring>& paths,
         }
         if (!why.empty()) (bLoaded ? m_fileWarnings : m_failedFiles).push_back(path + L": " + why);
     }
+}
+
+std::wstring CLoadNotes::EveryDefinitionConverted(const mapweld::Finding& found,
+                                                  const mapweld::ConversionResult& conversion) {
+    std::wstring names;
+    for (const mapweld::DefinitionInfo& definition : conversion.definitions) {
+        if (definition.file != found.file) continue;
+        if (!names.empty()) names += L"\u3001";
+        names += L"\u300C" + mapweld::Utf8ToWide(EscapeControls(definition.name)) + L"\u300D";
+    }
+    return W(msg::why::kEveryConvertedBefore) + std::to_wstring(found.count) +
+           W(msg::why::kEveryConvertedMiddle) + names + W(msg::why::kEveryConvertedAfter);
 }
 
 std::wstring CLoadNotes::UnreadableWhy(const std::wstring& path, const std::string& reason) {

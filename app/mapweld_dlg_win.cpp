@@ -257,11 +257,11 @@ mapweld::ConversionResult CMapweldDlg::ConvertFiles(const std::vector<std::wstri
 }
 
 void CMapweldDlg::TakeConversion(mapweld::ConversionResult& conversion, bool bLoaded) {
-    m_pModule = std::move(conversion.module);
-    m_definitions = std::move(conversion.definitions);
     m_loadNotes = CLoadNotes();
     m_checkDetails.clear();
-    m_loadNotes.Take(m_loadedPaths, conversion, bLoaded);
+    m_loadNotes.Take(m_loadedPaths, conversion, bLoaded);  // names the definitions of a file
+    m_pModule = std::move(conversion.module);
+    m_definitions = std::move(conversion.definitions);
 }
 
 bool CMapweldDlg::LoadImdFiles(const std::vector<std::wstring>& paths) {

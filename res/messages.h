@@ -38,7 +38,24 @@ constexpr const char kFileIsFolder[] = "ファイルではなくフォルダで�
 constexpr const char kFileUnreadable[] = "ファイルを読み込めません。";
 constexpr const char kNoImdSection[] = "[IMD] セクションがありません。";
 constexpr const char kNoModuleName[] = "音源名 ([IMD] セクションの Name) がありません。";
+// A file of .ins instrument definitions or MIDNAM devices that gives nothing (after the path and
+// ": "): it holds none; none of its N definitions is checked; those converted give no bank.
+constexpr const char kNoDefinitions[] = "定義が一つもありません。";
+constexpr const char kNoneCheckedBefore[] = "定義が ";
+constexpr const char kNoneCheckedAfter[] =
+    " 個ありますが、どれもチェックされていないため、何も読み込みません。";
+constexpr const char kNoBankGiven[] =
+    "定義からバンクが一つも得られません (音色のリストがないか、空か、番号だけです)。";
+// A definition checked in step 2 that no file holds any more: kDefinitionMissingBefore NAME
+// kDefinitionMissingAfter.
+constexpr const char kDefinitionMissingBefore[] = "定義「";
+constexpr const char kDefinitionMissingAfter[] = "」はどのファイルにもありません。";
 // A file of a load that worked, in the details (after the path and ": ").
+// A file of several definitions, all converted: kEveryConvertedBefore N kEveryConvertedMiddle
+// 「A」、「B」 kEveryConvertedAfter.
+constexpr const char kEveryConvertedBefore[] = "定義 ";
+constexpr const char kEveryConvertedMiddle[] = " 個をすべて読み込みました: ";
+constexpr const char kEveryConvertedAfter[] = "。変換する定義は手順 2 の一覧で選べます。";
 constexpr const char kReadAsUtf8[] =
     "UTF-8 として読み込みました (バイトオーダーマークはありませんが、全体が正しい UTF-8 です)。";
 // template.xml at start-up (after the path and ": ").

@@ -4,6 +4,9 @@
 
 #include <commctrl.h>
 
+#include <map>
+#include <set>
+
 #include "res/messages.h"
 
 using namespace guitest;
@@ -239,4 +242,151 @@ TEST_F(DefinitionsTest, NextNeedsOneDefinition) {
     for (const mapweld::DefinitionInfo& definition : Main().GetDefinitions())
         chosen.push_back(definition.chosen);
     EXPECT_EQ(chosen, (std::vector<bool>{false, true}));
+}
+
+namespace {
+
+// Clicks 詳細... and closes what it opens: the lines of its list.
+std::vector<std::wstring> DetailLines(HWND hPage) {
+    DialogCloser closer;
+    Click(hPage, IDC_BUTTON_DETAILS);
+    EXPECT_EQ(closer.seen.size(), 1u);
+    return closer.seen.empty() ? std::vector<std::wstring>() : closer.seen[0].items;
+}
+
+// An .ins file with an entry of every reason the reader passes an entry over or notes it.
+const char kEveryReasonIns[] =
+    ".Patch Names\r\n"
+    "[Tones]\r\n"
+    "0=Piano\r\n"
+    "128=Too high\r\n"
+    "5=\r\n"
+    "not a line of a list\r\n"
+    "[Loop A]\r\n"
+    "BasedOn=Loop B\r\n"
+    "1=Looped\r\n"
+    "[Loop B]\r\n"
+    "BasedOn=Loop A\r\n"
+    "[Lost]\r\n"
+    "BasedOn=Nowhere\r\n"
+    ".Note Names\r\n"
+    "[Keys]\r\n"
+    "36=Kick\r\n"
+    "200=Far\r\n"
+    ".Instrument Definitions\r\n"
+    "[Synth]\r\n"
+    "BankSelMethod=7\r\n"
+    "Patch[0]=Tones\r\n"
+    "Patch[0]=Tones\r\n"
+    "Patch[16384]=Tones\r\n"
+    "Patch[1]=Nowhere\r\n"
+    "Patch[2]=Loop A\r\n"
+    "Patch[3]=Lost\r\n"
+    "Key[0,0]=Keys\r\n"
+    "Drum[0,0]=2\r\n"
+    "Drum[9,0]=1\r\n"
+    "Key[0,200]=Keys\r\n"
+    "Bogus=1\r\n"
+    "no value\r\n";
+
+// The lines of `text` that start with `prefix`, without it.
+std::vector<std::wstring> LinesAfter(const std::wstring& text, const std::wstring& prefix) {
+    std::vector<std::wstring> lines;
+    for (size_t start = 0; start < text.size();) {
+        size_t end = text.find(L'\n', start);
+        if (end == std::wstring::npos) end = text.size();
+        std::wstring line = text.substr(start, end - start);
+        if (!line.empty() && line.back() == L'\r') line.pop_back();
+        start = end + 1;
+        if (line.rfind(prefix, 0) == 0) lines.push_back(line.substr(prefix.size()));
+    }
+    return lines;
+}
+
+}  // namespace
+
+// Every entry of an .ins file that the reader passed over or noted is in the details, the same
+// entries in the same order as the command line's --explain, each with a reason in Japanese, and
+// no two reasons worded alike.
+TEST_F(DefinitionsTest, TheDetailsListTheEntriesOfAnInsFileThatExplainLists) {
+    const std::wstring file = Fixture(L"every-reason.ins", kEveryReasonIns);
+    LoadToStep2({file});
+    const std::vector<std::wstring> items = DetailLines(Page(2));
+
+    const std::wstring explained = JoinPath(m_folder, L"explain.txt");
+    ASSERT_EQ(
+        RunProgramToFile(CommandLineProgram(),
+                         {L"--explain", L"-o", JoinPath(m_folder, L"x.xml"), file}, explained),
+        0u);
+    const std::vector<std::wstring> expected =
+        LinesAfter(Widen(ReadBytes(explained)), file + L": [");
+    ASSERT_GE(expected.size(), 14u) << "an entry of every reason";
+    std::vector<std::wstring> listed;
+    for (const std::wstring& item : items) {
+        if (item.rfind(file + L": [", 0) == 0) listed.push_back(item.substr(file.size() + 3));
+    }
+    ASSERT_EQ(listed.size(), expected.size());
+    std::map<std::wstring, std::wstring> wordings;  // the command line's reason: the wizard's
+    for (size_t i = 0; i < listed.size(); ++i) {
+        SCOPED_TRACE(Narrow(expected[i]));
+        // "SECTION] KEY=VALUE: REASON" on both sides.
+        const size_t entry = expected[i].find(L": ");
+        ASSERT_NE(entry, std::wstring::npos);
+        ASSERT_EQ(listed[i].substr(0, entry + 2), expected[i].substr(0, entry + 2));
+        const std::wstring reason = listed[i].substr(entry + 2);
+        EXPECT_NE(reason.find_first_of(Widen("はがをでにの。")), std::wstring::npos)
+            << "a reason in Japanese: " << Narrow(reason);
+        // The command line's reason names the list it is about; the wizard's does too.
+        wordings.emplace(expected[i].substr(entry + 2), reason);
+    }
+    std::set<std::wstring> distinct;
+    for (const auto& [english, japanese] : wordings) distinct.insert(japanese);
+    EXPECT_EQ(distinct.size(), wordings.size()) << "two reasons worded alike";
+}
+
+// What the wizard says of a file of definitions as a whole: in the details of a load that worked,
+// and under the message of one that failed.
+TEST_F(DefinitionsTest, WhatAFileOfDefinitionsGivesIsTold) {
+    const std::wstring bare =
+        Fixture(L"bare.ins", ".Instrument Definitions\r\n[Numbers]\r\nPatch[0]=0..127\r\n");
+    const std::wstring none = Fixture(L"none.ins", ".Instrument Definitions\r\n");
+    const std::wstring named = Fixture(L"inst.imd", kInstrumentsImd);
+    const struct {
+        const char* what;
+        std::vector<std::wstring> files;
+        std::wstring line;  // the details' first line, or with `bFails` the failed file's
+        bool bFails;
+    } rows[] = {
+        {"a definition that gives no bank, beside a file that does",
+         {bare, named},
+         bare + L": " + Widen(msg::why::kNoBankGiven),
+         false},
+        {"a definition that gives no bank, alone",
+         {bare},
+         bare + L": " + Widen(msg::why::kNoBankGiven),
+         true},
+        {"no definition at all", {none}, none + L": " + Widen(msg::why::kNoDefinitions), true},
+        {"several definitions, every one converted",
+         {m_synths},
+         m_synths + L": " + Widen("定義 2 個をすべて読み込みました: 「Synth A」、「Synth B」。") +
+             Widen("変換する定義は手順 2 の一覧で選べます。"),
+         false},
+    };
+    for (const auto& row : rows) {
+        SCOPED_TRACE(row.what);
+        DropFiles(Page(1), row.files);
+        Click(MainHwnd(), IDOK);
+        if (row.bFails) {
+            ExpectStep(1);
+            ExpectBoxes(
+                {{msg::kLoadFailed + ("\n\n" + Narrow(row.line)), MB_OK | MB_ICONEXCLAMATION}});
+        } else {
+            ExpectStep(2);
+            const std::vector<std::wstring> lines = DetailLines(Page(2));
+            ASSERT_FALSE(lines.empty());
+            EXPECT_EQ(lines[0], row.line);
+            Click(MainHwnd(), IDC_BUTTON_BACK);
+        }
+        Click(Page(1), IDC_BUTTON_CLEAR);
+    }
 }
