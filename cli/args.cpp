@@ -6,7 +6,19 @@ namespace {
 
 enum class Takes { Nothing, Value };
 
-enum class OptionId { Name, Folder, Template, Output, Force, CodePage, Help, Version, Explain };
+enum class OptionId {
+    Name,
+    Folder,
+    Template,
+    Output,
+    Force,
+    CodePage,
+    Help,
+    Version,
+    Explain,
+    List,
+    Instrument,
+};
 
 struct OptionInfo {
     OptionId id;
@@ -25,6 +37,8 @@ constexpr OptionInfo kOptions[] = {
     {OptionId::Help, "help", 'h', Takes::Nothing},
     {OptionId::Version, "version", 0, Takes::Nothing},
     {OptionId::Explain, "explain", 0, Takes::Nothing},
+    {OptionId::List, "list", 0, Takes::Nothing},
+    {OptionId::Instrument, "instrument", 0, Takes::Value},
 };
 
 const OptionInfo* FindLong(const std::string& name) {
@@ -154,6 +168,14 @@ class ArgumentReader {
             case OptionId::Explain:
                 m_options.explain = true;
                 break;
+            case OptionId::List:
+                m_options.list = true;
+                break;
+            case OptionId::Instrument:
+                // Every one given counts: a definition is chosen by any of them.
+                if (value.empty()) Fail("--instrument needs the name of an instrument definition");
+                m_options.instruments.push_back(value);
+                break;
         }
     }
 
@@ -190,7 +212,7 @@ ParseStatus ParseArgs(const std::vector<std::string>& args, Options& options, st
 std::string UsageText() {
     return "usage: mapweld [--name NAME] [--folder FOLDER] [--template FILE] [-o OUTPUT] "
            "[--force]\n"
-           "               [--codepage N] [--explain] IMD_FILE...\n";
+           "               [--codepage N] [--explain] [--list] [--instrument NAME]... FILE...\n";
 }
 
 }  // namespace cli

@@ -7,7 +7,7 @@
 namespace cli {
 
 struct Options {
-    std::vector<std::string> files;  // imd files, in the order given
+    std::vector<std::string> files;  // imd, .ins and MIDNAM files, in the order given
     bool hasName = false;
     std::string name;  // as given, in the terminal's encoding
     std::string folder;
@@ -17,6 +17,10 @@ struct Options {
     bool force = false;
     int codePage = 0;      // 0: the system's
     bool explain = false;  // list the entries the load passed over, and why
+    bool list = false;     // list the definitions of each file, and write nothing
+    // The definitions of .ins and MIDNAM files to convert, by exact name, in the terminal's
+    // encoding; none: every one.
+    std::vector<std::string> instruments;
 };
 
 enum class ParseStatus {
@@ -29,8 +33,8 @@ enum class ParseStatus {
 };
 
 // Reads the arguments that follow the program name. A later option of the same kind replaces an
-// earlier one; "--" ends the options. --help and --version win over everything else, including
-// mistakes in other arguments.
+// earlier one (--instrument adds to the earlier ones); "--" ends the options. --help and
+// --version win over everything else, including mistakes in other arguments.
 ParseStatus ParseArgs(const std::vector<std::string>& args, Options& options, std::string& error);
 
 // The usage line and the option list printed by --help.

@@ -76,7 +76,9 @@ void WarnAboutRepeatedFile(const mapweld::Finding& found) {
 
 std::string HelpText() {
     return UsageText() +
-           "Converts imd files into one module definition file (XML) for Velmar.\n"
+           "Converts imd, .ins and MIDNAM files into one module definition file (XML) for "
+           "Velmar.\n"
+           "Each file's format is told by its content; any mix merges into one module.\n"
            "\n"
            "  --name NAME        module name (default: the Name in [IMD] of the first file that\n"
            "                     gives one)\n"
@@ -93,9 +95,15 @@ std::string HelpText() {
            "                     mark is read in N as it is. Some that work: " +
            mapweld::CodePageList() +
            "\n"
-           "                     The module is written in the encoding its template declares.\n"
+           "                     .ins files are read the same way. The module is written in\n"
+           "                     the encoding its template declares.\n"
            "  --explain          list every entry that was passed over and why, then a summary\n"
            "                     (the module written is the same)\n"
+           "  --list             list the instrument definitions of each file (name, patches,\n"
+           "                     kits) and write nothing\n"
+           "  --instrument NAME  convert only the instrument definition of that exact name\n"
+           "                     (given again for more; default: every one; imd files are\n"
+           "                     converted whole)\n"
            "  -h, --help         show this help\n"
            "  --version          show the version\n"
            "\n"
@@ -212,10 +220,14 @@ void TellDefinitions(const mapweld::Finding& found, const mapweld::ConversionRes
         case FindingKind::NoDefinitionChosen:
             if (found.count == 0) {
                 sayNothing(Shown(found.file) + ": holds no instrument definition");
+            } else if (found.count == 1) {
+                sayNothing(Shown(found.file) +
+                           ": --instrument does not name the instrument definition it holds "
+                           "(--list lists it)");
             } else {
-                sayNothing(Shown(found.file) + ": --instrument names none of its " +
+                sayNothing(Shown(found.file) + ": --instrument names none of the " +
                            std::to_string(found.count) +
-                           " instrument definitions (--list lists them)");
+                           " instrument definitions it holds (--list lists them)");
             }
             break;
         case FindingKind::NoBankGiven:
@@ -532,6 +544,59 @@ int Write(const mapweld::ConversionResult& conversion, const Output& output) {
     return WriteToFile(conversion, output.path, output.keep, output.reportToError);
 }
 
+// The format of a file as --list names it.
+const char* FormatWord(mapweld::SourceFormat format) {
+    switch (format) {
+        case mapweld::SourceFormat::Imd:
+            break;
+        case mapweld::SourceFormat::Ins:
+            return ".ins";
+        case mapweld::SourceFormat::Midnam:
+            return "MIDNAM";
+    }
+    return "imd";
+}
+
+std::string Counted(size_t count, const char* singular, const char* plural) {
+    return std::to_string(count) + " " + (count == 1 ? singular : plural);
+}
+
+// --list: each file's definitions, with the patches and kits each gives, on standard output;
+// nothing is written. Fails, said why, when a file cannot be read.
+int List(const mapweld::ConversionResult& conversion, const std::vector<std::string>& files) {
+    bool failed = false;
+    for (const mapweld::Finding& found : conversion.findings) {
+        if (found.kind != mapweld::FindingKind::FileUnreadable) continue;
+        Error(WithReason(found.file, found.reason));
+        failed = true;
+    }
+    if (!TellLoad(conversion)) failed = true;
+    std::string text;
+    size_t next = 0;  // the definitions are in file order
+    for (size_t i = 0; i < conversion.formats.size() && i < files.size(); ++i) {
+        const mapweld::SourceFormat format = conversion.formats[i];
+        text += Shown(files[i]) + ": " + FormatWord(format);
+        if (format == mapweld::SourceFormat::Imd) {
+            text += " (no definitions to choose: its maps are converted whole)\n";
+            continue;
+        }
+        std::string lines;
+        size_t count = 0;
+        for (;
+             next < conversion.definitions.size() && conversion.definitions[next].file == files[i];
+             ++next, ++count) {
+            const mapweld::DefinitionInfo& definition = conversion.definitions[next];
+            lines += "  \"" + EscapeControls(definition.name) +
+                     "\": " + Counted(definition.patches, "patch", "patches") + ", " +
+                     Counted(definition.kits, "kit", "kits") + "\n";
+        }
+        text +=
+            ", " + Counted(count, "instrument definition", "instrument definitions") + "\n" + lines;
+    }
+    WriteOutput(text);
+    return failed ? kExitFailed : kExitWritten;
+}
+
 }  // namespace
 
 int Run(const std::vector<std::string>& args) {
@@ -550,7 +615,11 @@ int Run(const std::vector<std::string>& args) {
     asked.fileNameRoom = kMaxFileName;
     asked.fileNameLength = SystemNameLength;
     asked.keepEntries = options.explain;
+    for (const std::string& instrument : options.instruments)
+        asked.instruments.push_back(SystemToUtf8(instrument));
+    if (options.list) asked.instruments.clear();  // every definition is listed
     const mapweld::ConversionResult conversion = mapweld::Convert(options.files, asked);
+    if (options.list) return List(conversion, options.files);
 
     if (!TellLoad(conversion) || !Report(options, conversion) || !NameLoaded(conversion))
         return kExitFailed;

@@ -84,6 +84,8 @@ SourceFormat FormatAtFirstSight(std::string_view bytes, const TextOptions& text)
     if (mark && mark->form != UnicodeForm::Utf8) {
         converted = UnicodeToAnsi(bytes.substr(mark->length), mark->form, text.codePage);
         readable = converted;
+    } else if (mark) {
+        readable.remove_prefix(mark->length);
     }
     if (HasInstrumentDefinitionsPart(readable)) return SourceFormat::Ins;
     return SourceFormat::Imd;
