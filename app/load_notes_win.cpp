@@ -162,8 +162,19 @@ void CLoadNotes::Take(const std::vector<std::wstring>& paths,
                                mapweld::Utf8ToWide(EscapeControls(found.text)) +
                                W(msg::why::kDefinitionMissingAfter));
                 break;
+            case FindingKind::FileGivenTwice: {
+                // Each listing is read and merged: the maps come as many times.
+                const std::wstring times = std::to_wstring(found.count);
+                m_fileWarnings.push_back(path + L": " + times +
+                                         W(" 回指定されています。その項目は ") + times +
+                                         W(" 回読み込まれます。"));
+                break;
+            }
             case FindingKind::FaultyName:
                 if (bLoaded) AddNameWarnings(found);
+                break;
+            case FindingKind::PlaceholderInName:
+                if (bLoaded) AddPlaceholderWarning(found);
                 break;
             default:  // the rest is told when the module is about to be written
                 break;
@@ -206,6 +217,17 @@ void CLoadNotes::AddNameWarnings(const mapweld::Finding& faulty) {
         m_nameWarnings.push_back(
             shown + W(" の最後が 2 バイト文字の半分です。後ろの引用符を巻き込むため、Velmar が"
                       "音源定義ファイルを読めなくなります。"));
+}
+
+void CLoadNotes::AddPlaceholderWarning(const mapweld::Finding& found) {
+    const char* what = msg::why::kPlaceWords[static_cast<int>(found.place)];
+    const std::wstring placeholder = W(found.text.c_str());
+    std::wstring warning = W(what) + L" \u300C" + Shown(found.name) + L"\u300D";
+    // The folder is filled in before the lists, also inside the module name.
+    warning += found.held ? W(" に ") + placeholder + W(" が入っています。")
+                          : W(" は、フォルダを入れると ") + placeholder + W(" を含みます。");
+    m_nameWarnings.push_back(warning + W("書き出しではそこに一覧全体が入るため、Velmar が"
+                                         "音源定義ファイルを読めなくなります。"));
 }
 
 std::wstring ShownCharacters(const std::u32string& characters) {

@@ -18,10 +18,11 @@ class CLoadNotes {
   public:
     // After the load, with the files in list order as the user listed them (`paths`) and what
     // the conversion found: why each file could not be used, or what is worth knowing about it
-    // (no module name, read as UTF-8 without a byte-order mark, lines with characters the code
-    // page of the load lacks, read as '?'), the entries the loader passed over or noted, and
-    // after a load that worked, the names that hold a control character or end in the first byte
-    // of a double-byte character (it takes the closing quote).
+    // (given more than once, no module name, read as UTF-8 without a byte-order mark, lines with
+    // characters the code page of the load lacks, read as '?'), the entries the loader passed
+    // over or noted, and after a load that worked, the names that hold a control character, end
+    // in the first byte of a double-byte character (it takes the closing quote) or hold a list
+    // placeholder.
     void Take(const std::vector<std::wstring>& paths, const mapweld::ConversionResult& conversion,
               bool bLoaded);
 
@@ -40,6 +41,8 @@ class CLoadNotes {
     // Why a file could not be read, as the wizard says it.
     static std::wstring UnreadableWhy(const std::wstring& path, const std::string& reason);
     void AddNameWarnings(const mapweld::Finding& faulty);
+    // A name that holds a list placeholder (FindingKind::PlaceholderInName).
+    void AddPlaceholderWarning(const mapweld::Finding& found);
 
     std::vector<std::wstring> m_entries;
     std::vector<std::wstring> m_failedFiles;

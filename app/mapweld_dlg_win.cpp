@@ -36,7 +36,7 @@ CMapweldDlg::CMapweldDlg(CWnd* pParent)
     : CDialog(IDD, pParent),
       m_hIcon(::LoadIconW(::GetModuleHandleW(nullptr), MAKEINTRESOURCEW(IDR_MAINFRAME))) {}
 
-CMapweldDlg::~CMapweldDlg() { m_pModule.reset(); }
+CMapweldDlg::~CMapweldDlg() { m_conversion.module.reset(); }
 
 BOOL CMapweldDlg::OnInitDialog() {
     CDialog::OnInitDialog();
@@ -257,11 +257,10 @@ mapweld::ConversionResult CMapweldDlg::ConvertFiles(const std::vector<std::wstri
 }
 
 void CMapweldDlg::TakeConversion(mapweld::ConversionResult& conversion, bool bLoaded) {
+    m_conversion = std::move(conversion);
     m_loadNotes = CLoadNotes();
     m_checkDetails.clear();
-    m_loadNotes.Take(m_loadedPaths, conversion, bLoaded);  // names the definitions of a file
-    m_pModule = std::move(conversion.module);
-    m_definitions = std::move(conversion.definitions);
+    m_loadNotes.Take(m_loadedPaths, m_conversion, bLoaded);
 }
 
 bool CMapweldDlg::LoadImdFiles(const std::vector<std::wstring>& paths) {
@@ -290,32 +289,40 @@ bool CMapweldDlg::ChooseDefinitions(const std::vector<std::string>& names,
     return true;
 }
 
-std::vector<std::wstring> CMapweldDlg::QuestionMarkLines(const ExportResult& result) const {
+std::vector<std::wstring> CMapweldDlg::QuestionMarkLines() const {
     std::vector<std::wstring> lines = m_loadNotes.LostOnReading();
-    const std::wstring encoding = mapweld::Utf8ToWide(result.encoding.Name());
-    for (const UnconvertibleName& name : result.unconvertible) {
-        lines.push_back(PlaceWord(name.what) + L"\u300C" +
-                        mapweld::Utf8ToWide(ShownName(name.name, kWizardText.codePage)) +
+    const std::wstring encoding = mapweld::Utf8ToWide(m_conversion.plan.encoding.Name());
+    for (const mapweld::Finding& found : m_conversion.findings) {
+        if (found.kind != mapweld::FindingKind::NameNotWritable) continue;
+        lines.push_back(PlaceWord(found.what.c_str()) + L"\u300C" +
+                        mapweld::Utf8ToWide(ShownName(found.name, m_conversion.namesCodePage)) +
                         L"\u300D: " + mapweld::Utf8ToWide(msg::why::kUnconvertibleBefore) +
                         encoding + mapweld::Utf8ToWide(msg::why::kUnconvertibleMiddle) +
-                        ShownCharacters(name.characters) +
+                        ShownCharacters(found.characters) +
                         mapweld::Utf8ToWide(msg::why::kUnconvertibleAfter));
     }
     return lines;
 }
 
-bool CMapweldDlg::ReadyToExport() {
-    ExportResult result;
+bool CMapweldDlg::ReadyToExport(size_t nNameRoom, std::wstring& strProposed) {
+    // The record carries the names of step 2: the plan applies none.
+    mapweld::ConversionOptions options;
+    options.text = kWizardText;
+    options.templatePath = mapweld::DefaultTemplatePath();
+    options.fileNameRoom = nNameRoom;
+    options.fileNameLength = mapweld::Utf16Length;
     {
         CWaitCursor wait;
-        result = ::CheckExport(*m_pModule, kWizardText.codePage, mapweld::DefaultTemplatePath());
+        mapweld::PlanModule(m_conversion, options);
     }
+    const ExportResult& result = m_conversion.plan;
     if (result.outcome != ExportOutcome::Written) {
         ReportExportFailure(result, std::wstring());
         return false;
     }
+    strProposed = mapweld::Utf8ToWide(m_conversion.proposedFileName);
     // What the load lost is in the details already; what the template's encoding lacks is added.
-    std::vector<std::wstring> lines = QuestionMarkLines(result);
+    std::vector<std::wstring> lines = QuestionMarkLines();
     m_checkDetails.assign(lines.begin() + m_loadNotes.LostOnReading().size(), lines.end());
     if (lines.empty()) return true;
     const std::wstring text = mapweld::Utf8ToWide(msg::why::kQuestionMarksInFile) + L"\n\n" +
@@ -331,7 +338,7 @@ void CMapweldDlg::ReportExportFailure(const ExportResult& result, const std::wst
         case ExportOutcome::Written:
             return;
         case ExportOutcome::TemplateUnreadable: {
-            const std::wstring path = mapweld::Utf8ToWide(mapweld::DefaultTemplatePath());
+            const std::wstring path = mapweld::Utf8ToWide(m_conversion.templatePath);
             text += L"\n\n" + path + L": " + TemplateWhy(path, result.reason);
             break;
         }
@@ -351,8 +358,8 @@ void CMapweldDlg::Export(const std::wstring& strPath) {
     ExportResult result;
     {
         CWaitCursor wait;
-        result = ::Export(*m_pModule, kWizardText.codePage, mapweld::DefaultTemplatePath(),
-                          mapweld::WideToUtf8(strPath));
+        result = ::Export(*m_conversion.module, m_conversion.namesCodePage,
+                          m_conversion.templatePath, mapweld::WideToUtf8(strPath));
     }
     if (result.outcome != ExportOutcome::Written) {
         ReportExportFailure(result, strPath);

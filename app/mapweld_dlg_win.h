@@ -9,6 +9,7 @@
 #include <vector>
 
 #include "app/load_notes_win.h"
+#include "convert/conversion.h"
 #include "export/export.h"
 #include "model/module_def.h"
 #include "wingui/display_win.h"
@@ -49,12 +50,12 @@ class CMapweldDlg : public CDialog, public CStepHost {
     std::vector<std::wstring> GetLoadDetails() const override;
     void SetCheckDetails(std::vector<std::wstring> lines) override;
     const std::vector<mapweld::DefinitionInfo>& GetDefinitions() const override {
-        return m_definitions;
+        return m_conversion.definitions;
     }
     bool ChooseDefinitions(const std::vector<std::string>& names,
                            std::vector<std::wstring>& failures) override;
-    CModuleDef* GetModule() override { return m_pModule.get(); }
-    bool ReadyToExport() override;
+    CModuleDef* GetModule() override { return m_conversion.module.get(); }
+    bool ReadyToExport(size_t nNameRoom, std::wstring& strProposed) override;
     void Export(const std::wstring& strPath) override;
 
     // Next: handed to the visible page. The window never closes through it.
@@ -64,7 +65,7 @@ class CMapweldDlg : public CDialog, public CStepHost {
     // and of the minimised window, and a way back to the state before any load.
     CStepImdDlg& GetStepImd() { return m_stepImd; }
     HICON GetMainIcon() const { return m_hIcon; }
-    void DiscardModule() { m_pModule.reset(); }
+    void DiscardModule() { m_conversion.module.reset(); }
 
   protected:
     BOOL OnInitDialog() override;
@@ -88,18 +89,20 @@ class CMapweldDlg : public CDialog, public CStepHost {
     // Shows a failed export's fixed message, then what failed (template.xml, or the output at
     // `strOutput`) and why.
     void ReportExportFailure(const ExportResult& result, const std::wstring& strOutput);
-    // The names that lose characters in the file: on reading, and to the template's encoding.
-    std::vector<std::wstring> QuestionMarkLines(const ExportResult& result) const;
+    // The names that lose characters in the file: on reading, and to the template's encoding (as
+    // the last plan found).
+    std::vector<std::wstring> QuestionMarkLines() const;
     // Converts the files, as the wizard reads them, with only the definitions named (none: all).
     static mapweld::ConversionResult ConvertFiles(const std::vector<std::wstring>& paths,
                                                   const std::vector<std::string>& definitions);
-    // Makes the conversion's record and what it found the wizard's.
+    // Makes the conversion the wizard's, with what it found.
     void TakeConversion(mapweld::ConversionResult& conversion, bool bLoaded);
     // Puts the focus on the page's first tab stop (the wizard's first one if the page has none).
     void FocusFirstControl(CWnd* pStep);
     void EnableNavButton(int nID, bool bEnable);
 
-    std::unique_ptr<CModuleDef> m_pModule;  // the record of the last load; null before one
+    // The last load, its record (null before one) with the names of step 2, and the last plan.
+    mapweld::ConversionResult m_conversion;
     CStepImdDlg m_stepImd{*this};
     CStepOptionDlg m_stepOption{*this};
     CStepOutputDlg m_stepOutput{*this};
@@ -109,9 +112,7 @@ class CMapweldDlg : public CDialog, public CStepHost {
     CLoadNotes m_loadNotes;                    // of the last load
     std::vector<std::wstring> m_loadedPaths;   // the files of the last load
     std::vector<std::wstring> m_checkDetails;  // what the last check since found
-    // Every definition of the last load's files, and those the record was converted with (none:
-    // every one).
-    std::vector<mapweld::DefinitionInfo> m_definitions;
+    // The definitions the record was converted with (none: every one).
     std::vector<std::string> m_chosenDefinitions;
 };
 

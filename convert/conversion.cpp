@@ -1,5 +1,6 @@
 #include "convert/conversion.h"
 
+#include <algorithm>
 #include <filesystem>
 #include <functional>
 #include <map>
@@ -158,12 +159,16 @@ Finding Found(FindingKind kind, const std::string& file = std::string()) {
 // become '?', which is worth a finding: the module would carry a name the user did not type.
 std::string GivenName(const std::string& utf8, NamePlace place, int codePage,
                       std::vector<Finding>& findings) {
-    std::string ansi = UnicodeToAnsi(utf8, UnicodeForm::Utf8, codePage);
+    std::u32string lacking;
+    std::string ansi = Utf8ToCodePage(utf8, codePage, &lacking);
     if (AnsiToUtf8(ansi, codePage) != utf8) {
         Finding finding = Found(FindingKind::NameNotHeld);
         finding.place = place;
         finding.text = utf8;
         finding.name = ansi;
+        for (const char32_t c : lacking) {
+            if (finding.characters.find(c) == std::u32string::npos) finding.characters += c;
+        }
         findings.push_back(std::move(finding));
     }
     return ansi;
@@ -323,10 +328,7 @@ ConversionResult Convert(const std::vector<std::string>& paths, const Conversion
     result.namesCodePage = codePage;
     result.files = static_cast<int>(paths.size());
     std::vector<Finding>& findings = result.findings;
-    // The names given, as the module will carry them.
-    std::optional<std::string> name;
-    if (options.name) name = GivenName(*options.name, NamePlace::ModuleName, codePage, findings);
-    const std::string folder = GivenName(options.folder, NamePlace::Folder, codePage, findings);
+    const GivenNames given = TakeGivenNames(options, findings);
     FindRepeatedFiles(paths, findings);
 
     // One file at a time: a file's text goes before the next is read, and once the module passes
@@ -373,22 +375,51 @@ ConversionResult Convert(const std::vector<std::string>& paths, const Conversion
     // The load takes the name of the first file that gives one: the file of a name of only
     // blanks is named.
     CModuleDef& module = *result.module;
-    if (!name && IsBlankName(module.m_strName, codePage)) {
+    if (!given.name && IsBlankName(module.m_strName, codePage)) {
         for (const Input& input : inputs) {
             if (!input.named) continue;
             findings.push_back(Found(FindingKind::LoadedNameBlank, input.path));
             break;
         }
     }
-    if (name) module.m_strName = *name;
-    module.m_strFolder = folder;
+    if (given.name) module.m_strName = *given.name;
+    module.m_strFolder = given.folder;
+    PlanModule(result, options);
+    return result;
+}
+
+GivenNames TakeGivenNames(const ConversionOptions& options, std::vector<Finding>& findings) {
+    const int codePage = options.text.codePage;
+    GivenNames given;
+    if (options.name)
+        given.name = GivenName(*options.name, NamePlace::ModuleName, codePage, findings);
+    given.folder = GivenName(options.folder, NamePlace::Folder, codePage, findings);
+    return given;
+}
+
+void PlanModule(ConversionResult& result, const ConversionOptions& options) {
+    std::vector<Finding>& findings = result.findings;
+    findings.erase(std::remove_if(findings.begin(), findings.end(),
+                                  [](const Finding& found) {
+                                      return found.kind == FindingKind::FaultyName ||
+                                             found.kind == FindingKind::PlaceholderInName ||
+                                             found.kind == FindingKind::ProposedOutputName ||
+                                             found.kind == FindingKind::NameNotWritable;
+                                  }),
+                   findings.end());
+    result.stop = ConversionStop::None;
+    result.cause.clear();
+    result.proposedFileName.clear();
+    result.plan = ExportResult();
+    const int codePage = result.namesCodePage;
+    const CModuleDef& module = *result.module;
     FindNames(module, codePage, findings);
 
     result.templatePath = options.templatePath;
     if (result.templatePath.empty() &&
         !FindDefaultTemplatePath(result.templatePath, result.cause)) {
         result.stop = ConversionStop::TemplateNotFound;
-        return result;
+        return;
     }
     if (!options.output) {
         result.proposedFileName = ModuleFileName(module.m_strName, codePage, options.fileNameRoom,
@@ -405,7 +436,6 @@ ConversionResult Convert(const std::vector<std::string>& paths, const Conversion
         finding.characters = unconvertible.characters;
         findings.push_back(std::move(finding));
     }
-    return result;
 }
 
 }  // namespace mapweld

@@ -94,7 +94,8 @@ class CLoadLog : public CLoadObserver {
 };
 
 enum class FindingKind {
-    NameNotHeld,           // place (ModuleName, Folder), text as given, name as kept
+    NameNotHeld,           // place (ModuleName, Folder), text as given, name as kept, characters
+                           // (those the code page lacks, each once)
     FileGivenTwice,        // file, count (times given)
     FileUnreadable,        // file, reason (the system's)
     NoImdSection,          // file: nothing is read from it
@@ -169,5 +170,23 @@ struct ConversionResult {
 // Converts as `options` says, writing nothing. The files are read one at a time, each once: a
 // file's text is gone before the next is read.
 ConversionResult Convert(const std::vector<std::string>& paths, const ConversionOptions& options);
+
+// The two parts of Convert that follow the user rather than the files. The wizard loads at step 1
+// and learns the names at step 2 and the output at step 3: it takes each part over its record as
+// it comes, and so finds what the command line finds in one go.
+
+// The names given (`options.name` and `options.folder`), in the code page of the names
+// (`options.text.codePage`) as the module will carry them, with a NameNotHeld finding added to
+// `findings` for each that loses characters.
+struct GivenNames {
+    std::optional<std::string> name;
+    std::string folder;
+};
+GivenNames TakeGivenNames(const ConversionOptions& options, std::vector<Finding>& findings);
+
+// What Convert does once the module carries its names, over `result.module` (which must be
+// there): the names checked, the template found, the output file name proposed and the export
+// planned, as `options` says; its names are not applied. What an earlier plan found is replaced.
+void PlanModule(ConversionResult& result, const ConversionOptions& options);
 
 }  // namespace mapweld

@@ -2,6 +2,7 @@
 // may ask of the wizard that shows it (CStepHost).
 #pragma once
 
+#include <cstddef>
 #include <string>
 #include <vector>
 
@@ -69,8 +70,9 @@ class CStepHost {
     // module within the size limit), said with the path and the reason when not; and when names
     // will be written with '?' (characters lost on reading the imd files, or that the template's
     // encoding lacks), the user is asked whether to go on, and the names go to the details. False
-    // when the export should not go on. Needs a record.
-    virtual bool ReadyToExport() = 0;
+    // when the export should not go on. When true, `strProposed` is the file name the module
+    // name gives, made safe and of at most `nNameRoom` UTF-16 units. Needs a record.
+    virtual bool ReadyToExport(size_t nNameRoom, std::wstring& strProposed) = 0;
     // Writes the record to `strPath` and shows the outcome in a message box, a failure with the
     // path and the system's reason. Needs a record.
     virtual void Export(const std::wstring& strPath) = 0;

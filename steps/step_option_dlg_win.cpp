@@ -5,6 +5,7 @@
 #include <string>
 #include <vector>
 
+#include "convert/conversion.h"
 #include "convert/output_name.h"
 #include "model/module_def.h"
 #include "platform/codepage.h"
@@ -147,15 +148,24 @@ void CStepOptionDlg::OnStepNext() {
         AfxMessageBox(text.substr(0, text.size() - 1));
         return;
     }
-    const std::wstring strFolder = GetDlgItemText(IDC_EDIT_FOLDER);
-    const std::wstring typed = strName + strFolder;
-    const std::u16string utf16(typed.begin(), typed.end());  // wchar_t is UTF-16 on Windows
-    if (!AcceptLackingCharacters(
-            mapweld::UnconvertibleCharacters(utf16, mapweld::kShiftJisCodePage)))
-        return;
+    // The names as the conversion takes them given: in Shift-JIS, what it lacks found.
+    mapweld::ConversionOptions typed;
+    typed.text.codePage = mapweld::kShiftJisCodePage;
+    typed.name = mapweld::WideToUtf8(strName);
+    typed.folder = mapweld::WideToUtf8(GetDlgItemText(IDC_EDIT_FOLDER));
+    std::vector<mapweld::Finding> findings;
+    const mapweld::GivenNames names = mapweld::TakeGivenNames(typed, findings);
+    std::u32string lacking;  // of the name, then of the folder, each once
+    for (const mapweld::Finding& found : findings) {
+        if (found.kind != mapweld::FindingKind::NameNotHeld) continue;
+        for (const char32_t c : found.characters) {
+            if (lacking.find(c) == std::u32string::npos) lacking += c;
+        }
+    }
+    if (!AcceptLackingCharacters(lacking)) return;
     CModuleDef* pModule = m_host.GetModule();
-    pModule->m_strName = mapweld::WideToCodePage(strName, mapweld::kShiftJisCodePage);
-    pModule->m_strFolder = mapweld::WideToCodePage(strFolder, mapweld::kShiftJisCodePage);
+    pModule->m_strName = *names.name;
+    pModule->m_strFolder = names.folder;
     m_host.ShowStep(EStep::Output);
 }
 

@@ -5,9 +5,6 @@
 #include <algorithm>
 #include <string>
 
-#include "convert/output_name.h"
-#include "model/module_def.h"
-#include "platform/codepage.h"
 #include "wingui/filedlg_win.h"
 #include "wingui/msgbox_win.h"
 #include "platform/wide_win.h"
@@ -37,17 +34,16 @@ std::wstring InitialFolder() {
     return std::wstring();
 }
 
-}  // namespace
-
-std::wstring ProposedFileName(const std::string& strModuleName, size_t nFolderLength) {
-    // The folder, a backslash and the name within MAX_PATH with its closing zero, and the name
-    // within what one path component may hold.
+// The room a file name has in `nFolderLength` characters of folder: the folder, a backslash and
+// the name within MAX_PATH with its closing zero, and the name within what one path component
+// may hold.
+size_t NameRoom(size_t nFolderLength) {
     const size_t nPathRoom =
         MAX_PATH - 1 > nFolderLength + 1 ? MAX_PATH - 1 - nFolderLength - 1 : 0;
-    return mapweld::Utf8ToWide(mapweld::ModuleFileName(strModuleName, mapweld::kShiftJisCodePage,
-                                                       std::min<size_t>(nPathRoom, 255),
-                                                       mapweld::Utf16Length));
+    return std::min<size_t>(nPathRoom, 255);
 }
+
+}  // namespace
 
 void CStepOutputDlg::OnStepActivate(CWnd*) { m_host.EnableNavButtons(true, false); }
 
@@ -62,15 +58,14 @@ bool CStepOutputDlg::OnCommand(UINT nID, UINT nCode, HWND hControl) {
 }
 
 void CStepOutputDlg::OnExport() {
-    // What would stop the export, or make it write '?', is said before the user picks a file.
-    if (!m_host.ReadyToExport()) return;
     // A proposal that does not fit a path in the folder the dialog shows, or that holds a quote
     // (which makes the dialog split it into several names), would end in a refusal or in another
     // file than the one the user confirmed. The dialog is told the folder the name was fitted
     // for: left to itself it opens where it was last used, which may be any folder.
     const std::wstring strFolder = InitialFolder();
-    const std::wstring strProposed =
-        ProposedFileName(m_host.GetModule()->m_strName, strFolder.size());
+    // What would stop the export, or make it write '?', is said before the user picks a file.
+    std::wstring strProposed;
+    if (!m_host.ReadyToExport(NameRoom(strFolder.size()), strProposed)) return;
     CFileDialog dlg(false, L"xml", strProposed.c_str(), OFN_HIDEREADONLY | OFN_OVERWRITEPROMPT,
                     L"Velmar用音源定義ファイル(*.xml)|*.xml||");
     if (!strFolder.empty()) dlg.m_ofn.lpstrInitialDir = strFolder.c_str();

@@ -7,11 +7,6 @@
 #include "wingui/wnd_win.h"
 #include "res/resource.h"
 
-// The file name the save dialog proposes for a module name: the command line's default name
-// (mapweld::ModuleFileName), cut so that a folder of `nFolderLength` characters, a backslash and
-// the name stay within MAX_PATH.
-std::wstring ProposedFileName(const std::string& strModuleName, size_t nFolderLength);
-
 // Holds nothing between exports: every press proposes the module's current name afresh.
 class CStepOutputDlg : public CDialog, public CStepEvent {
   public:

@@ -17,10 +17,14 @@ using mapweld::SourceFormat;
 using testutil::TempDir;
 using testutil::WriteBytes;
 
-std::vector<FindingKind> Kinds(const mapweld::ConversionResult& result) {
+std::vector<FindingKind> Kinds(const std::vector<mapweld::Finding>& findings) {
     std::vector<FindingKind> kinds;
-    for (const mapweld::Finding& found : result.findings) kinds.push_back(found.kind);
+    for (const mapweld::Finding& found : findings) kinds.push_back(found.kind);
     return kinds;
+}
+
+std::vector<FindingKind> Kinds(const mapweld::ConversionResult& result) {
+    return Kinds(result.findings);
 }
 
 const mapweld::Finding* First(const mapweld::ConversionResult& result, FindingKind kind) {
@@ -82,6 +86,7 @@ TEST(Convert, WorkingConversionFindsWhatTheFrontEndsSay) {
     const mapweld::Finding* notHeld = First(result, FindingKind::NameNotHeld);
     EXPECT_EQ(notHeld->place, NamePlace::Folder);
     EXPECT_EQ(notHeld->name, "%DRUMSETLIST%?");
+    EXPECT_EQ(notHeld->characters, U"\u30BD");
     const mapweld::Finding* skipped = First(result, FindingKind::EntryPassedOver);
     EXPECT_EQ(skipped->entry.key, "3");
     EXPECT_EQ(skipped->entry.reason, LoadReason::TooFewFields);
@@ -324,6 +329,46 @@ TEST(Convert, DefinitionsAreChosenByName) {
     const mapweld::Finding* notFound = First(result, FindingKind::InstrumentNotFound);
     ASSERT_NE(notFound, nullptr);
     EXPECT_EQ(notFound->text, "Three");
+}
+
+// The wizard's way: a load with no names given, then the names typed and a plan over the record,
+// twice (an export pressed again). Each plan replaces what the last one found, and finds what
+// Convert with the same names finds.
+TEST(Convert, PlanningAgainReplacesTheLastPlan) {
+    TempDir dir;
+    const std::string imd = dir.File("inst.imd");
+    WriteBytes(imd, "[IMD]\r\nName=Loaded\r\n1=Map\r\n[Map]\r\nName=Map\r\n1=N,0,0,0,Piano\r\n");
+    mapweld::ConversionOptions options;
+    options.text = {1252, false};
+    options.templatePath = testutil::SourceFile("res/template.xml");
+    mapweld::ConversionResult loaded = mapweld::Convert({imd}, options);
+    ASSERT_EQ(loaded.stop, ConversionStop::None);
+    EXPECT_EQ(loaded.proposedFileName, "Loaded.xml");
+
+    mapweld::ConversionOptions typed = options;
+    typed.name = "\xE3\x83\x94\xC3\xA9\xE3\x83\x94";  // ピéピ: 1252 has only the é
+    typed.folder = "%INSTRUMENTLIST%";
+    std::vector<mapweld::Finding> given;
+    const mapweld::GivenNames names = mapweld::TakeGivenNames(typed, given);
+    ASSERT_EQ(Kinds(given), std::vector<FindingKind>{FindingKind::NameNotHeld});
+    EXPECT_EQ(given[0].characters, U"\u30D4") << "each character once";
+    ASSERT_TRUE(names.name);
+    EXPECT_EQ(*names.name, "?\xE9?");
+    loaded.module->m_strName = *names.name;
+    loaded.module->m_strFolder = names.folder;
+    for (int round = 0; round < 2; ++round) {
+        SCOPED_TRACE(round);
+        mapweld::PlanModule(loaded, options);
+        EXPECT_EQ(loaded.proposedFileName, "_\xC3\xA9_.xml");
+        EXPECT_EQ(Kinds(loaded), (std::vector<FindingKind>{FindingKind::PlaceholderInName,
+                                                           FindingKind::ProposedOutputName,
+                                                           FindingKind::NameNotWritable}));
+    }
+    const mapweld::ConversionResult direct = mapweld::Convert({imd}, typed);
+    std::vector<FindingKind> expected = {FindingKind::NameNotHeld};
+    for (const FindingKind kind : Kinds(loaded)) expected.push_back(kind);
+    EXPECT_EQ(Kinds(direct), expected);
+    EXPECT_EQ(direct.proposedFileName, loaded.proposedFileName);
 }
 
 }  // namespace

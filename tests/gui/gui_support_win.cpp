@@ -335,9 +335,38 @@ DWORD RunProgramToFile(const std::wstring& program, const std::vector<std::wstri
     return ExitCode(testutil::Spawn(Narrow(program), Narrowed(args), options));
 }
 
-std::wstring CommandLineProgram() {
+std::wstring CommandLineProgram() { return JoinPath(ExecutableFolder(), MAPWELD_CLI_NAME); }
+
+std::wstring ExecutableFolder() {
     const std::wstring exe = ExecutablePath();
-    return exe.substr(0, exe.find_last_of(L'\\') + 1) + MAPWELD_CLI_NAME;
+    return exe.substr(0, exe.find_last_of(L'\\'));
+}
+
+std::string TemplateDeclaring(const std::string& encoding) {
+    std::string text = ReadBytes(JoinPath(ExecutableFolder(), L"template.xml"));
+    const size_t at = text.find("Shift_JIS");
+    EXPECT_NE(at, std::string::npos);
+    if (at != std::string::npos) text.replace(at, 9, encoding);
+    return text;
+}
+
+void RunBesideTemplate(const std::string& templateText, const std::string& test,
+                       const std::vector<std::string>& env) {
+    const std::wstring folder = MakeTempFolder();
+    const std::wstring copy = JoinPath(folder, L"gui_test.exe");
+    ASSERT_TRUE(::CopyFileW(ExecutablePath().c_str(), copy.c_str(), FALSE));
+    ASSERT_TRUE(::CopyFileW(CommandLineProgram().c_str(),
+                            JoinPath(folder, MAPWELD_CLI_NAME).c_str(), FALSE));
+    WriteBytes(JoinPath(folder, L"template.xml"), templateText);
+
+    testutil::SpawnOptions options;
+    options.env = env;
+    options.timeLimit = testutil::kStuckAfterSeconds;
+    const testutil::Spawned run =
+        testutil::Spawn(Narrow(copy), {"--gtest_filter=" + test}, options);
+    EXPECT_EQ(run.status, 0) << run.error << run.out << run.err;
+    EXPECT_NE(run.out.find("[  PASSED  ] 1 test"), std::string::npos) << run.out;
+    RemoveFolder(folder);
 }
 
 std::wstring Widen(const std::string& utf8) { return mapweld::Utf8ToWide(utf8); }

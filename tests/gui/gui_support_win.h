@@ -128,6 +128,17 @@ DWORD RunProgramToFile(const std::wstring& program, const std::vector<std::wstri
 // The command line, mapweld-cli.exe, beside this program.
 std::wstring CommandLineProgram();
 
+// The folder of this program, where the wizard looks for its template.
+std::wstring ExecutableFolder();
+// The shipped template beside this program, declaring `encoding` instead of Shift_JIS (it is
+// ASCII throughout).
+std::string TemplateDeclaring(const std::string& encoding);
+// Runs the test `test` ("Suite.Name") in a copy of this program, with the command line beside
+// it, in a folder of its own with `templateText` as its template.xml and `env` set: the wizard
+// there runs beside that template. Fails the test unless that one test ran and passed.
+void RunBesideTemplate(const std::string& templateText, const std::string& test,
+                       const std::vector<std::string>& env);
+
 // UTF-8 to UTF-16 and back, as the program converts paths and messages; names from the system's
 // ANSI code page to UTF-16.
 std::wstring Widen(const std::string& utf8);

@@ -17,20 +17,6 @@ constexpr char kOwnTemplateVariable[] = "MAPWELD_OWN_TEMPLATE";
 const UINT kWarning = MB_OK | MB_ICONEXCLAMATION;
 const UINT kAsk = MB_YESNO | MB_ICONEXCLAMATION | MB_DEFBUTTON2;
 
-std::wstring ExecutableFolder() {
-    const std::wstring exe = ExecutablePath();
-    return exe.substr(0, exe.find_last_of(L'\\'));
-}
-
-// The shipped template, declaring `encoding` instead of Shift_JIS (it is ASCII throughout).
-std::string TemplateDeclaring(const std::string& encoding) {
-    std::string text = ReadBytes(JoinPath(ExecutableFolder(), L"template.xml"));
-    const size_t at = text.find("Shift_JIS");
-    EXPECT_NE(at, std::string::npos);
-    if (at != std::string::npos) text.replace(at, 9, encoding);
-    return text;
-}
-
 // Clicks 詳細... on step 2 and closes what it opens: the lines it listed.
 std::vector<std::wstring> DetailsOf(HWND hPage) {
     DialogCloser closer;
@@ -72,21 +58,8 @@ TEST(OwnTemplate, TheWizardBesideEachTemplate) {
     };
     for (const auto& row : rows) {
         SCOPED_TRACE(row.test);
-        const std::wstring folder = MakeTempFolder();
-        const std::wstring copy = JoinPath(folder, L"gui_test.exe");
-        ASSERT_TRUE(::CopyFileW(ExecutablePath().c_str(), copy.c_str(), FALSE));
-        ASSERT_TRUE(::CopyFileW(CommandLineProgram().c_str(),
-                                JoinPath(folder, MAPWELD_CLI_NAME).c_str(), FALSE));
-        WriteBytes(JoinPath(folder, L"template.xml"), row.templateText);
-
-        testutil::SpawnOptions options;
-        options.env = {std::string(kOwnTemplateVariable) + "=1"};
-        options.timeLimit = testutil::kStuckAfterSeconds;
-        const testutil::Spawned run = testutil::Spawn(
-            Narrow(copy), {std::string("--gtest_filter=BesideOwnTemplate.") + row.test}, options);
-        EXPECT_EQ(run.status, 0) << run.error << run.out << run.err;
-        EXPECT_NE(run.out.find("[  PASSED  ] 1 test"), std::string::npos) << run.out;
-        RemoveFolder(folder);
+        RunBesideTemplate(row.templateText, std::string("BesideOwnTemplate.") + row.test,
+                          {std::string(kOwnTemplateVariable) + "=1"});
     }
 }
 
