@@ -25,50 +25,13 @@ struct Item {
 };
 
 std::vector<Item> Items(HWND hPage) {
-    HWND hList = List(hPage);
     std::vector<Item> items;
-    const int count = static_cast<int>(::SendMessageW(hList, LVM_GETITEMCOUNT, 0, 0));
-    for (int i = 0; i < count; ++i) {
-        wchar_t text[256] = L"";
-        LVITEMW item{};
-        item.pszText = text;
-        item.cchTextMax = 256;
-        ::SendMessageW(hList, LVM_GETITEMTEXTW, i, reinterpret_cast<LPARAM>(&item));
-        const UINT state =
-            static_cast<UINT>(::SendMessageW(hList, LVM_GETITEMSTATE, i, LVIS_STATEIMAGEMASK));
-        items.push_back({text, (state & LVIS_STATEIMAGEMASK) == INDEXTOSTATEIMAGEMASK(2)});
-    }
+    for (const auto& [text, bChecked] : ListViewItems(List(hPage)))
+        items.push_back({text, bChecked});
     return items;
 }
 
-// Clicks the box of item `nIndex`, as the mouse does: the button goes down and up on the box,
-// and the list toggles it itself. The messages are posted, as the mouse's are, and handled here.
-void ClickBox(HWND hPage, int nIndex) {
-    HWND hList = List(hPage);
-    ASSERT_TRUE(::IsWindowVisible(hList)) << "nobody could click a hidden list";
-    RECT bounds{};
-    bounds.left = LVIR_BOUNDS;
-    ASSERT_TRUE(::SendMessageW(hList, LVM_GETITEMRECT, nIndex, reinterpret_cast<LPARAM>(&bounds)));
-    // The box stands at the item's left end, before its label.
-    LVHITTESTINFO hit{};
-    hit.pt = {bounds.left, (bounds.top + bounds.bottom) / 2};
-    for (; hit.pt.x < bounds.right; ++hit.pt.x) {
-        ::SendMessageW(hList, LVM_HITTEST, 0, reinterpret_cast<LPARAM>(&hit));
-        if (hit.flags & LVHT_ONITEMSTATEICON) break;
-    }
-    ASSERT_TRUE(hit.flags & LVHT_ONITEMSTATEICON) << "no box on item " << nIndex;
-    hit.pt.x += 2;
-    const LPARAM at = MAKELPARAM(hit.pt.x, hit.pt.y);
-    ::PostMessageW(hList, WM_LBUTTONDOWN, MK_LBUTTON, at);
-    ::PostMessageW(hList, WM_LBUTTONUP, 0, at);
-    MSG msg;
-    while (::PeekMessageW(&msg, nullptr, 0, 0, PM_REMOVE)) {
-        if (!::IsDialogMessageW(GetMainDlg()->GetSafeHwnd(), &msg)) {
-            ::TranslateMessage(&msg);
-            ::DispatchMessageW(&msg);
-        }
-    }
-}
+void ClickBox(HWND hPage, int nIndex) { ClickCheckBox(List(hPage), nIndex); }
 
 std::wstring Shown(const char* name, int patches, int kits) {
     return Widen(name) + Widen(msg::why::kDefinitionPatches) + std::to_wstring(patches) +

@@ -22,6 +22,10 @@ namespace guitest {
 void Click(HWND hDialog, int nID);
 // Sends WM_DROPFILES with an HDROP built in memory as the shell builds it (wide or ANSI paths).
 void DropFiles(HWND hTarget, const std::vector<std::wstring>& paths, bool bWide = true);
+// Clicks the check box of item `nIndex` of a list view of this thread, as the mouse does: the
+// button goes down and up on the box, and the list toggles it itself. The messages are posted, as
+// the mouse's are, and handled before it returns. Fails the test when the list is hidden.
+void ClickCheckBox(HWND hList, int nIndex);
 // Sends a key press to `hFocus` the way the wizard's modal loop sees it: through the main
 // window's dialog manager first, then to the window itself.
 void PressKey(HWND hFocus, UINT vk);
@@ -32,6 +36,9 @@ std::vector<std::wstring> ListedPaths(CMapweldDlg& main);
 // The page dialogs whose own style is visible, in z-order.
 std::vector<CDialog*> VisiblePages(CMapweldDlg& main);
 bool IsEnabled(CMapweldDlg& main, int nID);
+// The items of a list view (of this thread or another of this program), each with whether its
+// box is checked.
+std::vector<std::pair<std::wstring, bool>> ListViewItems(HWND hList);
 std::wstring WindowText(HWND hWnd);
 
 // ---- The seams ----

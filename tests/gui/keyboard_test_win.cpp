@@ -315,23 +315,6 @@ TEST_F(KeyboardTest, EveryKeyLeavesTheFocusOnTheVisiblePage) {
     }
 }
 
-// The items of a list view of another thread of this program, and whether each is checked.
-std::vector<std::pair<std::wstring, bool>> ListViewItems(HWND hList) {
-    std::vector<std::pair<std::wstring, bool>> items;
-    const int count = static_cast<int>(::SendMessageW(hList, LVM_GETITEMCOUNT, 0, 0));
-    for (int i = 0; i < count; ++i) {
-        wchar_t text[MAX_PATH] = L"";
-        LVITEMW item{};
-        item.pszText = text;
-        item.cchTextMax = MAX_PATH;
-        ::SendMessageW(hList, LVM_GETITEMTEXTW, i, reinterpret_cast<LPARAM>(&item));
-        const UINT state =
-            static_cast<UINT>(::SendMessageW(hList, LVM_GETITEMSTATE, i, LVIS_STATEIMAGEMASK));
-        items.emplace_back(text, (state & LVIS_STATEIMAGEMASK) == INDEXTOSTATEIMAGEMASK(2));
-    }
-    return items;
-}
-
 // Step 2 with an .ins file of two definitions, from the name field: Tab order, Alt+I, the arrows
 // and Space in the list, Enter with nothing checked and with one. Each row says where the wizard
 // must be: the page, the control with the focus, the boxes, the boxes shown, and, on step 3,
