@@ -76,6 +76,21 @@ std::wstring Reason(const mapweld::Reported& entry) {
             return W("BasedOn が ") + named + W(" に戻ります。そこで止めました。");
         case LoadReason::BankSelMethodUnknown:
             return W("BankSelMethod が 0～3 ではありません。0 (MSB と LSB) として読みました。");
+        case LoadReason::XmlMalformed:
+            return W("XML として正しくありません。このファイルからは何も読み込みません。");
+        case LoadReason::XmlEncodingUnknown:
+            return W(
+                "読めない文字コードです (UTF-8、UTF-16、ISO-8859-1、US-ASCII、Shift_JIS "
+                "が読めます)。このファイルからは何も読み込みません。");
+        case LoadReason::ControlOutOfRange:
+            return W("バンクセレクトの値が 0～127 の範囲にありません。");
+        case LoadReason::ListUnused:
+            return W("リスト ") + named + W(" はどのバンクにも使われていません。");
+        case LoadReason::SetRepeated:
+            return named + W(" と同じ内容です。一度だけ変換しました。");
+        case LoadReason::NoteListMissing:
+            return W("ノートのリスト ") + named +
+                   W(" がありません。そのドラムキットにはキーの名前がありません。");
     }
     return {};
 }
