@@ -35,6 +35,9 @@ class CLoadNotes {
     const std::vector<std::wstring>& LostOnReading() const { return m_lostOnReading; }
 
   private:
+    // Why a MIDNAM file's XML could not be read: where it broke and why, or the encoding.
+    static std::wstring XmlUnreadableWhy(const mapweld::Finding& found,
+                                         const mapweld::ConversionResult& conversion);
     // The definitions of a file that were all converted since none was chosen, named.
     static std::wstring EveryDefinitionConverted(const mapweld::Finding& found,
                                                  const mapweld::ConversionResult& conversion);

@@ -47,6 +47,8 @@ bool IsPassedOver(LoadReason reason) {
         case LoadReason::BankSelectUnsendable:
         case LoadReason::BasedOnCycle:
         case LoadReason::BankSelMethodUnknown:
+        case LoadReason::SetRepeated:
+        case LoadReason::NoteListMissing:
             return false;
         default:
             return true;

@@ -509,6 +509,16 @@ std::u32string UnconvertibleCharacters(std::u16string_view utf16, int codePage) 
     return once;
 }
 
+bool DecodeCodePageUnit(std::string_view unit, int codePage, char32_t& c) {
+    if (unit.empty() || unit.size() > 2 || codePage == kUtf8CodePage) return false;
+    const std::lock_guard<std::recursive_mutex> hold(CacheLock());
+    char32_t decoded;
+    if (CodecFor(codePage).Decode(unit, 0, decoded) != unit.size() || decoded == kInvalid)
+        return false;
+    c = decoded;
+    return true;
+}
+
 std::string CharacterToUtf8(char32_t c) {
     std::string out;
     AppendUtf8(c, out);

@@ -86,6 +86,12 @@ std::u32string UnconvertibleCharacters(std::u16string_view utf16, int codePage);
 // not convert become U+FFFD. The same as CodePageToUtf8.
 std::string AnsiToUtf8(std::string_view text, int codePage);
 
+// The one character that `unit` stands for in the code page: a single byte, or a lead byte with
+// its trail byte, answered from the same tables as the conversions above, so that every build
+// reads a unit alike. False when the unit is no character of the code page (an unassigned pair, a
+// lead byte alone, a trail byte below 0x40).
+bool DecodeCodePageUnit(std::string_view unit, int codePage, char32_t& c);
+
 // One character as UTF-8 (for messages); U+FFFD for what is no character.
 std::string CharacterToUtf8(char32_t c);
 

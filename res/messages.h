@@ -46,6 +46,25 @@ constexpr const char kNoneCheckedAfter[] =
     " 個ありますが、どれもチェックされていないため、何も読み込みません。";
 constexpr const char kNoBankGiven[] =
     "定義からバンクが一つも得られません (音色のリストがないか、空か、番号だけです)。";
+// The same of a MIDNAM file, whose definitions are devices.
+constexpr const char kNoDevices[] = "機器の定義 (MasterDeviceNames) が一つもありません。";
+constexpr const char kNoBankGivenMidnam[] =
+    "機器からバンクが一つも得られません (音色のリストがないか、空か、名前のない音色だけです)。";
+// A MIDNAM file of only an expansion's lists that no bank of the files given uses.
+constexpr const char kExpansionUnused[] =
+    "拡張 (ExtendingDeviceNames) のリストだけのファイルで、どのバンクにも使われていません。"
+    "機器本体のファイルも一緒に追加してください。";
+// A MIDNAM file whose XML cannot be read (after the path and ": "): "N 行目、M 列目"
+// kXmlBrokenAt REASON kXmlBrokenAfter (the parser's reason, in English); or an encoding it cannot
+// read, kXmlEncodingBefore NAME kXmlEncodingAfter; or, where the place is not known,
+// kXmlUnreadable REASON kXmlBrokenAfter.
+constexpr const char kXmlBrokenAt[] = "で XML として読めなくなりました (";
+constexpr const char kXmlBrokenAfter[] = ")。このファイルからは何も読み込みません。";
+constexpr const char kXmlEncodingBefore[] = "XML 宣言の文字コード「";
+constexpr const char kXmlEncodingAfter[] =
+    "」は読めません (読めるのは UTF-8、UTF-16、ISO-8859-1、US-ASCII、Shift_JIS です)。"
+    "このファイルからは何も読み込みません。";
+constexpr const char kXmlUnreadable[] = "XML として読めません (";
 // A definition checked in step 2 that no file holds any more: kDefinitionMissingBefore NAME
 // kDefinitionMissingAfter.
 constexpr const char kDefinitionMissingBefore[] = "定義「";
@@ -86,6 +105,7 @@ constexpr const char kNotInShiftJisDetail[] =
 // "PATH: N 行目「LINE」: " kLostOnReadingBefore "932" kLostOnReadingMiddle CHARACTERS
 // kLostOnReadingAfter.
 constexpr const char kLineNumberAfter[] = " 行目";
+constexpr const char kColumnAfter[] = " 列目";
 constexpr const char kLostOnReadingBefore[] = "コードページ ";
 constexpr const char kLostOnReadingMiddle[] = " にない文字 ";
 constexpr const char kLostOnReadingAfter[] = " は「?」として読み込まれました。";

@@ -8,7 +8,7 @@ build=${MAPWELD_BUILD_DIR:-"$root/build"}  # another build folder may be given
 out="$root/out"
 
 . "$root/scripts/common.sh"
-apt_install cmake g++
+apt_install cmake g++ libexpat1-dev
 
 # The tests need GoogleTest's sources; without them only the programs are built.
 testing=""

@@ -36,6 +36,8 @@ version=$(sed -n 's/^project(mapweld VERSION \([0-9.]*\).*/\1/p' "$root/CMakeLis
 name=mapweld-$version
 
 # --- build -----------------------------------------------------------------------------------
+# The builds need the packages and the sources of Debian's expat that setup fetches.
+"$root/scripts/setup.sh"
 (cd "$root" && cmake --preset release -B "$release" >/dev/null)
 cmake --build "$release" --target mapweld_cli -j"$jobs" >/dev/null
 if [ ! -f "$win/CMakeCache.txt" ]; then

@@ -40,6 +40,8 @@ finish() {
 }
 trap finish EXIT
 
+# The cross build needs the packages and the sources of Debian's expat that setup fetches.
+"$root/scripts/setup.sh"
 (cd "$root" && cmake --preset win -B "$build" >/dev/null)
 cmake --build "$build" -j"$jobs"
 timed "cross build"

@@ -976,3 +976,102 @@ TEST_F(Cli, InstalledProgramFindsItsTemplate) {
 #endif
 
 }  // namespace
+
+// MIDNAM files: a device's file converts with its expansion's, and on its own; what gives nothing
+// fails alone (with where its XML broke, or why) and is a warning beside a file that gives a
+// module; --list lists the devices, --instrument chooses them.
+TEST_F(Cli, MidnamFiles) {
+    const std::string head = "<?xml version=\"1.0\" encoding=\"UTF-8\"?>\n<MIDINameDocument>\n";
+    WriteBytes(File("dev.midnam"),
+               head +
+                   "<MasterDeviceNames><Manufacturer>Acme</Manufacturer><Model>M1</Model>"
+                   "<ChannelNameSet Name=\"S\"><PatchBank><MIDICommands><ControlChange "
+                   "Control=\"0\" Value=\"1\"/><ControlChange Control=\"32\" Value=\"2\"/>"
+                   "</MIDICommands><UsesPatchNameList Name=\"Card\"/></PatchBank><PatchBank>"
+                   "<PatchNameList Name=\"Own\"><Patch Name=\"Piano\" ProgramChange=\"0\"/>"
+                   "</PatchNameList></PatchBank></ChannelNameSet></MasterDeviceNames>\n"
+                   "</MIDINameDocument>\n");
+    WriteBytes(File("card.midnam"),
+               head +
+                   "<ExtendingDeviceNames><Model>Card</Model><PatchNameList Name=\"Card\">"
+                   "<Patch Name=\"Strings\" ProgramChange=\"48\"/></PatchNameList>"
+                   "</ExtendingDeviceNames>\n</MIDINameDocument>\n");
+    WriteBytes(File("bad.midnam"), head + "<MasterDeviceNames>\n  </Model>\n");
+    WriteBytes(File("euc.midnam"),
+               "<?xml version=\"1.0\" encoding=\"EUC-JP\"?>\n<MIDINameDocument/>\n");
+    struct Row {
+        const char* what;
+        std::vector<std::string> args;
+        int status;
+        std::vector<std::string> outParts;  // each found in standard output, in this order
+        std::vector<std::string> errorParts;
+    } rows[] = {
+        {"a device's file with its expansion's",
+         {"-o", "-", "dev.midnam", "card.midnam"},
+         0,
+         {"<ModuleData Name=\"Acme M1\"", "<Map Name=\"M1\">", "<PC Name=\"Piano\" PC=\"1\">",
+          "<Bank Name=\"Piano\" />", "<PC Name=\"Strings\" PC=\"49\">",
+          "<Bank Name=\"Strings\" LSB=\"2\" MSB=\"1\" />"},
+         {}},
+        {"the device's file alone: the bank of the missing list is passed over",
+         {"--explain", "-o", "-", "dev.midnam"},
+         0,
+         {"<Bank Name=\"Piano\" />"},
+         {"dev.midnam: [ChannelNameSet \"S\"] line 3, column 95: PatchBank "
+          "UsesPatchNameList=Card: list [Card] is missing"}},
+        {"an expansion's file alone",
+         {"-o", "out.xml", "card.midnam"},
+         1,
+         {},
+         {std::string(msg::kLoadFailed),
+          "card.midnam: holds only an expansion's lists (ExtendingDeviceNames), and no bank uses "
+          "them: give the device's own file too"}},
+        {"malformed XML",
+         {"-o", "out.xml", "bad.midnam"},
+         1,
+         {},
+         {"bad.midnam: mismatched tag at line 4, column 5; the file gives nothing"}},
+        {"an encoding that cannot be read",
+         {"-o", "out.xml", "euc.midnam"},
+         1,
+         {},
+         {"euc.midnam: the encoding \"EUC-JP\" that the XML declaration names cannot be read"}},
+        {"malformed XML beside a file that gives a module",
+         {"-o", "-", "bad.midnam", "sample-synth.imd"},
+         0,
+         {"<ModuleData Name=\"Sample Synth\""},
+         {"warning: bad.midnam: mismatched tag at line 4, column 5; the file gives nothing"}},
+        {"--list",
+         {"--list", "dev.midnam", "card.midnam"},
+         0,
+         {"dev.midnam: MIDNAM, 1 device\n  \"Acme M1\": 2 patches, 0 kits\n",
+          "card.midnam: MIDNAM, 0 devices\n"},
+         {}},
+        {"--instrument names a device",
+         {"--instrument", "Acme M1", "-o", "-", "dev.midnam", "card.midnam"},
+         0,
+         {"<ModuleData Name=\"Acme M1\""},
+         {}},
+        {"--instrument names no device",
+         {"--instrument", "Acme M2", "-o", "out.xml", "dev.midnam"},
+         1,
+         {},
+         {"--instrument \"Acme M2\": no file holds an instrument definition or device of that "
+          "name"}},
+    };
+    for (const Row& row : rows) {
+        SCOPED_TRACE(row.what);
+        const Spawned run = Run(row.args);
+        EXPECT_EQ(run.status, row.status) << run.err;
+        for (const auto& [parts, text] :
+             {std::pair{&row.outParts, &run.out}, std::pair{&row.errorParts, &run.err}}) {
+            size_t from = 0;
+            for (const std::string& part : *parts) {
+                const size_t at = text->find(part, from);
+                EXPECT_NE(at, std::string::npos) << "missing: " << part << "\nin: " << *text;
+                if (at != std::string::npos) from = at + part.size();
+            }
+        }
+        EXPECT_FALSE(Exists("out.xml"));
+    }
+}
