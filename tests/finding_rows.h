@@ -94,6 +94,10 @@ inline const char* KindName(mapweld::FindingKind kind) {
             return "EveryDefinitionConverted";
         case FindingKind::InstrumentNotFound:
             return "InstrumentNotFound";
+        case FindingKind::XmlUnreadable:
+            return "XmlUnreadable";
+        case FindingKind::ExpansionUnused:
+            return "ExpansionUnused";
     }
     return nullptr;
 }
@@ -139,6 +143,23 @@ inline std::string InsOf(const std::vector<std::string>& names) {
     for (const std::string& name : names)
         text += "[" + name + "]\r\nPatch[0]=" + name + " tones\r\n";
     return text;
+}
+
+// A MIDNAM document of one device, Acme M1, whose one channel name set has one bank (sending
+// `bankSelect`) of the patch list "GM": `lists` are added to the device.
+inline std::string Midnam(const std::string& lists = "",
+                          const std::string& bankSelect =
+                              "<ControlChange Control=\"0\" Value=\"0\"/>"
+                              "<ControlChange Control=\"32\" Value=\"0\"/>",
+                          const std::string& patch = "Piano") {
+    return "<?xml version=\"1.0\" encoding=\"UTF-8\"?>\n<MIDINameDocument>\n<Author>t</Author>\n"
+           "<MasterDeviceNames><Manufacturer>Acme</Manufacturer><Model>M1</Model>\n"
+           "<ChannelNameSet Name=\"S\"><PatchBank Name=\"B\"><MIDICommands>" +
+           bankSelect +
+           "</MIDICommands><UsesPatchNameList Name=\"GM\"/></PatchBank></ChannelNameSet>\n"
+           "<PatchNameList Name=\"GM\"><Patch Number=\"0\" Name=\"" +
+           patch + "\" ProgramChange=\"0\"/></PatchNameList>\n" + lists +
+           "</MasterDeviceNames>\n</MIDINameDocument>\n";
 }
 
 inline const std::vector<Row>& Rows() {
@@ -381,11 +402,86 @@ inline const std::vector<Row>& Rows() {
          {},
          "",
          {},
-         "--instrument \"Three\": no file holds an instrument definition of that name",
+         "--instrument \"Three\": no file holds an instrument definition",
          "読み込みに失敗しました。\n\n{1}: 定義が 2 個ありますが、どれもチェックされていないため、"
          "何も読み込みません。\n定義「Three」はどのファイルにもありません。",
          {"Three"},
          {File("two.ins", InsOf({"One", "Three"}))}},
+        // MIDNAM files
+        {FindingKind::XmlUnreadable,
+         "a MIDNAM document of a mismatched tag",
+         {File("a.midnam", "<MIDINameDocument>\n<Author>t</Wrong>\n")},
+         {},
+         {},
+         "",
+         {},
+         "{1}: mismatched tag at line 2, column ",
+         "読み込みに失敗しました。\n\n{1}: 2 行目、"},
+        {FindingKind::XmlUnreadable,
+         "a MIDNAM document of an encoding that cannot be read, beside an imd file",
+         {File("a.imd", Imd("Synth")),
+          File("b.midnam", "<?xml version='1.0' encoding='EUC-JP'?><MIDINameDocument/>")},
+         {},
+         {},
+         "",
+         {},
+         "{2}: the encoding \"EUC-JP\" that the XML declaration names cannot be read",
+         "{2}: XML 宣言の文字コード「EUC-JP」は読めません"},
+        {FindingKind::ExpansionUnused,
+         "a MIDNAM file of an expansion's lists only, beside an imd file",
+         {File("a.imd", Imd("Synth")),
+          File("card.midnam",
+               "<MIDINameDocument><Author>t</Author><ExtendingDeviceNames>"
+               "<Manufacturer>Acme</Manufacturer><Model>M1</Model><PatchNameList Name=\"Card\">"
+               "<Patch Number=\"0\" Name=\"Extra\" ProgramChange=\"0\"/></PatchNameList>"
+               "</ExtendingDeviceNames></MIDINameDocument>\n")},
+         {},
+         {},
+         "",
+         {},
+         "{2}: holds only an expansion's lists (ExtendingDeviceNames), and no bank uses them",
+         "{2}: 拡張 (ExtendingDeviceNames) のリストだけのファイルで、どのバンクにも使われていま"
+         "せん。機器本体のファイルも一緒に追加してください。"},
+        {FindingKind::NoDefinitionChosen,
+         "a MIDNAM file of no device, beside an imd file",
+         {File("a.imd", Imd("Synth")),
+          File("none.midnam", "<MIDINameDocument><Author>t</Author></MIDINameDocument>\n")},
+         {},
+         {},
+         "",
+         {},
+         "{2}: holds no device",
+         "{2}: 機器の定義 (MasterDeviceNames) が一つもありません。"},
+        {FindingKind::NoBankGiven,
+         "a MIDNAM device of only unnamed patches, beside an imd file",
+         {File("a.imd", Imd("Synth")), File("b.midnam", Midnam("", "", ""))},
+         {},
+         {},
+         "",
+         {},
+         "{2}: its devices give no bank",
+         "{2}: 機器からバンクが一つも得られません"},
+        {FindingKind::EntryPassedOver,
+         "a MIDNAM list that no bank uses",
+         {File("a.midnam", Midnam("<PatchNameList Name=\"Spare\"><Patch Number=\"0\" "
+                                  "Name=\"X\" ProgramChange=\"0\"/></PatchNameList>\n"))},
+         {},
+         {},
+         "",
+         {"--explain"},
+         "no bank uses [Spare]",
+         "列目: PatchNameList Name=Spare: リスト [Spare] はどのバンクにも使われていないため、"
+         "読み込みませんでした。"},
+        {FindingKind::EntryPassedOver,
+         "a MIDNAM bank select out of range, beside an imd file (the device then gives no bank)",
+         {File("a.imd", Imd("Synth")),
+          File("b.midnam", Midnam("", "<ControlChange Control=\"0\" Value=\"200\"/>"))},
+         {},
+         {},
+         "",
+         {"--explain"},
+         "bank select value outside 0 to 127",
+         "バンクセレクトの値が 0～127 の範囲にありません。"},
         // ---- the names of the module ----
         {FindingKind::LoadedNameBlank,
          "a loaded module name of only an ideographic space",
