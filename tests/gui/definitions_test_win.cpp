@@ -353,3 +353,31 @@ TEST_F(DefinitionsTest, WhatAFileOfDefinitionsGivesIsTold) {
         Click(Page(1), IDC_BUTTON_CLEAR);
     }
 }
+
+// Only a definition that gives no bank checked: Next says why with the failed load's message and
+// stays, the record and the boxes as they were; the other checked again goes on.
+TEST_F(DefinitionsTest, AChoiceThatGivesNoModuleLosesNothing) {
+    const std::wstring file = Fixture(L"one-empty.ins",
+                                      ".Patch Names\r\n[T]\r\n0=Solo\r\n"
+                                      ".Instrument Definitions\r\n[Full]\r\nPatch[0]=T\r\n"
+                                      "[Numbers only]\r\nPatch[0]=0..127\r\n");
+    LoadToStep2({file});
+    ClickBox(Page(2), 0);
+    Click(MainHwnd(), IDOK);
+    ExpectBoxes(
+        {{std::string(msg::kLoadFailed) + "\n\n" + Narrow(file) + ": " + msg::why::kNoBankGiven,
+          MB_OK | MB_ICONEXCLAMATION}});
+    ExpectStep(2);
+    EXPECT_EQ(Items(Page(2)), (std::vector<Item>{{Shown("Full", 1, 0), false},
+                                                 {Shown("Numbers only", 0, 0), true}}));
+    EXPECT_EQ(Main().GetModule()->m_strName, "Full");
+    EXPECT_EQ(Main().GetModule()->m_instMaps.GetSize(), 1);
+    for (const mapweld::DefinitionInfo& definition : Main().GetDefinitions())
+        EXPECT_TRUE(definition.chosen) << definition.name << ": the record is the load's";
+
+    ClickBox(Page(2), 0);
+    ClickBox(Page(2), 1);
+    Click(MainHwnd(), IDOK);
+    ExpectStep(3);
+    EXPECT_EQ(Main().GetModule()->m_strName, "Full");
+}
