@@ -209,8 +209,8 @@ std::vector<Bank> Banks(const Slow& slow, const std::vector<Line>& lines) {
         }
     }
     const auto most = [](const auto& rules, int b, int p) -> const auto* {
-        for (const auto& at : {std::pair{b, p}, std::pair{b, -1}, std::pair{-1, p},
-                               std::pair{-1, -1}}) {
+        for (const auto& at :
+             {std::pair{b, p}, std::pair{b, -1}, std::pair{-1, p}, std::pair{-1, -1}}) {
             const auto found = rules.find(at);
             if (found != rules.end()) return &found->second;
         }
@@ -338,8 +338,10 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
         std::vector<std::pair<size_t, size_t>> counts;
         const std::string expected = Expected(slow, chosen, counts);
         for (size_t d = 0; d < definitions.size(); ++d) {
-            if (definitions[d].name != slow.order[d]) Fail("definition name " + Shown(slow.order[d]));
-            if (definitions[d].patches != counts[d].first || definitions[d].kits != counts[d].second)
+            if (definitions[d].name != slow.order[d])
+                Fail("definition name " + Shown(slow.order[d]));
+            if (definitions[d].patches != counts[d].first ||
+                definitions[d].kits != counts[d].second)
                 Fail("the counts of definition " + Shown(slow.order[d]));
         }
         CModuleDef heard;
