@@ -248,12 +248,18 @@ std::wstring CLoadNotes::XmlUnreadableWhy(const mapweld::Finding& found,
 
 std::wstring CLoadNotes::EveryDefinitionConverted(const mapweld::Finding& found,
                                                   const mapweld::ConversionResult& conversion) {
+    // A file of hundreds of definitions gets the first few named and a count, as a box does.
+    constexpr size_t kNamed = 10;
     std::wstring names;
+    size_t named = 0;
     for (const mapweld::DefinitionInfo& definition : conversion.definitions) {
-        if (definition.file != found.file) continue;
+        if (definition.file != found.file || ++named > kNamed) continue;
         if (!names.empty()) names += L"\u3001";
         names += L"\u300C" + mapweld::Utf8ToWide(EscapeControls(definition.name)) + L"\u300D";
     }
+    if (named > kNamed)
+        names += L"\u3001" + W(msg::why::kMoreBefore) + std::to_wstring(named - kNamed) +
+                 W(msg::why::kMoreAfter);
     return W(msg::why::kEveryConvertedBefore) + std::to_wstring(found.count) +
            W(msg::why::kEveryConvertedMiddle) + names + W(msg::why::kEveryConvertedAfter);
 }

@@ -314,6 +314,14 @@ TEST_F(DefinitionsTest, WhatAFileOfDefinitionsGivesIsTold) {
         Fixture(L"bare.ins", ".Instrument Definitions\r\n[Numbers]\r\nPatch[0]=0..127\r\n");
     const std::wstring none = Fixture(L"none.ins", ".Instrument Definitions\r\n");
     const std::wstring named = Fixture(L"inst.imd", kInstrumentsImd);
+    // Twelve definitions, each of one patch: the first ten are named.
+    std::string twelve = ".Patch Names\r\n[T]\r\n0=Solo\r\n.Instrument Definitions\r\n";
+    std::string tenNamed;
+    for (int i = 1; i <= 12; ++i) {
+        twelve += "[D" + std::to_string(i) + "]\r\nPatch[0]=T\r\n";
+        if (i <= 10) tenNamed += (i > 1 ? "、「D" : "「D") + std::to_string(i) + "」";
+    }
+    const std::wstring many = Fixture(L"twelve.ins", twelve);
     const struct {
         const char* what;
         std::vector<std::wstring> files;
@@ -332,6 +340,11 @@ TEST_F(DefinitionsTest, WhatAFileOfDefinitionsGivesIsTold) {
         {"several definitions, every one converted",
          {m_synths},
          m_synths + L": " + Widen("定義 2 個をすべて読み込みました: 「Synth A」、「Synth B」。") +
+             Widen("変換する定義は手順 2 の一覧で選べます。"),
+         false},
+        {"twelve definitions: ten named, the rest counted",
+         {many},
+         many + L": " + Widen("定義 12 個をすべて読み込みました: " + tenNamed + "、他 2 件。") +
              Widen("変換する定義は手順 2 の一覧で選べます。"),
          false},
     };
