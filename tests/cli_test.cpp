@@ -1090,8 +1090,8 @@ TEST_F(CliIns, InsFilesThatGiveNothingFail) {
          {msg::kLoadFailed,
           "mapweld: warning: sample-gm.ins: --instrument names none of the 2 instrument "
           "definitions it holds (--list lists them)\n",
-          "mapweld: --instrument \"Sample gm\": no file holds an instrument definition of that "
-          "name (--list lists them)\n"}},
+          "mapweld: --instrument \"Sample gm\": no file holds an instrument definition or device "
+          "of that name (--list lists them)\n"}},
         {"an empty name", {"--instrument=", "sample-gm.ins"}, 2, {"--instrument needs the name"}},
     });
     // Within a merge that gives a module, the file that gives nothing is a warning.
