@@ -79,6 +79,16 @@ TEST_F(DefinitionsTest, TheListShowsTheDefinitionsOfTheFiles) {
     const std::wstring single = Fixture(L"single.ins",
                                         ".Patch Names\r\n[T]\r\n0=Solo\r\n"
                                         ".Instrument Definitions\r\n[Only One]\r\nPatch[0]=T\r\n");
+    std::string document = "<?xml version=\"1.0\"?>\n<MIDINameDocument><Author>t</Author>\n";
+    for (const char* model : {"M1", "M2"}) {
+        document += std::string("<MasterDeviceNames><Manufacturer>Acme</Manufacturer><Model>") +
+                    model +
+                    "</Model><ChannelNameSet Name=\"S\"><PatchBank Name=\"B\"><MIDICommands>"
+                    "<ControlChange Control=\"0\" Value=\"0\"/></MIDICommands><PatchNameList>"
+                    "<Patch Number=\"0\" Name=\"P\" ProgramChange=\"0\"/></PatchNameList>"
+                    "</PatchBank></ChannelNameSet></MasterDeviceNames>\n";
+    }
+    const std::wstring devices = Fixture(L"devices.midnam", document + "</MIDINameDocument>\n");
     const struct {
         const char* what;
         std::vector<std::wstring> files;
@@ -90,6 +100,9 @@ TEST_F(DefinitionsTest, TheListShowsTheDefinitionsOfTheFiles) {
         {"beside an imd file",
          {m_drums, m_synths},
          {{Shown("Synth A", 2, 0), true}, {Shown("Synth B", 1, 1), true}}},
+        {"the devices of a MIDNAM file",
+         {devices},
+         {{Shown("Acme M1", 1, 0), true}, {Shown("Acme M2", 1, 0), true}}},
         {"one definition", {single}, {}},
         {"imd files only", {m_drums, Fixture(L"inst.imd", kInstrumentsImd)}, {}},
         {"the same definitions again in a second file: each name once, with what both hold",
