@@ -1,7 +1,5 @@
 #include "wingui/checklist_win.h"
 
-#include <algorithm>
-
 namespace {
 
 // The state images of a list view: 1 is the empty box, 2 the checked one.
@@ -78,23 +76,6 @@ void CCheckList::FitColumn() {
 
 int CCheckList::GetCount() const {
     return static_cast<int>(::SendMessageW(m_hWnd, LVM_GETITEMCOUNT, 0, 0));
-}
-
-std::wstring CCheckList::GetText(int nIndex) const {
-    // The control says nothing of an item's length: the room is doubled until the text fits.
-    for (size_t room = 256;; room *= 2) {
-        std::wstring text(room, L'\0');
-        LVITEMW item{};
-        item.iSubItem = 0;
-        item.pszText = text.data();
-        item.cchTextMax = static_cast<int>(room);
-        const LRESULT copied = ::SendMessageW(m_hWnd, LVM_GETITEMTEXTW, static_cast<WPARAM>(nIndex),
-                                              reinterpret_cast<LPARAM>(&item));
-        if (static_cast<size_t>(copied) + 1 < room || room >= (size_t{1} << 20)) {
-            text.resize(static_cast<size_t>(std::max<LRESULT>(copied, 0)));
-            return text;
-        }
-    }
 }
 
 bool CCheckList::GetCheck(int nIndex) const {

@@ -24,7 +24,6 @@ class CCheckList {
     HWND GetSafeHwnd() const { return m_hWnd; }
 
     int GetCount() const;
-    std::wstring GetText(int nIndex) const;
     bool GetCheck(int nIndex) const;
     void SetCheck(int nIndex, bool bChecked);
     // Appends an item; the first item added to an empty list gets the focus within the list, so
