@@ -84,7 +84,8 @@ class CMidnamParse : public xml::CXmlHandler {
   private:
     static MidnamPlace Place(const xml::XmlElement& element) {
         const auto narrow = [](uint64_t n) {
-            return static_cast<uint32_t>(std::min<uint64_t>(n, std::numeric_limits<uint32_t>::max()));
+            return static_cast<uint32_t>(
+                std::min<uint64_t>(n, std::numeric_limits<uint32_t>::max()));
         };
         return {narrow(element.position.line), narrow(element.position.column)};
     }

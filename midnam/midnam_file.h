@@ -30,11 +30,11 @@ struct MidnamText {
 // a device first uses the list (or bank) that holds it.
 enum class MidnamFault : uint8_t {
     None,
-    ProgramOutOfRange,       // a patch's program is missing or not 0 to 127
-    ControlOutOfRange,       // a bank select (ControlChange 0 or 32) value that is not 0 to 127
-    PatchNameless,           // a patch with an empty (or no) Name
-    NoteOutOfRange,          // a note whose Number is not 0 to 127
-    NoteNameless,            // a note with an empty (or no) Name
+    ProgramOutOfRange,  // a patch's program is missing or not 0 to 127
+    ControlOutOfRange,  // a bank select (ControlChange 0 or 32) value that is not 0 to 127
+    PatchNameless,      // a patch with an empty (or no) Name
+    NoteOutOfRange,     // a note whose Number is not 0 to 127
+    NoteNameless,       // a note with an empty (or no) Name
 };
 
 // A bank select or program value as parsed: kAbsent when not given, kInvalid when not 0 to 127.
@@ -47,8 +47,8 @@ struct MidnamPatch {
     int16_t msb = kAbsent;  // PatchMIDICommands' ControlChange 0, overriding the bank's
     int16_t lsb = kAbsent;  // ... and 32
     MidnamFault fault = MidnamFault::None;
-    MidnamText value;          // the value at fault, UTF-8, for the report
-    MidnamText noteList;       // UsesNoteNameList's Name (UTF-8); length 0: none
+    MidnamText value;     // the value at fault, UTF-8, for the report
+    MidnamText noteList;  // UsesNoteNameList's Name (UTF-8); length 0: none
     bool usesNoteList = false;
     MidnamPlace place;
 };
@@ -80,7 +80,7 @@ struct MidnamNoteList {
 };
 
 struct MidnamBank {
-    MidnamText name;  // UTF-8
+    MidnamText name;        // UTF-8
     int16_t msb = kAbsent;  // MIDICommands' ControlChange 0
     int16_t lsb = kAbsent;  // ... and 32
     MidnamText value;       // a bank select value at fault, UTF-8

@@ -33,8 +33,8 @@ struct MidnamSource {
 
 // One device, as it would convert.
 struct MidnamDeviceInfo {
-    size_t source = 0;  // in the sources given
-    std::string name;   // "Manufacturer Model", UTF-8
+    size_t source = 0;   // in the sources given
+    std::string name;    // "Manufacturer Model", UTF-8
     size_t patches = 0;  // melodic banks
     size_t kits = 0;     // drum-set banks
 };

@@ -48,8 +48,8 @@ std::string Patch(int program, const std::string& name, const std::string& body 
            "\" ProgramChange=\"" + std::to_string(program) + "\">" + body + "</Patch>";
 }
 
-const std::string kGm = "<PatchNameList Name=\"GM\">" + Patch(0, "Piano") + Patch(1, "Bright") +
-                        "</PatchNameList>\n";
+const std::string kGm =
+    "<PatchNameList Name=\"GM\">" + Patch(0, "Piano") + Patch(1, "Bright") + "</PatchNameList>\n";
 const std::string kKit =
     "<NoteNameList Name=\"Kit\"><Note Number=\"36\" Name=\"Kick\"/><Note Number=\"38\" "
     "Name=\"Snare\"/></NoteNameList>\n";
@@ -137,11 +137,11 @@ const Row kRows[] = {
      "  2 Bright -/-\n  2 Bright -/-\n  2 Bright -/-\n  2 Bright 127/127\n",
      {}},
     {"a bank's own PatchNameList, and one that UsesPatchNameList names",
-     {Doc(Device(Set("S", Bank(0, 1,
-                               "<PatchNameList Name=\"Own\">" + Patch(7, "Lead") +
-                                   "</PatchNameList>") +
-                              Bank(0, 2, Uses("GM"))) +
-                 kGm))},
+     {Doc(Device(
+         Set("S",
+             Bank(0, 1, "<PatchNameList Name=\"Own\">" + Patch(7, "Lead") + "</PatchNameList>") +
+                 Bank(0, 2, Uses("GM"))) +
+         kGm))},
      "name Acme M1\nI M1\n  1 Piano 0/2\n  2 Bright 0/2\n  8 Lead 0/1\n",
      {}},
     {"a missing list, a bank without one, a bank select value outside 0 to 127",
@@ -155,11 +155,11 @@ const Row kRows[] = {
        R::ControlOutOfRange}}},
     // ---- patches ----
     {"ProgramChange gives the program; outside 0 to 127, or none, the patch is passed over",
-     {Doc(Device(Set("S", Bank(0, 0,
-                               "<PatchNameList Name=\"P\">\n" + Patch(127, "Last") +
-                                   Patch(128, "Past") +
-                                   "\n<Patch Name=\"None\"/>\n<Patch Name=\"Word\" "
-                                   "ProgramChange=\"x\"/></PatchNameList>"))))},
+     {Doc(Device(
+         Set("S", Bank(0, 0,
+                       "<PatchNameList Name=\"P\">\n" + Patch(127, "Last") + Patch(128, "Past") +
+                           "\n<Patch Name=\"None\"/>\n<Patch Name=\"Word\" "
+                           "ProgramChange=\"x\"/></PatchNameList>"))))},
      "name Acme M1\nI M1\n  128 Last 0/0\n",
      {{"PatchNameList \"P\"", "line 5, column 61: Patch ProgramChange", R::ProgramOutOfRange},
       {"PatchNameList \"P\"", "line 6, column 1: Patch ProgramChange", R::ProgramOutOfRange},
@@ -191,9 +191,8 @@ const Row kRows[] = {
       {"PatchNameList \"P\"", "line 4, column 353: Patch Name", R::PatchNameless}}},
     // ---- drum kits ----
     {"a patch, its list or its set uses a NoteNameList: the nearest one names the kit's keys",
-     {Doc(Device(Set("Drums", "<UsesNoteNameList Name=\"Kit\"/>" +
-                                  Bank(0, 0, Uses("GM")) + Bank(0, 1, Uses("Listed")) +
-                                  Bank(0, 2, Uses("Own"))) +
+     {Doc(Device(Set("Drums", "<UsesNoteNameList Name=\"Kit\"/>" + Bank(0, 0, Uses("GM")) +
+                                  Bank(0, 1, Uses("Listed")) + Bank(0, 2, Uses("Own"))) +
                  kGm + kKit +
                  "<NoteNameList Name=\"Other\"><Note Number=\"40\" Name=\"Tom\"/></NoteNameList>"
                  "<NoteNameList Name=\"Third\"><Note Number=\"42\" Name=\"Hat\"/></NoteNameList>"
@@ -231,13 +230,11 @@ const Row kRows[] = {
      {}},
     {"a set that repeats an earlier set's content appears once, and names no map apart",
      {Doc(Device(Set("Ch1", Bank(0, 0, Uses("GM"))) + Set("Ch2", Bank(0, 0, Uses("GM"))) +
-                 Set("Ch3", Bank(0, 0, Uses("Copy"))) + kGm +
-                 "<PatchNameList Name=\"Copy\">" + Patch(0, "Piano") + Patch(1, "Bright") +
-                 "</PatchNameList>"))},
+                 Set("Ch3", Bank(0, 0, Uses("Copy"))) + kGm + "<PatchNameList Name=\"Copy\">" +
+                 Patch(0, "Piano") + Patch(1, "Bright") + "</PatchNameList>"))},
      "name Acme M1\nI M1\n  1 Piano 0/0\n  2 Bright 0/0\n",
      {{"MasterDeviceNames \"Acme M1\"", "line 5, column 1: ChannelNameSet Name", R::SetRepeated},
-      {"MasterDeviceNames \"Acme M1\"", "line 6, column 1: ChannelNameSet Name",
-       R::SetRepeated}}},
+      {"MasterDeviceNames \"Acme M1\"", "line 6, column 1: ChannelNameSet Name", R::SetRepeated}}},
     {"programs ascending; the banks of a program in PatchBank order, whatever the list order",
      {Doc(Device(Set("S", Bank(0, 3, Uses("Hi")) + Bank(0, 1, Uses("Lo"))) +
                  "<PatchNameList Name=\"Hi\">" + Patch(9, "Nine") + Patch(2, "Two") +
@@ -247,17 +244,18 @@ const Row kRows[] = {
      {}},
     // ---- left alone ----
     {"device modes, channels, controller and value names and SysEx are ignored",
-     {Doc(Device("<CustomDeviceMode Name=\"Mode\"><ChannelNameSetAssignments>"
-                 "<ChannelNameSetAssign Channel=\"1\" NameSet=\"S\"/></ChannelNameSetAssignments>"
-                 "</CustomDeviceMode>" +
-                 Set("S", "<AvailableForChannels><AvailableChannel Channel=\"1\" "
-                          "Available=\"true\"/></AvailableForChannels><UsesControlNameList "
-                          "Name=\"C\"/>" +
-                              Bank(0, 0, "<MIDICommands><SysEx>F0 F7</SysEx></MIDICommands>" +
-                                             Uses("GM"))) +
-                 kGm +
-                 "<ControlNameList Name=\"C\"><Control Type=\"7bit\" Number=\"7\" "
-                 "Name=\"Volume\"/></ControlNameList><ValueNameList Name=\"V\"/>"))},
+     {Doc(Device(
+         "<CustomDeviceMode Name=\"Mode\"><ChannelNameSetAssignments>"
+         "<ChannelNameSetAssign Channel=\"1\" NameSet=\"S\"/></ChannelNameSetAssignments>"
+         "</CustomDeviceMode>" +
+         Set("S",
+             "<AvailableForChannels><AvailableChannel Channel=\"1\" "
+             "Available=\"true\"/></AvailableForChannels><UsesControlNameList "
+             "Name=\"C\"/>" +
+                 Bank(0, 0, "<MIDICommands><SysEx>F0 F7</SysEx></MIDICommands>" + Uses("GM"))) +
+         kGm +
+         "<ControlNameList Name=\"C\"><Control Type=\"7bit\" Number=\"7\" "
+         "Name=\"Volume\"/></ControlNameList><ValueNameList Name=\"V\"/>"))},
      "name Acme M1\nI M1\n  1 Piano 0/0\n  2 Bright 0/0\n",
      {}},
     {"lists that no bank uses are passed over",
@@ -302,8 +300,8 @@ TEST(Midnam, UnreadableDocuments) {
         LoadReason reason;
         std::string value;
     } cases[] = {
-        {"malformed", Doc(Device("<ChannelNameSet>\n</Set>")), "line 5, column 3",
-         R::XmlMalformed, "mismatched tag"},
+        {"malformed", Doc(Device("<ChannelNameSet>\n</Set>")), "line 5, column 3", R::XmlMalformed,
+         "mismatched tag"},
         {"an encoding it cannot read", "<?xml version='1.0' encoding='EUC-JP'?><MIDINameDocument/>",
          "line 1, column 31", R::XmlEncodingUnknown, "EUC-JP"},
         {"garbage after the root", "<MIDINameDocument>\n\x01\x02\xFF", "line 2, column 1",
@@ -315,9 +313,8 @@ TEST(Midnam, UnreadableDocuments) {
         CModuleDef module;
         mapweld::CLoadLog log;
         LoadBudget budget;
-        const mapweld::MidnamLoad load =
-            mapweld::LoadMidnamFiles({{"f", &file}}, {}, mapweld::kShiftJisCodePage, module, &log,
-                                     budget);
+        const mapweld::MidnamLoad load = mapweld::LoadMidnamFiles(
+            {{"f", &file}}, {}, mapweld::kShiftJisCodePage, module, &log, budget);
         EXPECT_EQ(load.banks, 0u) << c.what;
         ASSERT_EQ(log.Explained().size(), 1u) << c.what;
         const mapweld::Reported& entry = log.Explained()[0];
@@ -331,11 +328,10 @@ TEST(Midnam, UnreadableDocuments) {
 // The devices of the files, with the patches and kits each gives (a repeated set counted once),
 // and only the chosen ones filed.
 TEST(Midnam, DevicesAndTheChosen) {
-    const std::string text =
-        Doc(Device(Set("A", Bank(0, 0, Uses("GM"))) + Set("B", Bank(0, 0, Uses("GM"))) +
-                   Set("K", "<UsesNoteNameList Name=\"Kit\"/>" + Bank(0, 1, Uses("GM"))) + kGm +
-                   kKit) +
-            Device(Set("S", Bank(5, 5, Uses("GM"))) + kGm, "<Model>M2</Model>"));
+    const std::string text = Doc(
+        Device(Set("A", Bank(0, 0, Uses("GM"))) + Set("B", Bank(0, 0, Uses("GM"))) +
+               Set("K", "<UsesNoteNameList Name=\"Kit\"/>" + Bank(0, 1, Uses("GM"))) + kGm + kKit) +
+        Device(Set("S", Bank(5, 5, Uses("GM"))) + kGm, "<Model>M2</Model>"));
     const CMidnamFile file = CMidnamFile::Parse(text, mapweld::kShiftJisCodePage);
     const std::vector<MidnamSource> sources = {{"f", &file}};
     const std::vector<mapweld::MidnamDeviceInfo> devices = mapweld::MidnamDevices(sources);
