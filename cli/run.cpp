@@ -1,5 +1,6 @@
 #include "cli/run.h"
 
+#include <algorithm>
 #include <cstdio>
 #include <filesystem>
 #include <memory>
@@ -255,12 +256,16 @@ void TellDefinitions(const mapweld::Finding& found, const mapweld::ConversionRes
                        "uses them: give the device's own file too");
             break;
         case FindingKind::EveryDefinitionConverted: {
+            // A file of hundreds of definitions gets the first few named and a count.
+            constexpr size_t kNamed = 10;
             std::string names;
+            size_t named = 0;
             for (const mapweld::DefinitionInfo& definition : conversion.definitions) {
-                if (definition.file != found.file) continue;
+                if (definition.file != found.file || ++named > kNamed) continue;
                 if (!names.empty()) names += ", ";
                 names += "\"" + EscapeControls(definition.name) + "\"";
             }
+            if (named > kNamed) names += " and " + std::to_string(named - kNamed) + " more";
             Note(Shown(found.file) + ": converted all " + std::to_string(found.count) + " " + many +
                  " it holds: " + names +
                  "; --instrument NAME converts only the one named (given again for more), "
@@ -585,9 +590,11 @@ std::string Counted(size_t count, const char* singular, const char* plural) {
 // nothing is written. Fails, said why, when a file cannot be read.
 int List(const mapweld::ConversionResult& conversion, const std::vector<std::string>& files) {
     bool failed = false;
+    std::vector<std::string> unreadable;
     for (const mapweld::Finding& found : conversion.findings) {
         if (found.kind != mapweld::FindingKind::FileUnreadable) continue;
         Error(WithReason(found.file, found.reason));
+        unreadable.push_back(found.file);
         failed = true;
     }
     if (!TellLoad(conversion)) failed = true;
@@ -595,6 +602,8 @@ int List(const mapweld::ConversionResult& conversion, const std::vector<std::str
     size_t next = 0;  // the definitions are in file order
     for (size_t i = 0; i < conversion.formats.size() && i < files.size(); ++i) {
         const mapweld::SourceFormat format = conversion.formats[i];
+        if (std::find(unreadable.begin(), unreadable.end(), files[i]) != unreadable.end())
+            continue;  // said above
         text += Shown(files[i]) + ": " + FormatWord(format);
         if (format == mapweld::SourceFormat::Imd) {
             text += " (no definitions to choose: its maps are converted whole)\n";
