@@ -4,6 +4,7 @@
 // subtrees the module does not take are skipped.
 #include "midnam/midnam_file.h"
 
+#include <algorithm>
 #include <limits>
 
 #include "platform/codepage.h"
