@@ -55,7 +55,8 @@ std::string_view Trimmed(std::string_view text) {
 
 class CMidnamParse : public xml::CXmlHandler {
   public:
-    CMidnamParse(CMidnamFile& file, int codePage) : m_file(file), m_codePage(codePage) {}
+    CMidnamParse(CMidnamFile& file, int codePage, size_t keptLost)
+        : m_file(file), m_codePage(codePage), m_keptLost(keptLost) {}
 
     bool OnStartElement(const xml::XmlElement& element) override {
         const Kind parent = m_stack.empty() ? Kind::Skipped : m_stack.back();
@@ -99,8 +100,29 @@ class CMidnamParse : public xml::CXmlHandler {
     }
 
     // A name of the module, converted to the code page of the names.
-    MidnamText StoreName(std::string_view utf8) {
-        return m_codePage == kUtf8CodePage ? Store(utf8) : Store(Utf8ToCodePage(utf8, m_codePage));
+    MidnamText StoreName(std::string_view utf8, const MidnamPlace& place) {
+        if (m_codePage == kUtf8CodePage) return Store(utf8);
+        std::u32string lacking;
+        const MidnamText stored = Store(Utf8ToCodePage(utf8, m_codePage, &lacking));
+        NoteLost(utf8, place, lacking);
+        return stored;
+    }
+
+    // A name that is kept in UTF-8 until it is filed: what the code page lacks of it.
+    void CheckName(std::string_view utf8, const MidnamPlace& place) {
+        if (m_codePage == kUtf8CodePage) return;
+        std::u32string lacking;
+        Utf8ToCodePage(utf8, m_codePage, &lacking);
+        NoteLost(utf8, place, lacking);
+    }
+
+    void NoteLost(std::string_view utf8, const MidnamPlace& place, const std::u32string& lacking) {
+        if (lacking.empty() || m_file.lost.count++ >= m_keptLost) return;
+        std::u32string once;
+        for (const char32_t c : lacking) {
+            if (once.find(c) == std::u32string::npos) once += c;
+        }
+        m_file.lost.first.push_back({place.line, std::string(utf8), once});
     }
 
     std::string_view Attribute(const xml::XmlElement& element, std::string_view name) const {
@@ -143,15 +165,18 @@ class CMidnamParse : public xml::CXmlHandler {
                 if (parent != Kind::Device) return Kind::Skipped;
                 if (name == "Manufacturer" && !m_manufacturer) {
                     m_gathered.clear();
+                    m_gatheredAt = Place(element);
                     return Kind::Manufacturer;
                 }
                 if (name == "Model" && !m_model) {
                     m_gathered.clear();
+                    m_gatheredAt = Place(element);
                     return Kind::Model;
                 }
                 if (name == "ChannelNameSet") {
                     MidnamSet set;
                     set.name = Store(Attribute(element, "Name"));
+                    CheckName(Attribute(element, "Name"), Place(element));
                     set.firstBank = static_cast<uint32_t>(m_file.banks.size());
                     set.place = Place(element);
                     m_file.sets.push_back(set);
@@ -249,7 +274,7 @@ class CMidnamParse : public xml::CXmlHandler {
         MidnamPatch patch;
         patch.place = Place(element);
         const std::string_view* name = element.Attribute("Name");
-        patch.name = StoreName(name ? *name : std::string_view());
+        patch.name = StoreName(name ? *name : std::string_view(), patch.place);
         const std::string_view* program = element.Attribute("ProgramChange");
         if (program) {
             patch.program = DataByte(*program);
@@ -275,7 +300,7 @@ class CMidnamParse : public xml::CXmlHandler {
                 note.value = Store(number);
             }
         }
-        note.name = StoreName(name);
+        note.name = StoreName(name, note.place);
         m_file.notes.push_back(note);
         ++m_file.noteLists.back().noteCount;
     }
@@ -294,10 +319,12 @@ class CMidnamParse : public xml::CXmlHandler {
         switch (kind) {
             case Kind::Manufacturer:
                 m_file.devices.back().manufacturer = Store(Trimmed(m_gathered));
+                CheckName(Trimmed(m_gathered), m_gatheredAt);
                 m_manufacturer = true;
                 break;
             case Kind::Model:
                 m_file.devices.back().model = Store(Trimmed(m_gathered));
+                CheckName(Trimmed(m_gathered), m_gatheredAt);
                 m_model = true;
                 break;
             case Kind::PatchList:
@@ -322,14 +349,16 @@ class CMidnamParse : public xml::CXmlHandler {
     int m_codePage;
     std::vector<Kind> m_stack;
     std::vector<size_t> m_lists;  // the patch lists open, innermost last
+    size_t m_keptLost;
     std::string m_gathered;       // the text of a Manufacturer or Model
+    MidnamPlace m_gatheredAt;     // where it starts
     bool m_manufacturer = false;  // the device's first Manufacturer and Model were read
     bool m_model = false;
 };
 
-CMidnamFile CMidnamFile::Parse(std::string_view bytes, int codePage) {
+CMidnamFile CMidnamFile::Parse(std::string_view bytes, int codePage, size_t keptLost) {
     CMidnamFile file;
-    CMidnamParse parse(file, codePage);
+    CMidnamParse parse(file, codePage, keptLost);
     file.m_result = xml::ParseXml(bytes, parse);
     return file;
 }

@@ -384,3 +384,26 @@ TEST(Convert, MidnamAndImdMergeNamedByTheFirst) {
         EXPECT_EQ(result.formats[midnamFirst ? 0 : 1], SourceFormat::Midnam);
     }
 }
+
+// The names of a MIDNAM file that lose characters in the code page of the names are found with
+// the line of their element, those of the device too; text elsewhere (a comment) is no name.
+TEST(Convert, MidnamNamesThatLoseCharacters) {
+    TempDir dir;
+    const std::string midnam = dir.File("accents.midnam");
+    WriteBytes(midnam,
+               "<MIDINameDocument><!-- caf\xC3\xA9 -->\n<MasterDeviceNames><Model>Caf\xC3\xA9"
+               "</Model>\n<ChannelNameSet><PatchBank><PatchNameList>\n<Patch Name=\"R\xC3\xA9sum"
+               "\xC3\xA9\" ProgramChange=\"0\"/></PatchNameList></PatchBank></ChannelNameSet>"
+               "</MasterDeviceNames></MIDINameDocument>");
+    const mapweld::ConversionResult result = mapweld::Convert({midnam}, WithTemplate());
+    ASSERT_TRUE(result.loaded);
+    EXPECT_EQ(result.module->m_strName, "Caf?");
+    std::vector<std::pair<size_t, std::string>> lost;
+    for (const mapweld::Finding& found : result.findings) {
+        if (found.kind != FindingKind::LostOnReading) continue;
+        lost.emplace_back(found.count, found.text);
+        EXPECT_EQ(found.characters, U"\u00E9");
+    }
+    EXPECT_EQ(lost, (std::vector<std::pair<size_t, std::string>>{{2, "Caf\xC3\xA9"},
+                                                                 {4, "R\xC3\xA9sum\xC3\xA9"}}));
+}
