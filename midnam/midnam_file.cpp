@@ -44,6 +44,14 @@ int16_t DataByte(std::string_view text) {
     return value <= 127 ? static_cast<int16_t>(value) : kInvalid;
 }
 
+// ASCII reads the same in every code page the names may be in (they are ASCII-compatible).
+bool IsAscii(std::string_view text) {
+    for (const char c : text) {
+        if (static_cast<unsigned char>(c) >= 0x80) return false;
+    }
+    return true;
+}
+
 std::string_view Trimmed(std::string_view text) {
     const auto blank = [](char c) { return c == ' ' || c == '\t' || c == '\n' || c == '\r'; };
     while (!text.empty() && blank(text.front())) text.remove_prefix(1);
@@ -101,7 +109,7 @@ class CMidnamParse : public xml::CXmlHandler {
 
     // A name of the module, converted to the code page of the names.
     MidnamText StoreName(std::string_view utf8, const MidnamPlace& place) {
-        if (m_codePage == kUtf8CodePage) return Store(utf8);
+        if (m_codePage == kUtf8CodePage || IsAscii(utf8)) return Store(utf8);
         std::u32string lacking;
         const MidnamText stored = Store(Utf8ToCodePage(utf8, m_codePage, &lacking));
         NoteLost(utf8, place, lacking);
@@ -110,7 +118,7 @@ class CMidnamParse : public xml::CXmlHandler {
 
     // A name that is kept in UTF-8 until it is filed: what the code page lacks of it.
     void CheckName(std::string_view utf8, const MidnamPlace& place) {
-        if (m_codePage == kUtf8CodePage) return;
+        if (m_codePage == kUtf8CodePage || IsAscii(utf8)) return;
         std::u32string lacking;
         Utf8ToCodePage(utf8, m_codePage, &lacking);
         NoteLost(utf8, place, lacking);
