@@ -243,18 +243,23 @@ class CMidnamLoad {
         return bytes;
     }
 
+    // What a kit gives the module, hashed: its key names as they come out (a later note of a key
+    // replaces an earlier one); a missing list gives a kit without key names.
     uint64_t KitHash(const KitRef& kit) {
         if (kit.state == KitRef::None) return 0;
-        if (kit.state == KitRef::Missing) return MixText(1, kit.name);
+        if (kit.state == KitRef::Missing) return 1;
         const auto known = m_kitHash.find(kit.list);
         if (known != m_kitHash.end()) return known->second;
         const CMidnamFile& file = FileOf(kit.list.source);
         const MidnamNoteList& notes = file.noteLists[kit.list.index];
-        uint64_t hash = 2;
+        std::array<std::string_view, 128> names{};
         for (uint32_t n = notes.firstNote; n < notes.firstNote + notes.noteCount; ++n) {
             const MidnamNote& note = file.notes[n];
-            if (note.fault != MidnamFault::None) continue;
-            hash = MixText(Mix(hash, note.key), file.Text(note.name));
+            if (note.fault == MidnamFault::None) names[note.key] = file.Text(note.name);
+        }
+        uint64_t hash = 1;
+        for (size_t key = 0; key < names.size(); ++key) {
+            if (!names[key].empty()) hash = MixText(Mix(hash, key), names[key]);
         }
         m_kitHash.emplace(kit.list, hash);
         return hash;
@@ -275,10 +280,11 @@ class CMidnamLoad {
         return Find(m_patchListsOf, m_patchLists, source, FileOf(source).Text(bank.usesList));
     }
 
-    // What the bank's patches add, with the set's note list as the farthest.
-    Summary Summarise(const ListRef& list, const KitRef& ofSet) {
+    // What the patches of a bank with that bank select (kAbsent: none sent) add, with the set's
+    // note list as the farthest; the hash is of the banks as they come out, in order.
+    Summary Summarise(const ListRef& list, const KitRef& ofSet, int msb, int lsb) {
         const auto key = std::make_tuple(list.source, list.index, int(ofSet.state),
-                                         ofSet.list.source, ofSet.list.index, ofSet.name);
+                                         ofSet.list.source, ofSet.list.index, ofSet.name, msb, lsb);
         const auto known = m_summaries.find(key);
         if (known != m_summaries.end()) return known->second;
         const CMidnamFile& file = FileOf(list.source);
@@ -296,9 +302,10 @@ class CMidnamLoad {
                 ++summary.kits;
                 if (kit.state == KitRef::Found) summary.bytes += KitBytes(kit.list);
             }
+            const uint64_t finalMsb = uint16_t(patch.msb >= 0 ? patch.msb : msb);
+            const uint64_t finalLsb = uint16_t(patch.lsb >= 0 ? patch.lsb : lsb);
             summary.hash =
-                Mix(summary.hash, (uint64_t(patch.program) << 32) |
-                                      (uint64_t(uint16_t(patch.msb)) << 16) | uint16_t(patch.lsb));
+                Mix(summary.hash, (uint64_t(patch.program) << 32) | (finalMsb << 16) | finalLsb);
             summary.hash = MixText(Mix(summary.hash, KitHash(kit)), file.Text(patch.name));
         }
         m_summaries.emplace(key, summary);
@@ -353,22 +360,28 @@ class CMidnamLoad {
         const KitRef ofSet = FindKit(source, set.noteList, set.usesNoteList);
         if (ofSet.state == KitRef::Found)
             m_noteListUsed[ofSet.list.source][ofSet.list.index] = true;
-        uint64_t hash = MixText(KitHash(ofSet), "");
+        uint64_t hash = 0;
         for (uint32_t b = set.firstBank; b < set.firstBank + set.bankCount; ++b) {
             const MidnamBank& bank = file.banks[b];
             if (bank.msb == kInvalid || bank.lsb == kInvalid) continue;
             const std::optional<ListRef> list = ListOf(source, bank);
             if (!list) continue;
             m_patchListUsed[list->source][list->index] = true;
-            const Summary summary = Summarise(*list, ofSet);
+            const bool sent = bank.msb >= 0 && bank.lsb >= 0;
+            const Summary summary =
+                Summarise(*list, ofSet, sent ? bank.msb : kAbsent, sent ? bank.lsb : kAbsent);
+            // A set's content is its banks that give something, each with what it gives.
+            if (summary.patches + summary.kits == 0) continue;
             plan.total.patches += summary.patches;
             plan.total.kits += summary.kits;
             plan.total.bytes += summary.bytes;
-            const bool sent = bank.msb >= 0 && bank.lsb >= 0;
-            hash = Mix(Mix(hash, sent ? (uint64_t(bank.msb) << 8 | uint64_t(bank.lsb)) : 0xFFFF),
-                       summary.hash);
+            hash = Mix(hash, summary.hash);
         }
         plan.total.hash = hash;
+        // Each set that gives banks makes its maps: their slots take memory whatever they hold,
+        // so that a file of a million one-patch sets stops rather than taking gigabytes.
+        if (plan.total.patches > 0) plan.total.bytes += LoadBudget::kMapBytes;
+        if (plan.total.kits > 0) plan.total.bytes += LoadBudget::kMapBytes;
         return plan;
     }
 
@@ -525,7 +538,7 @@ class CMidnamLoad {
     std::vector<std::vector<bool>> m_patchListReported;
     std::map<ListRef, uint64_t> m_kitBytes;
     std::map<ListRef, uint64_t> m_kitHash;
-    std::map<std::tuple<size_t, size_t, int, size_t, size_t, std::string_view>, Summary>
+    std::map<std::tuple<size_t, size_t, int, size_t, size_t, std::string_view, int, int>, Summary>
         m_summaries;
     std::map<ListRef, const CDrumKit*> m_kits;
     std::set<std::string> m_missingReported;

@@ -18,7 +18,7 @@
 set -euo pipefail
 root=$(cd "$(dirname "$0")/.." && pwd)
 build="$root/build-fuzz"
-targets="profile_fuzz load_fuzz export_fuzz ins_fuzz"
+targets="profile_fuzz load_fuzz export_fuzz ins_fuzz midnam_fuzz"
 
 usage() {
   echo "usage: $0 [SECONDS] | --runs N | --speed [FOLDER]" >&2
@@ -56,7 +56,7 @@ fuzz() {
   local dir=$1 target=$2 corpus=$3 log=$4 TIMEFORMAT='%U %S'
   shift 4
   status=0
-  # A target may have tokens of its own format (fuzz/ins.dict for ins_fuzz); the others take imd's.
+  # A target may have tokens of its own format (fuzz/ins.dict for ins_fuzz, fuzz/midnam.dict for midnam_fuzz); the others take imd's.
   local dict="$root/fuzz/imd.dict"
   [ -f "$root/fuzz/${target%_fuzz}.dict" ] && dict="$root/fuzz/${target%_fuzz}.dict"
   { time "$dir/$target" "$@" -timeout=30 -rss_limit_mb=2048 -reload=0 \
