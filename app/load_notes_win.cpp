@@ -2,6 +2,7 @@
 
 #include <windows.h>
 
+#include <cstdio>
 #include <cwchar>
 #include <map>
 
@@ -17,6 +18,23 @@ std::wstring W(const char* utf8) { return mapweld::Utf8ToWide(utf8); }
 // Names as the user reads them: control characters written as \xNN.
 std::wstring Shown(std::string_view name) {
     return mapweld::Utf8ToWide(ShownName(name, mapweld::kShiftJisCodePage));
+}
+
+// Where in a file: "N 行目、M 列目".
+std::wstring Place(unsigned line, unsigned column) {
+    return std::to_wstring(line) + W(msg::why::kLineNumberAfter) + L"\u3001" +
+           std::to_wstring(column) + W(msg::why::kColumnAfter);
+}
+
+// A key as the user reads it. The MIDNAM reader names an entry by where it stands in its document,
+// "line N, column M: Patch Name", and the place is said in Japanese.
+std::wstring ShownKey(const std::string& key) {
+    unsigned line = 0;
+    unsigned column = 0;
+    int used = 0;
+    if (std::sscanf(key.c_str(), "line %u, column %u%n", &line, &column, &used) == 2 && used > 0)
+        return Place(line, column) + Shown(std::string_view(key).substr(static_cast<size_t>(used)));
+    return Shown(key);
 }
 
 std::wstring Reason(const mapweld::Reported& entry) {
@@ -59,23 +77,46 @@ std::wstring Reason(const mapweld::Reported& entry) {
         case LoadReason::ListMissing:
             return W("リスト ") + named + W(" がありません。");
         case LoadReason::BankOutOfRange:
-            return W("バンクが * でも 0～16383 (MSB×128+LSB) の数でもありません。");
+            return W("バンク番号が * でも 0～16383 (MSB×128+LSB) の数でもありません。");
         case LoadReason::PatchNameless:
-            return W("音色に名前がありません。");
+            return W(
+                "音色の名前が空です (BasedOn のリストから受け継いだ音色もないため、取り除くもの"
+                "もありません)。");
         case LoadReason::ListLineUnread:
-            return W("「番号=名前」でも BasedOn でもありません。");
+            return W("「番号=名前」の行でも「BasedOn=リスト」の行でもありません。");
         case LoadReason::DefinitionLineUnread:
-            return W("音源定義の行として読めません。");
+            return W(
+                "インストゥルメント定義の行として読めません (Patch[]、Key[]、Drum[]、"
+                "BankSelMethod のどれでもありません)。");
         case LoadReason::DrumFlagUnread:
             return W("Drum の値が 0 でも 1 でもありません。");
         case LoadReason::NoListForBank:
-            return W("このバンクのリストを指定する Patch[] の行がありません。");
+            return W(
+                "このバンクの音色のリストを指定する Patch[] の行がないため、当てはめる音色"
+                "がありません。");
         case LoadReason::PatchLineReplaced:
-            return W("同じバンクの後の Patch[] の行に置き換えられました。");
+            return W("同じバンクを指定する後の Patch[] の行で置き換えられました。");
         case LoadReason::BasedOnCycle:
-            return W("BasedOn が ") + named + W(" に戻ります。そこで止めました。");
+            return W("BasedOn をたどると ") + named + W(" に戻るため、そこで止めました。");
         case LoadReason::BankSelMethodUnknown:
-            return W("BankSelMethod が 0～3 ではありません。0 (MSB と LSB) として読みました。");
+            return W(
+                "BankSelMethod が 0～3 のどれでもないため、0 (MSB と LSB を送る) として"
+                "読みました。");
+        case LoadReason::XmlMalformed:
+            return W("XML として正しくないため、このファイルからは何も読み込みません。");
+        case LoadReason::XmlEncodingUnknown:
+            return W(msg::why::kXmlEncodingBefore) + Shown(entry.value) +
+                   W(msg::why::kXmlEncodingAfter);
+        case LoadReason::ControlOutOfRange:
+            return W("バンクセレクトの値が 0～127 の範囲にありません。");
+        case LoadReason::ListUnused:
+            return W("リスト ") + named +
+                   W(" はどのバンクにも使われていないため、読み込みませんでした。");
+        case LoadReason::SetRepeated:
+            return W("ChannelNameSet ") + named + W(" と同じ内容のため、一度だけ変換しました。");
+        case LoadReason::NoteListMissing:
+            return W("ノートのリスト ") + named +
+                   W(" がないため、そのドラムキットはキーの名前なしで読み込みました。");
     }
     return {};
 }
@@ -128,10 +169,40 @@ void CLoadNotes::Take(const std::vector<std::wstring>& paths,
                 const mapweld::Reported& entry = found.entry;
                 // The file is named by the path it was opened with: UTF-8 on Windows.
                 m_entries.push_back(mapweld::Utf8ToWide(entry.file) + L": [" +
-                                    Shown(entry.section) + L"] " + Shown(entry.key) + L"=" +
+                                    Shown(entry.section) + L"] " + ShownKey(entry.key) + L"=" +
                                     Shown(entry.value) + L": " + Reason(entry));
                 break;
             }
+            case FindingKind::NoDefinitionChosen:
+                why = found.count == 0
+                          ? W(found.what == "MIDNAM" ? msg::why::kNoDevices
+                                                     : msg::why::kNoDefinitions)
+                          : W(msg::why::kNoneCheckedBefore) + std::to_wstring(found.count) +
+                                W(msg::why::kNoneCheckedAfter);
+                break;
+            case FindingKind::NoBankGiven:
+                why = W(found.what == "MIDNAM" ? msg::why::kNoBankGivenMidnam
+                                               : msg::why::kNoBankGiven);
+                break;
+            case FindingKind::XmlUnreadable:
+                why = XmlUnreadableWhy(found, conversion);
+                break;
+            case FindingKind::ExpansionUnused:
+                why = W(msg::why::kExpansionUnused);
+                break;
+            case FindingKind::EveryDefinitionConverted:
+                // Worth knowing only of a load that worked: step 2 then offers the choice.
+                if (bLoaded)
+                    m_fileWarnings.push_back(path + L": " +
+                                             EveryDefinitionConverted(found, conversion));
+                break;
+            case FindingKind::InstrumentNotFound:
+                // No file holds it: the files changed since the list of definitions was made.
+                (bLoaded ? m_fileWarnings : m_failedFiles)
+                    .push_back(W(msg::why::kDefinitionMissingBefore) +
+                               mapweld::Utf8ToWide(EscapeControls(found.text)) +
+                               W(msg::why::kDefinitionMissingAfter));
+                break;
             case FindingKind::FileGivenTwice: {
                 // Each listing is read and merged: the maps come as many times.
                 const std::wstring times = std::to_wstring(found.count);
@@ -151,6 +222,46 @@ void CLoadNotes::Take(const std::vector<std::wstring>& paths,
         }
         if (!why.empty()) (bLoaded ? m_fileWarnings : m_failedFiles).push_back(path + L": " + why);
     }
+}
+
+std::wstring CLoadNotes::XmlUnreadableWhy(const mapweld::Finding& found,
+                                          const mapweld::ConversionResult& conversion) {
+    // The reader's entry of the same file says where the XML broke and why, each on its own.
+    for (const mapweld::Finding& other : conversion.findings) {
+        const mapweld::Reported& entry = other.entry;
+        if (other.kind != mapweld::FindingKind::EntryPassedOver || entry.file != found.file)
+            continue;
+        if (entry.reason == LoadReason::XmlEncodingUnknown)
+            return W(msg::why::kXmlEncodingBefore) + Shown(entry.value) +
+                   W(msg::why::kXmlEncodingAfter);
+        if (entry.reason != LoadReason::XmlMalformed) continue;
+        unsigned line = 0;
+        unsigned column = 0;
+        if (std::sscanf(entry.key.c_str(), "line %u, column %u", &line, &column) != 2) break;
+        return Place(line, column) + W(msg::why::kXmlBrokenAt) + Shown(entry.value) +
+               W(msg::why::kXmlBrokenAfter);
+    }
+    // Without the entry (a conversion that keeps none): the reason as the core gives it.
+    return W(msg::why::kXmlUnreadable) + mapweld::Utf8ToWide(EscapeControls(found.reason)) +
+           W(msg::why::kXmlBrokenAfter);
+}
+
+std::wstring CLoadNotes::EveryDefinitionConverted(const mapweld::Finding& found,
+                                                  const mapweld::ConversionResult& conversion) {
+    // A file of hundreds of definitions gets the first few named and a count, as a box does.
+    constexpr size_t kNamed = 10;
+    std::wstring names;
+    size_t named = 0;
+    for (const mapweld::DefinitionInfo& definition : conversion.definitions) {
+        if (definition.file != found.file || ++named > kNamed) continue;
+        if (!names.empty()) names += L"\u3001";
+        names += L"\u300C" + mapweld::Utf8ToWide(EscapeControls(definition.name)) + L"\u300D";
+    }
+    if (named > kNamed)
+        names += L"\u3001" + W(msg::why::kMoreBefore) + std::to_wstring(named - kNamed) +
+                 W(msg::why::kMoreAfter);
+    return W(msg::why::kEveryConvertedBefore) + std::to_wstring(found.count) +
+           W(msg::why::kEveryConvertedMiddle) + names + W(msg::why::kEveryConvertedAfter);
 }
 
 std::wstring CLoadNotes::UnreadableWhy(const std::wstring& path, const std::string& reason) {

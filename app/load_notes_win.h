@@ -35,6 +35,12 @@ class CLoadNotes {
     const std::vector<std::wstring>& LostOnReading() const { return m_lostOnReading; }
 
   private:
+    // Why a MIDNAM file's XML could not be read: where it broke and why, or the encoding.
+    static std::wstring XmlUnreadableWhy(const mapweld::Finding& found,
+                                         const mapweld::ConversionResult& conversion);
+    // The definitions of a file that were all converted since none was chosen, named.
+    static std::wstring EveryDefinitionConverted(const mapweld::Finding& found,
+                                                 const mapweld::ConversionResult& conversion);
     // Why a file could not be read, as the wizard says it.
     static std::wstring UnreadableWhy(const std::wstring& path, const std::string& reason);
     void AddNameWarnings(const mapweld::Finding& faulty);

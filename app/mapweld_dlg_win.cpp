@@ -272,24 +272,54 @@ void CMapweldDlg::SetCheckDetails(std::vector<std::wstring> lines) {
     m_checkDetails = std::move(lines);
 }
 
-bool CMapweldDlg::LoadImdFiles(const std::vector<std::wstring>& paths) {
+mapweld::ConversionResult CMapweldDlg::ConvertFiles(const std::vector<std::wstring>& paths,
+                                                    const std::vector<std::string>& definitions) {
     CWaitCursor wait;
     std::vector<std::string> files;
     for (const std::wstring& path : paths) files.push_back(mapweld::WideToUtf8(path));
-    // The names are typed, and the output chosen, in the next steps; the files are what the
-    // conversion reads now.
+    // The names are typed, and the output chosen, in the next steps; the files and the choice of
+    // their definitions are what the conversion reads now.
     mapweld::ConversionOptions options;
     options.text = kWizardText;
     options.templatePath = mapweld::DefaultTemplatePath();
-    m_conversion = mapweld::Convert(files, options);
+    options.instruments = definitions;
+    return mapweld::Convert(files, options);
+}
+
+void CMapweldDlg::TakeConversion(mapweld::ConversionResult& conversion, bool bLoaded) {
+    // The tree shows the record that goes: it closes first.
     CloseModuleTree();
+    m_conversion = std::move(conversion);
     m_viewPages = mapweld::ViewCodePages(m_conversion);
     m_loadNotes = CLoadNotes();
     m_checkDetails.clear();
+    m_loadNotes.Take(m_loadedPaths, m_conversion, bLoaded);
+}
+
+bool CMapweldDlg::LoadImdFiles(const std::vector<std::wstring>& paths) {
+    mapweld::ConversionResult conversion = ConvertFiles(paths, {});
     m_loadedPaths = paths;
-    const bool bLoaded = m_conversion.loaded;  // false when the load stopped at the size limit
-    m_loadNotes.Take(paths, m_conversion, bLoaded);
+    m_chosenDefinitions.clear();
+    const bool bLoaded = conversion.loaded;  // false when the load stopped at the size limit
+    TakeConversion(conversion, bLoaded);
     return bLoaded;
+}
+
+bool CMapweldDlg::ChooseDefinitions(const std::vector<std::string>& names,
+                                    std::vector<std::wstring>& failures) {
+    failures.clear();
+    if (names == m_chosenDefinitions) return true;
+    mapweld::ConversionResult conversion = ConvertFiles(m_loadedPaths, names);
+    if (!conversion.loaded) {
+        // The record, its definitions and its details stay those of the choice before.
+        CLoadNotes notes;
+        notes.Take(m_loadedPaths, conversion, false);
+        failures = notes.FailedFiles();
+        return false;
+    }
+    m_chosenDefinitions = names;
+    TakeConversion(conversion, true);
+    return true;
 }
 
 std::vector<std::wstring> CMapweldDlg::QuestionMarkLines() const {

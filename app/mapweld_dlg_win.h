@@ -51,6 +51,11 @@ class CMapweldDlg : public CDialog, public CStepHost {
     const std::vector<std::wstring>& GetLoadedPaths() const override { return m_loadedPaths; }
     std::vector<std::wstring> GetLoadDetails() const override;
     void SetCheckDetails(std::vector<std::wstring> lines) override;
+    const std::vector<mapweld::DefinitionInfo>& GetDefinitions() const override {
+        return m_conversion.definitions;
+    }
+    bool ChooseDefinitions(const std::vector<std::string>& names,
+                           std::vector<std::wstring>& failures) override;
     CModuleDef* GetModule() override { return m_conversion.module.get(); }
     bool ReadyToExport(size_t nNameRoom, std::wstring& strProposed) override;
     void ShowModuleTree() override;
@@ -90,6 +95,11 @@ class CMapweldDlg : public CDialog, public CStepHost {
     // The names that lose characters in the file: on reading, and to the template's encoding (as
     // the last plan found).
     std::vector<std::wstring> QuestionMarkLines() const;
+    // Converts the files, as the wizard reads them, with only the definitions named (none: all).
+    static mapweld::ConversionResult ConvertFiles(const std::vector<std::wstring>& paths,
+                                                  const std::vector<std::string>& definitions);
+    // Makes the conversion the wizard's, with what it found.
+    void TakeConversion(mapweld::ConversionResult& conversion, bool bLoaded);
     // Puts the focus on the page's first tab stop (the wizard's first one if the page has none).
     void FocusFirstControl(CWnd* pStep);
     void EnableNavButton(int nID, bool bEnable);
@@ -112,6 +122,8 @@ class CMapweldDlg : public CDialog, public CStepHost {
     // The record as a tree: made when first shown, gone with the record.
     std::unique_ptr<mapweld::CModuleView> m_pView;
     CModuleTreeDlg m_moduleTree;
+    // The definitions the record was converted with (none: every one).
+    std::vector<std::string> m_chosenDefinitions;
 };
 
 // The single main window, made on the first call and destroyed at program exit.

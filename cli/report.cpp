@@ -57,6 +57,19 @@ std::string ReasonText(LoadReason reason, const std::string& named) {
             return "BasedOn leads back to [" + named + "]: the chain stops there";
         case LoadReason::BankSelMethodUnknown:
             return "BankSelMethod neither 0, 1, 2 nor 3: read as 0 (MSB and LSB)";
+        case LoadReason::XmlMalformed:
+            return "not well-formed XML: the file gives nothing";
+        case LoadReason::XmlEncodingUnknown:
+            return "an encoding that cannot be read (UTF-8, UTF-16, ISO-8859-1, US-ASCII and "
+                   "Shift_JIS can): the file gives nothing";
+        case LoadReason::ControlOutOfRange:
+            return "bank select value outside 0 to 127";
+        case LoadReason::ListUnused:
+            return "no bank uses [" + named + "]";
+        case LoadReason::SetRepeated:
+            return "the same as [" + named + "]: converted once";
+        case LoadReason::NoteListMissing:
+            return "note list [" + named + "] is missing: its drum kits have no key names";
     }
     return "";
 }

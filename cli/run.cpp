@@ -1,5 +1,6 @@
 #include "cli/run.h"
 
+#include <algorithm>
 #include <cstdio>
 #include <memory>
 #include <string>
@@ -202,41 +203,65 @@ void WarnAboutFile(const mapweld::Finding& found, bool loaded, int codePage) {
 void TellDefinitions(const mapweld::Finding& found, const mapweld::ConversionResult& conversion) {
     using mapweld::FindingKind;
     const auto sayNothing = conversion.loaded ? Warning : Error;
+    // A MIDNAM file holds devices; an .ins file instrument definitions.
+    const bool midnam = found.what == "MIDNAM";
+    const char* one = midnam ? "device" : "instrument definition";
+    const char* many = midnam ? "devices" : "instrument definitions";
     switch (found.kind) {
         case FindingKind::NoDefinitionChosen:
             if (found.count == 0) {
-                sayNothing(Shown(found.file) + ": holds no instrument definition");
+                sayNothing(Shown(found.file) + ": holds no " + one);
             } else if (found.count == 1) {
-                sayNothing(Shown(found.file) +
-                           ": --instrument does not name the instrument definition it holds "
-                           "(--list lists it)");
+                sayNothing(Shown(found.file) + ": --instrument does not name the " + one +
+                           " it holds (--list lists it)");
             } else {
                 sayNothing(Shown(found.file) + ": --instrument names none of the " +
-                           std::to_string(found.count) +
-                           " instrument definitions it holds (--list lists them)");
+                           std::to_string(found.count) + " " + many +
+                           " it holds (--list lists them)");
             }
             break;
         case FindingKind::NoBankGiven:
+            if (midnam) {
+                sayNothing(Shown(found.file) +
+                           ": its devices give no bank (their patch name lists are missing, "
+                           "empty or of unnamed patches; --explain says which were passed over)");
+            } else {
+                sayNothing(
+                    Shown(found.file) +
+                    ": its instrument definitions give no bank (their patch lists are missing, "
+                    "empty or bare numbers; --explain says which lines were passed over)");
+            }
+            break;
+        case FindingKind::XmlUnreadable:
+            sayNothing(Shown(found.file) + ": " + EscapeControls(found.reason) +
+                       "; the file gives nothing");
+            break;
+        case FindingKind::ExpansionUnused:
             sayNothing(Shown(found.file) +
-                       ": its instrument definitions give no bank (their patch lists are missing, "
-                       "empty or bare numbers; --explain says which lines were passed over)");
+                       ": holds only an expansion's lists (ExtendingDeviceNames), and no bank "
+                       "uses them: give the device's own file too");
             break;
         case FindingKind::EveryDefinitionConverted: {
+            // A file of hundreds of definitions gets the first few named and a count.
+            constexpr size_t kNamed = 10;
             std::string names;
+            size_t named = 0;
             for (const mapweld::DefinitionInfo& definition : conversion.definitions) {
-                if (definition.file != found.file) continue;
+                if (definition.file != found.file || ++named > kNamed) continue;
                 if (!names.empty()) names += ", ";
                 names += "\"" + EscapeControls(definition.name) + "\"";
             }
-            Note(Shown(found.file) + ": converted all " + std::to_string(found.count) +
-                 " instrument definitions it holds: " + names +
+            if (named > kNamed) names += " and " + std::to_string(named - kNamed) + " more";
+            Note(Shown(found.file) + ": converted all " + std::to_string(found.count) + " " + many +
+                 " it holds: " + names +
                  "; --instrument NAME converts only the one named (given again for more), "
                  "--list lists them");
             break;
         }
         case FindingKind::InstrumentNotFound:
             Error("--instrument \"" + EscapeControls(found.text) +
-                  "\": no file holds an instrument definition of that name (--list lists them)");
+                  "\": no file holds an instrument definition or device of that name (--list "
+                  "lists them)");
             break;
         default:
             break;
@@ -671,9 +696,11 @@ std::string Counted(size_t count, const char* singular, const char* plural) {
 // nothing is written. Fails, said why, when a file cannot be read.
 int List(const mapweld::ConversionResult& conversion, const std::vector<std::string>& files) {
     bool failed = false;
+    std::vector<std::string> unreadable;
     for (const mapweld::Finding& found : conversion.findings) {
         if (found.kind != mapweld::FindingKind::FileUnreadable) continue;
         Error(WithReason(found.file, found.reason));
+        unreadable.push_back(found.file);
         failed = true;
     }
     if (!TellLoad(conversion)) failed = true;
@@ -681,6 +708,8 @@ int List(const mapweld::ConversionResult& conversion, const std::vector<std::str
     size_t next = 0;  // the definitions are in file order
     for (size_t i = 0; i < conversion.formats.size() && i < files.size(); ++i) {
         const mapweld::SourceFormat format = conversion.formats[i];
+        if (std::find(unreadable.begin(), unreadable.end(), files[i]) != unreadable.end())
+            continue;  // said above
         text += Shown(files[i]) + ": " + FormatWord(format);
         if (format == mapweld::SourceFormat::Imd) {
             text += " (no definitions to choose: its maps are converted whole)\n";
@@ -696,8 +725,11 @@ int List(const mapweld::ConversionResult& conversion, const std::vector<std::str
                      "\": " + Counted(definition.patches, "patch", "patches") + ", " +
                      Counted(definition.kits, "kit", "kits") + "\n";
         }
-        text +=
-            ", " + Counted(count, "instrument definition", "instrument definitions") + "\n" + lines;
+        if (format == mapweld::SourceFormat::Midnam)
+            text += ", " + Counted(count, "device", "devices") + "\n" + lines;
+        else
+            text += ", " + Counted(count, "instrument definition", "instrument definitions") +
+                    "\n" + lines;
     }
     WriteOutput(text);
     return failed ? kExitFailed : kExitWritten;

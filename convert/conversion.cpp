@@ -12,6 +12,8 @@
 #include "imd/ini_file.h"
 #include "ins/ins_file.h"
 #include "ins/ins_loader.h"
+#include "midnam/midnam_file.h"
+#include "midnam/midnam_loader.h"
 #include "platform/codepage.h"
 #include "platform/files.h"
 #include "platform/template_path.h"
@@ -51,6 +53,19 @@ struct Input {
     size_t definitions = 0;
     size_t chosen = 0;
     size_t banks = 0;  // filed
+    // Of MIDNAM files.
+    std::string xmlFault;     // why its XML could not be read, with where
+    bool expansion = false;   // holds only an expansion's lists
+    size_t banksOfLists = 0;  // filed from its lists, by its devices' banks or another file's
+};
+
+// The MIDNAM files of a conversion, kept read until every file is: a device's banks may use the
+// lists of any of them, so their devices are filed together once all are read.
+struct MidnamFiles {
+    std::vector<std::unique_ptr<CMidnamFile>> files;
+    std::vector<Input*> inputs;
+    std::vector<size_t> definitionsAt;  // where the file's devices go among the definitions
+    bool unnamedBefore = false;         // no file before the first of them named the module
 };
 
 // What every reader of one conversion shares: the options, the record it fills, the observer and
@@ -62,13 +77,13 @@ struct Load {
     LoadBudget budget;
     std::vector<DefinitionInfo>& definitions;
     std::vector<bool> instrumentFound;  // for each of options.instruments
+    MidnamFiles midnam;
 };
 
-// Whether a definition of that name (in the code page of the names) is to be converted.
-bool Chosen(Load& load, const std::string& name, int codePage) {
+// Whether a definition of that name (UTF-8) is to be converted.
+bool ChosenUtf8(Load& load, const std::string& utf8) {
     const std::vector<std::string>& wanted = load.options.instruments;
     if (wanted.empty()) return true;
-    const std::string utf8 = AnsiToUtf8(name, codePage);
     bool chosen = false;
     for (size_t i = 0; i < wanted.size(); ++i) {
         if (wanted[i] != utf8) continue;
@@ -76,6 +91,11 @@ bool Chosen(Load& load, const std::string& name, int codePage) {
         chosen = true;
     }
     return chosen;
+}
+
+// The same for a name in the code page of the names.
+bool Chosen(Load& load, const std::string& name, int codePage) {
+    return ChosenUtf8(load, AnsiToUtf8(name, codePage));
 }
 
 // ---- one reader per format: each takes a file's bytes, fills the record and notes what the
@@ -119,10 +139,67 @@ void LoadIns(Input& input, std::string&& bytes, Load& load) {
     input.named = unnamed && !load.module.m_strName.empty();
 }
 
-// MIDNAM files are read as imd files, as before, until their reader is here.
+// A MIDNAM file is parsed and kept; its devices are filed with those of the others (FileMidnam).
 void LoadMidnam(Input& input, std::string&& bytes, Load& load) {
-    input.format = SourceFormat::Imd;
-    LoadImd(input, std::move(bytes), load);
+    MidnamFiles& midnam = load.midnam;
+    if (midnam.files.empty()) midnam.unnamedBefore = load.module.m_strName.empty();
+    midnam.files.push_back(std::make_unique<CMidnamFile>(
+        CMidnamFile::Parse(bytes, load.options.text.codePage, kLostLinesShown)));
+    bytes = std::string();
+    midnam.inputs.push_back(&input);
+    midnam.definitionsAt.push_back(load.definitions.size());
+    const CMidnamFile& file = *midnam.files.back();
+    if (!file.Readable()) input.xmlFault = xml::Describe(file.Result());
+    input.lost = file.lost;
+    input.expansion = file.Readable() && file.OnlyExtending();
+}
+
+// The devices of every MIDNAM file read, filed into the record after the other files: their
+// definitions in file order among the others', and the module named after the first device that
+// gives a bank when no file before the first MIDNAM file named it.
+void FileMidnam(Load& load) {
+    MidnamFiles& midnam = load.midnam;
+    if (midnam.files.empty()) return;
+    std::vector<MidnamSource> sources;
+    for (size_t i = 0; i < midnam.files.size(); ++i)
+        sources.push_back({midnam.inputs[i]->path, midnam.files[i].get()});
+    const std::vector<MidnamDeviceInfo> devices = MidnamDevices(sources);
+    std::vector<bool> chosen;
+    std::vector<std::vector<DefinitionInfo>> ofSource(sources.size());
+    for (const MidnamDeviceInfo& device : devices) {
+        DefinitionInfo info;
+        info.file = sources[device.source].path;
+        info.format = SourceFormat::Midnam;
+        info.name = device.name;
+        info.patches = device.patches;
+        info.kits = device.kits;
+        info.chosen = ChosenUtf8(load, device.name);
+        chosen.push_back(info.chosen);
+        Input& input = *midnam.inputs[device.source];
+        ++input.definitions;
+        input.chosen += info.chosen ? 1 : 0;
+        ofSource[device.source].push_back(std::move(info));
+    }
+    // The definitions of the other files stand where they were read: the later ones first, so
+    // that the places before them stay where they were.
+    for (size_t i = sources.size(); i-- > 0;) {
+        load.definitions.insert(
+            load.definitions.begin() + static_cast<std::ptrdiff_t>(midnam.definitionsAt[i]),
+            ofSource[i].begin(), ofSource[i].end());
+    }
+    const std::string namedLater = load.module.m_strName;
+    if (midnam.unnamedBefore) load.module.m_strName.clear();
+    const MidnamLoad loaded = LoadMidnamFiles(sources, chosen, load.options.text.codePage,
+                                              load.module, &load.log, load.budget);
+    if (load.module.m_strName.empty()) load.module.m_strName = namedLater;
+    bool naming = midnam.unnamedBefore;  // the first file whose devices give a bank names it
+    for (size_t i = 0; i < sources.size(); ++i) {
+        Input& input = *midnam.inputs[i];
+        input.banks = loaded.banksOfSource[i];
+        input.banksOfLists = loaded.banksFromListsOf[i];
+        input.named = naming && input.banks > 0;
+        naming = naming && !input.named;
+    }
 }
 
 // Reads the file of `input.path`, tells its format and hands it to that format's reader.
@@ -131,10 +208,12 @@ void LoadInput(Input& input, Load& load) {
     std::string bytes;
     input.readable = ReadWholeFile(input.path, bytes, input.error);
     if (!input.readable) bytes.clear();
-    input.lost = LinesLostOnReading(bytes, text.detectUtf8, text.codePage, kLostLinesShown);
     input.format = FormatAtFirstSight(bytes, text);
     if (input.format != SourceFormat::Imd && HasImdSection(bytes, text))
         input.format = SourceFormat::Imd;
+    // A MIDNAM file's names are converted as they are parsed, which finds what they lose.
+    if (input.format != SourceFormat::Midnam)
+        input.lost = LinesLostOnReading(bytes, text.detectUtf8, text.codePage, kLostLinesShown);
     switch (input.format) {
         case SourceFormat::Imd:
             LoadImd(input, std::move(bytes), load);
@@ -200,19 +279,34 @@ void FindRepeatedFiles(const std::vector<std::string>& paths, std::vector<Findin
 // What there is to know of a file of definitions: none converted, none giving a bank, or all of
 // several converted since none was named.
 void FindDefinitionProblems(const Input& input, bool everyChosen, std::vector<Finding>& findings) {
+    const char* what = input.format == SourceFormat::Midnam ? "MIDNAM" : "";
+    if (!input.xmlFault.empty()) {
+        Finding finding = Found(FindingKind::XmlUnreadable, input.path);
+        finding.reason = input.xmlFault;
+        findings.push_back(std::move(finding));
+        return;
+    }
+    if (input.expansion) {
+        if (input.banksOfLists == 0)
+            findings.push_back(Found(FindingKind::ExpansionUnused, input.path));
+        return;
+    }
     if (input.chosen == 0) {
         Finding finding = Found(FindingKind::NoDefinitionChosen, input.path);
+        finding.what = what;
         finding.count = input.definitions;
         findings.push_back(std::move(finding));
         return;
     }
     if (input.banks == 0) {
         Finding finding = Found(FindingKind::NoBankGiven, input.path);
+        finding.what = what;
         finding.count = input.chosen;
         findings.push_back(std::move(finding));
     }
     if (everyChosen && input.definitions > 1) {
         Finding finding = Found(FindingKind::EveryDefinitionConverted, input.path);
+        finding.what = what;
         finding.count = input.definitions;
         findings.push_back(std::move(finding));
     }
@@ -340,10 +434,12 @@ ConversionResult Convert(const std::vector<std::string>& paths, const Conversion
     result.module = std::make_unique<CModuleDef>();
     Load load{
         options,      *result.module,     log,
-        LoadBudget(), result.definitions, std::vector<bool>(options.instruments.size(), false)};
+        LoadBudget(), result.definitions, std::vector<bool>(options.instruments.size(), false),
+        MidnamFiles{}};
     size_t opened = 0;
     for (; opened < inputs.size() && !load.budget.stopped; ++opened)
         LoadInput(inputs[opened], load);
+    if (!load.budget.stopped) FileMidnam(load);
     const std::string tooLarge = load.budget.stopped ? load.budget.cause : std::string();
     result.loaded = !load.budget.stopped && !result.module->m_strName.empty();
     // A load that stopped opened no file after the one it stopped in.

@@ -119,6 +119,11 @@ enum class FindingKind {
     EveryDefinitionConverted,  // file, count: more than one definition, all converted since none
                                // was named; `definitions` names them
     InstrumentNotFound,        // text: a name of `instruments` that no file's definition has
+    // Of MIDNAM files (`what` is "MIDNAM" in the three kinds above for a MIDNAM file):
+    XmlUnreadable,    // file, reason: not well-formed XML, or an encoding that cannot be read
+                      // (with line and column); the file gives nothing
+    ExpansionUnused,  // file: holds only an expansion's lists (ExtendingDeviceNames), and no bank
+                      // of the files given uses them: the device's own file is needed too
 };
 
 // One thing a conversion found; the fields its kind names are set.

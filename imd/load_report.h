@@ -46,6 +46,21 @@ enum class LoadReason {
     // Read, but worth knowing:
     BasedOnCycle,          // BasedOn leads back to a list of the chain (`named`): it stops there
     BankSelMethodUnknown,  // BankSelMethod neither 0, 1, 2 nor 3: read as 0 (MSB and LSB)
+
+    // Of MIDNAM files. `section` is the element that holds the entry (ChannelNameSet "A",
+    // PatchNameList "B", or XML for the document), `key` its line and what is at fault there,
+    // `value` the value at fault. ListMissing, PatchNameless, ProgramOutOfRange, NoteOutOfRange
+    // and ToneEmpty (a Note without a Name) are reported as for the other formats. Passed over:
+    XmlMalformed,        // the document is not well-formed XML (`key` says where, `value` why):
+                         // the file gives nothing
+    XmlEncodingUnknown,  // the XML declaration names an encoding (`value`) that cannot be read
+    ControlOutOfRange,   // a bank select ControlChange whose Value is not 0 to 127
+    ListUnused,          // a PatchNameList or NoteNameList (`named`) that no bank uses
+    // Read, but worth knowing:
+    SetRepeated,      // a ChannelNameSet whose content repeats an earlier set's (`named`) of the
+                      // device: it is filed once
+    NoteListMissing,  // UsesNoteNameList names a list (`named`) that no file given has: the
+                      // patches that use it are drum kits without key names
 };
 
 // Whether an entry of this reason adds nothing to the module (else it is read, and noted).
@@ -60,6 +75,10 @@ struct LoadBudget {
     static constexpr uint64_t kBankLine = 21;       // \t\t\t\t<Bank Name="" />\r\n
     static constexpr uint64_t kToneLine = 30;       // \t\t\t\t\t<Tone Name="" Key="0" />\r\n
     static constexpr uint64_t kOpenBankLines = 11;  // "</Bank>" and its line, less " /"
+    // A map in memory, its 128 program slots: far more than it writes. Readers that make a map
+    // per entry of a file (an .ins file's instrument definitions) count it, so that a file of a
+    // million small definitions stops rather than taking gigabytes.
+    static constexpr uint64_t kMapBytes = sizeof(CInstMap);
 
     explicit LoadBudget(uint64_t maxBytes = kMaxModuleBytes) : limit(maxBytes) {}
 

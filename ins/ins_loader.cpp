@@ -4,6 +4,7 @@
 #include <array>
 #include <cstdint>
 #include <memory>
+#include <optional>
 #include <string_view>
 #include <unordered_map>
 #include <utility>
@@ -78,12 +79,12 @@ class CInsLoader {
     struct PatchLine {
         int bank;
         uint32_t list;  // kNoList: names nothing
-        const Line* line;
+        Line line;
         bool removed;
     };
     struct Rule {
         uint32_t value;  // the note list of a Key rule; 0 or 1 for a Drum rule
-        const Line* line;
+        Line line;
     };
     struct Rules {
         std::string_view name;
@@ -101,8 +102,9 @@ class CInsLoader {
         Rules rules;
         rules.name = definition.name;
         m_section = definition.name;
-        std::vector<std::pair<uint32_t, const Line*>> bankRules;  // Key and Drum lines of a bank
-        for (const Line& line : definition.lines) {
+        std::vector<std::pair<uint32_t, Line>> bankRules;  // Key and Drum lines of a bank
+        for (size_t i = 0; i < definition.size(); ++i) {
+            const Line line = definition[i];
             if (!line.hasValue) {
                 Report(line, LoadReason::DefinitionLineUnread);
                 continue;
@@ -162,21 +164,21 @@ class CInsLoader {
                     continue;
                 }
                 const uint32_t list = NamedList(InsPart::NoteNames, line);
-                rules.keys[code] = {list, &line};
+                rules.keys[code] = {list, line};
             } else {
                 int flag = 0;
                 if (!ReadNumber(line.value, 1, flag)) {
                     Report(line, LoadReason::DrumFlagUnread);
                     continue;
                 }
-                rules.drums[code] = {static_cast<uint32_t>(flag), &line};
+                rules.drums[code] = {static_cast<uint32_t>(flag), line};
             }
-            if (bank != kAny) bankRules.emplace_back(code, &line);
+            if (bank != kAny) bankRules.emplace_back(code, line);
         }
         // A Key or Drum rule of a bank that no Patch[] line gives has no bank to apply to.
         for (const auto& [code, line] : bankRules) {
             const int bank = static_cast<int>(code / 129) - 1;
-            if (rules.patchAt.count(bank) == 0) Report(*line, LoadReason::NoListForBank);
+            if (rules.patchAt.count(bank) == 0) Report(line, LoadReason::NoListForBank);
         }
         m_observer = nullptr;
         return rules;
@@ -198,8 +200,9 @@ class CInsLoader {
         }
     }
 
-    // What the rules would file, the bytes counted as the load counts them.
-    InsDefinition Count(const Rules& rules, uint64_t* bytes = nullptr) {
+    // What the rules would file, the bytes counted as the load counts them (the maps' apart).
+    InsDefinition Count(const Rules& rules, uint64_t* bytes = nullptr,
+                        uint64_t* mapBytes = nullptr) {
         InsDefinition counted;
         counted.name = std::string(rules.name);
         uint64_t total = 0;
@@ -211,6 +214,9 @@ class CInsLoader {
                      total += Resolve(InsPart::NoteNames, notes).toneBytes;
              });
         if (bytes) *bytes = total;
+        if (mapBytes)
+            *mapBytes = LoadBudget::kMapBytes *
+                        ((counted.patches > 0 ? 1 : 0) + (counted.kits > 0 ? 1 : 0));
         return counted;
     }
 
@@ -222,7 +228,11 @@ class CInsLoader {
                         uint32_t notes) {
             CInstMaps& collection = drum ? module.m_drumMaps : module.m_instMaps;
             CInstMap*& map = maps[drum ? 1 : 0];
-            if (!map) map = collection.GetMap(rules.name);
+            if (!map) {
+                const int before = collection.GetSize();
+                map = collection.GetMap(rules.name);
+                if (collection.GetSize() != before) budget.size += LoadBudget::kMapBytes;
+            }
             uint8_t msb = 255;
             uint8_t lsb = 255;
             if (patch.bank != kAny) {
@@ -233,7 +243,10 @@ class CInsLoader {
             }
             // Every bank of one patch shares the name bytes of the first: a list named by many
             // Patch[] lines takes the memory of its banks, not of its names again.
-            CBank*& first = m_first[drum ? 1 : 0][(uint64_t(patch.list) << 8) | program];
+            CBank* none = nullptr;
+            CBank*& first = m_uses[patch.list] > 1
+                                ? m_first[drum ? 1 : 0][(uint64_t(patch.list) << 8) | program]
+                                : none;
             CBank* bank = nullptr;
             if (first) {
                 bank = collection.AddCopy(*first, map->m_pc[program]);
@@ -254,12 +267,14 @@ class CInsLoader {
         return filed;
     }
 
-    // How many Patch[] lines of these rules name each patch list (for the cause of a stop).
-    void CountListUses(const Rules& rules, std::unordered_map<uint32_t, size_t>& uses) {
+    // Counts how many Patch[] lines of the rules name each patch list: the banks of a list named
+    // more than once share their names, and a stop names the list named most.
+    void CountListUses(const Rules& rules) {
         for (const PatchLine& patch : rules.patches) {
-            if (!patch.removed && patch.list != kNoList) ++uses[patch.list];
+            if (!patch.removed && patch.list != kNoList) ++m_uses[patch.list];
         }
     }
+    const std::unordered_map<uint32_t, size_t>& ListUses() const { return m_uses; }
 
     std::string_view ListName(InsPart part, uint32_t list) const {
         return m_file.Lists(part)[list].name;
@@ -297,13 +312,13 @@ class CInsLoader {
         const uint32_t list = NamedList(InsPart::PatchNames, line);
         if (at == rules.patchAt.end()) {
             rules.patchAt.emplace(bank, rules.patches.size());
-            rules.patches.push_back({bank, list, &line, false});
+            rules.patches.push_back({bank, list, line, false});
             return;
         }
         PatchLine& earlier = rules.patches[at->second];
-        Report(*earlier.line, LoadReason::PatchLineReplaced);
+        Report(earlier.line, LoadReason::PatchLineReplaced);
         earlier.list = list;
-        earlier.line = &line;
+        earlier.line = line;
     }
 
     // The list a line's value names in the part; kNoList for a built-in list and for one the file
@@ -340,20 +355,21 @@ class CInsLoader {
                 }
                 break;
             }
-            const std::vector<Line>& lines = lists[at].lines;
-            const Line* basedOn = nullptr;
-            for (auto line = lines.rbegin(); line != lines.rend(); ++line) {
-                if (!line->hasValue) continue;
+            const List& lines = lists[at];
+            std::optional<std::string_view> basedOn;
+            for (size_t i = lines.size(); i-- > 0;) {
+                const Line line = lines[i];
+                if (!line.hasValue) continue;
                 int number = 0;
-                if (!basedOn && Is(line->key, "BasedOn")) {
-                    basedOn = &*line;
-                } else if (ReadNumber(line->key, 127, number) && !decided[number]) {
+                if (!basedOn && Is(line.key, "BasedOn")) {
+                    basedOn = line.value;
+                } else if (ReadNumber(line.key, 127, number) && !decided[number]) {
                     decided[number] = true;
-                    names[number] = line->value;
+                    names[number] = line.value;
                     --left;
                 }
             }
-            at = basedOn && !basedOn->value.empty() ? m_file.Find(part, basedOn->value) : kNoList;
+            at = basedOn && !basedOn->empty() ? m_file.Find(part, *basedOn) : kNoList;
         }
         memo = std::make_unique<Resolved>();
         for (size_t n = 0; n < 128; ++n) {
@@ -376,15 +392,17 @@ class CInsLoader {
             m_reported[p][list] = true;
             m_marks[p][list] = mark;
             m_section = lists[list].name;
-            const Line* basedOn = nullptr;
+            std::optional<Line> basedOn;
             std::array<bool, 128> seen{};
-            for (const Line& line : lists[list].lines) {
+            const List& lines = lists[list];
+            for (size_t i = 0; i < lines.size(); ++i) {
+                const Line line = lines[i];
                 if (!line.hasValue) {
                     Report(line, LoadReason::ListLineUnread);
                     continue;
                 }
                 if (Is(line.key, "BasedOn")) {
-                    basedOn = &line;
+                    basedOn = line;
                     continue;
                 }
                 int number = 0;
@@ -448,6 +466,7 @@ class CInsLoader {
     std::array<std::vector<bool>, kInsParts> m_reported;
     std::array<std::vector<uint32_t>, kInsParts> m_marks;  // of the walk that last passed a list
     uint32_t m_mark = 0;
+    std::unordered_map<uint32_t, size_t> m_uses;      // Patch[] lines naming each patch list
     std::unordered_map<uint64_t, CBank*> m_first[2];  // by patch list and program
     std::unordered_map<uint32_t, const CDrumKit*> m_kits;
 };
@@ -466,36 +485,50 @@ std::vector<InsDefinition> InsDefinitions(const CInsFile& file) {
 size_t LoadInsFile(const CInsFile& file, const std::vector<bool>& chosen, CModuleDef& module,
                    CLoadObserver* observer, LoadBudget& budget) {
     CInsLoader loader(file);
-    std::unordered_map<uint32_t, size_t> uses;
-    size_t filed = 0;
-    const auto count = static_cast<uint32_t>(file.Lists(InsPart::InstrumentDefinitions).size());
-    std::vector<CInsLoader::Rules> rules;
-    std::vector<uint32_t> defs;
-    for (uint32_t def = 0; def < count && def < chosen.size(); ++def) {
+    const auto count = static_cast<uint32_t>(
+        std::min<size_t>(file.Lists(InsPart::InstrumentDefinitions).size(), chosen.size()));
+    // What the chosen definitions would file, counted first; their rules are read again to be
+    // filed, so that a file of a million definitions holds the rules of one at a time.
+    size_t definitions = 0;
+    uint64_t bankBytes = 0;
+    uint64_t mapBytes = 0;
+    for (uint32_t def = 0; def < count; ++def) {
         if (!chosen[def]) continue;
-        rules.push_back(loader.ReadRules(def, observer));
-        defs.push_back(def);
-        loader.CountListUses(rules.back(), uses);
+        const CInsLoader::Rules rules = loader.ReadRules(def, nullptr);
+        loader.CountListUses(rules);
+        uint64_t banks = 0;
+        uint64_t maps = 0;
+        loader.Count(rules, &banks, &maps);
+        bankBytes += banks;
+        mapBytes += maps;
+        ++definitions;
     }
-    for (const CInsLoader::Rules& definition : rules) {
-        if (budget.stopped) break;
-        uint64_t bytes = 0;
-        loader.Count(definition, &bytes);
-        if (budget.size + bytes > budget.limit) {
-            const auto most =
-                std::max_element(uses.begin(), uses.end(),
-                                 [](const auto& a, const auto& b) { return a.second < b.second; });
-            if (most != uses.end() && most->second > 1) {
-                budget.Stop("patch list [" +
-                            std::string(loader.ListName(InsPart::PatchNames, most->first)) +
-                            "] of " + file.Path() + " is named by " + std::to_string(most->second) +
-                            " Patch[] lines, and each files its patches again");
-            } else {
-                budget.Stop("instrument definition [" + std::string(definition.name) + "] of " +
-                            file.Path() + " passes the limit");
-            }
-            break;
+    // A file whose banks would take the module past the limit stops the load before any of them
+    // is filed, so that memory never grows towards it; the cause says what makes it so large:
+    // maps by the many, or a list named again and again.
+    if (budget.size + bankBytes + mapBytes > budget.limit) {
+        const std::unordered_map<uint32_t, size_t>& uses = loader.ListUses();
+        const auto most =
+            std::max_element(uses.begin(), uses.end(),
+                             [](const auto& a, const auto& b) { return a.second < b.second; });
+        if (mapBytes >= bankBytes) {
+            budget.Stop("the " + std::to_string(definitions) + " instrument definitions of " +
+                        file.Path() + " make maps of their own, and a map takes " +
+                        std::to_string(LoadBudget::kMapBytes) + " bytes in memory");
+        } else if (most != uses.end() && most->second > 1) {
+            budget.Stop("patch list [" +
+                        std::string(loader.ListName(InsPart::PatchNames, most->first)) + "] of " +
+                        file.Path() + " is named by " + std::to_string(most->second) +
+                        " Patch[] lines, and each files its patches again");
+        } else {
+            budget.Stop("the instrument definitions of " + file.Path() + " pass the limit");
         }
+        return 0;
+    }
+    size_t filed = 0;
+    for (uint32_t def = 0; def < count; ++def) {
+        if (!chosen[def]) continue;
+        const CInsLoader::Rules definition = loader.ReadRules(def, observer);
         const size_t banks = loader.File(definition, module, budget);
         if (banks > 0 && module.m_strName.empty()) module.m_strName = std::string(definition.name);
         filed += banks;

@@ -12,6 +12,8 @@ constexpr const char kDestinationNotOpened[] = "保存先のファイルを開�
 constexpr const char kWritten[] = "書き出しました。";
 // The report of a failed write (the platform's own report on Windows names the cause).
 constexpr const char kWriteFailed[] = "ファイルの書き込み中にエラーが発生しました。";
+// Step 2's Next when the files hold several definitions and none of them is checked.
+constexpr const char kChooseDefinitions[] = "変換する定義を 1 つ以上チェックしてください。";
 // The wizard's open dialog: a selection that does not fit even its large buffer.
 constexpr const char kSelectionTooLong[] =
     "選択したファイルが多すぎます。何回かに分けて追加してください。";
@@ -36,7 +38,43 @@ constexpr const char kFileIsFolder[] = "ファイルではなくフォルダで�
 constexpr const char kFileUnreadable[] = "ファイルを読み込めません。";
 constexpr const char kNoImdSection[] = "[IMD] セクションがありません。";
 constexpr const char kNoModuleName[] = "音源名 ([IMD] セクションの Name) がありません。";
+// A file of .ins instrument definitions or MIDNAM devices that gives nothing (after the path and
+// ": "): it holds none; none of its N definitions is checked; those converted give no bank.
+constexpr const char kNoDefinitions[] = "定義が一つもありません。";
+constexpr const char kNoneCheckedBefore[] = "定義が ";
+constexpr const char kNoneCheckedAfter[] =
+    " 個ありますが、どれもチェックされていないため、何も読み込みません。";
+constexpr const char kNoBankGiven[] =
+    "定義からバンクが一つも得られません (音色のリストがないか、空か、番号だけです)。";
+// The same of a MIDNAM file, whose definitions are devices.
+constexpr const char kNoDevices[] = "機器の定義 (MasterDeviceNames) が一つもありません。";
+constexpr const char kNoBankGivenMidnam[] =
+    "機器からバンクが一つも得られません (音色のリストがないか、空か、名前のない音色だけです)。";
+// A MIDNAM file of only an expansion's lists that no bank of the files given uses.
+constexpr const char kExpansionUnused[] =
+    "拡張 (ExtendingDeviceNames) のリストだけのファイルで、どのバンクにも使われていません。"
+    "機器本体のファイルも一緒に追加してください。";
+// A MIDNAM file whose XML cannot be read (after the path and ": "): "N 行目、M 列目"
+// kXmlBrokenAt REASON kXmlBrokenAfter (the parser's reason, in English); or an encoding it cannot
+// read, kXmlEncodingBefore NAME kXmlEncodingAfter; or, where the place is not known,
+// kXmlUnreadable REASON kXmlBrokenAfter.
+constexpr const char kXmlBrokenAt[] = "で XML として読めなくなりました (";
+constexpr const char kXmlBrokenAfter[] = ")。このファイルからは何も読み込みません。";
+constexpr const char kXmlEncodingBefore[] = "XML 宣言の文字コード「";
+constexpr const char kXmlEncodingAfter[] =
+    "」は読めません (読めるのは UTF-8、UTF-16、ISO-8859-1、US-ASCII、Shift_JIS です)。"
+    "このファイルからは何も読み込みません。";
+constexpr const char kXmlUnreadable[] = "XML として読めません (";
+// A definition checked in step 2 that no file holds any more: kDefinitionMissingBefore NAME
+// kDefinitionMissingAfter.
+constexpr const char kDefinitionMissingBefore[] = "定義「";
+constexpr const char kDefinitionMissingAfter[] = "」はどのファイルにもありません。";
 // A file of a load that worked, in the details (after the path and ": ").
+// A file of several definitions, all converted: kEveryConvertedBefore N kEveryConvertedMiddle
+// 「A」、「B」 kEveryConvertedAfter.
+constexpr const char kEveryConvertedBefore[] = "定義 ";
+constexpr const char kEveryConvertedMiddle[] = " 個をすべて読み込みました: ";
+constexpr const char kEveryConvertedAfter[] = "。変換する定義は手順 2 の一覧で選べます。";
 constexpr const char kReadAsUtf8[] =
     "UTF-8 として読み込みました (バイトオーダーマークはありませんが、全体が正しい UTF-8 です)。";
 // template.xml at start-up (after the path and ": ").
@@ -67,6 +105,7 @@ constexpr const char kNotInShiftJisDetail[] =
 // "PATH: N 行目「LINE」: " kLostOnReadingBefore "932" kLostOnReadingMiddle CHARACTERS
 // kLostOnReadingAfter.
 constexpr const char kLineNumberAfter[] = " 行目";
+constexpr const char kColumnAfter[] = " 列目";
 constexpr const char kLostOnReadingBefore[] = "コードページ ";
 constexpr const char kLostOnReadingMiddle[] = " にない文字 ";
 constexpr const char kLostOnReadingAfter[] = " は「?」として読み込まれました。";
@@ -83,6 +122,10 @@ constexpr const char kQuestionMarksAsk[] =
 // Where a name stands, in the order of the core's NamePlace: module name, folder, map name, bank
 // name, key name.
 constexpr const char* kPlaceWords[] = {"音源名", "フォルダ", "マップ名", "バンク名", "キーの名前"};
+// A definition in step 2's list: "NAME" kDefinitionPatches N kDefinitionKits M kDefinitionAfter.
+constexpr const char kDefinitionPatches[] = " (音色 ";
+constexpr const char kDefinitionKits[] = "、ドラムセット ";
+constexpr const char kDefinitionAfter[] = ")";
 // An internal error that carries no text of its own (after kInternalError).
 constexpr const char kUnknownException[] = "(原因のわからない例外)";
 }  // namespace why

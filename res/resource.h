@@ -25,8 +25,10 @@
 #define IDC_BUTTON_DETAILS 1016  // step 2: opens the details of the load
 #define IDC_LIST_DETAILS 1017
 #define IDC_TREE_MODULE 1018
-#define IDC_BUTTON_VIEW 1019    // steps 2 and 3: opens the module as a tree
-#define IDC_STATIC_MARKED 1020  // under the tree: what a bold row means
+#define IDC_BUTTON_VIEW 1019         // steps 2 and 3: opens the module as a tree
+#define IDC_STATIC_MARKED 1020       // under the tree: what a bold row means
+#define IDC_LIST_DEFINITIONS 1021    // step 2: the definitions to convert, with check boxes
+#define IDC_STATIC_DEFINITIONS 1022  // step 2: the label of that list
 
 #ifndef IDC_STATIC
 #define IDC_STATIC (-1)

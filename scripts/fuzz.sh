@@ -18,7 +18,7 @@
 set -euo pipefail
 root=$(cd "$(dirname "$0")/.." && pwd)
 build="$root/build-fuzz"
-targets="profile_fuzz load_fuzz export_fuzz module_file_fuzz"
+targets="profile_fuzz load_fuzz export_fuzz module_file_fuzz ins_fuzz midnam_fuzz"
 
 usage() {
   echo "usage: $0 [SECONDS] | --runs N | --speed [FOLDER]" >&2
@@ -56,8 +56,11 @@ fuzz() {
   local dir=$1 target=$2 corpus=$3 log=$4 TIMEFORMAT='%U %S'
   shift 4
   status=0
+  # A target may have tokens of its own format (fuzz/ins.dict for ins_fuzz, fuzz/midnam.dict for midnam_fuzz); the others take imd's.
+  local dict="$root/fuzz/imd.dict"
+  [ -f "$root/fuzz/${target%_fuzz}.dict" ] && dict="$root/fuzz/${target%_fuzz}.dict"
   { time "$dir/$target" "$@" -timeout=30 -rss_limit_mb=2048 -reload=0 \
-    -dict="$root/fuzz/imd.dict" -artifact_prefix="$found$target-" \
+    -dict="$dict" -artifact_prefix="$found$target-" \
     -print_final_stats=1 "$corpus" "$root/fuzz/corpus/$target" >"$log" 2>&1 || status=$?; } 2>"$log.cpu"
   cpu=$(awk '{ printf "%.2f", $1 + $2 }' "$log.cpu")
 }

@@ -109,7 +109,7 @@ run reg add 'HKCU\Control Panel\Desktop' /v CursorBlinkRate /d -1 /f >/dev/null 
 rm -rf "$MAPWELD_WINE_PREFIX/drive_c/imd"
 mkdir -p "$MAPWELD_WINE_PREFIX/drive_c/imd"
 cp "$root/examples/ja/instruments.imd" "$root/examples/ja/drums.imd" \
-    "$MAPWELD_WINE_PREFIX/drive_c/imd/"
+    "$root/examples/sample-gm.ins" "$MAPWELD_WINE_PREFIX/drive_c/imd/"
 
 mkdir -p "$out"
 run "$build/mapweld.exe" &
@@ -140,6 +140,13 @@ drive about
 drive wait-box
 shot about
 drive close-box
+
+# An .ins file of two instrument definitions beside the imd files: step 2 offers the choice.
+drive back
+drive back
+drive add 'C:\imd\sample-gm.ins'
+drive next
+shot step2-definitions
 
 drive exit
 wait "$app"

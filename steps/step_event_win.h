@@ -6,6 +6,8 @@
 #include <string>
 #include <vector>
 
+#include "convert/conversion.h"
+
 class CModuleDef;
 class CWnd;
 
@@ -52,6 +54,16 @@ class CStepHost {
     // Replaces the lines of the last check in the details: what a page found before it goes on
     // (characters that will become '?'). A new load empties them.
     virtual void SetCheckDetails(std::vector<std::wstring> lines) = 0;
+    // Every definition of the .ins and MIDNAM files of the last load, in file order, each marked
+    // with whether the record holds it.
+    virtual const std::vector<mapweld::DefinitionInfo>& GetDefinitions() const = 0;
+    // Converts the files of the last load again with only the definitions named (exact names,
+    // UTF-8; none named: every one), unless the record was converted with these already. On
+    // success the new record, its definitions and its details replace the current ones; on
+    // failure nothing changes and `failures` holds every file and why, one line each. Shows no
+    // message. Needs a record.
+    virtual bool ChooseDefinitions(const std::vector<std::string>& names,
+                                   std::vector<std::wstring>& failures) = 0;
     // The record of the last load, null before one. Borrowed: the wizard owns it.
     virtual CModuleDef* GetModule() = 0;
     // Before the output is chosen: whether the record can be written (template.xml readable, the

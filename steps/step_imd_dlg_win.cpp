@@ -50,9 +50,12 @@ void CStepImdDlg::AddPaths(const std::vector<std::wstring>& paths) {
 }
 
 void CStepImdDlg::OnAdd() {
+    // The first entry, which the dialog opens with, shows every format the conversion reads.
     CFileDialog dlg(true, L"imd", nullptr,
                     OFN_ALLOWMULTISELECT | OFN_HIDEREADONLY | OFN_OVERWRITEPROMPT,
-                    L"imdファイル(*.imd)|*.imd||");
+                    L"定義ファイル(*.imd;*.ins;*.midnam)|*.imd;*.ins;*.midnam|"
+                    L"imdファイル(*.imd)|*.imd|insファイル(*.ins)|*.ins|"
+                    L"MIDNAMファイル(*.midnam)|*.midnam||");
     if (dlg.DoModal() != IDOK) {
         // Cancel is silent; a selection too long even for our large buffer says so.
         if (dlg.GetError() == FNERR_BUFFERTOOSMALL) {

@@ -1,4 +1,5 @@
-// Step 1: the imd files to convert, collected from the open dialog and from shell drops.
+// Step 1: the files to convert (imd, .ins and MIDNAM), collected from the open dialog and from
+// shell drops.
 #pragma once
 
 #include <windows.h>

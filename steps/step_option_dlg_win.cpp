@@ -1,5 +1,6 @@
 #include "steps/step_option_dlg_win.h"
 
+#include <algorithm>
 #include <cwchar>
 #include <string>
 #include <vector>
@@ -9,6 +10,7 @@
 #include "model/module_def.h"
 #include "platform/codepage.h"
 #include "steps/details_dlg_win.h"
+#include "wingui/display_win.h"
 #include "wingui/msgbox_win.h"
 #include "platform/wide_win.h"
 #include "res/messages.h"
@@ -17,13 +19,17 @@ void CStepOptionDlg::OnStepActivate(CWnd* pPrevious) {
     m_host.EnableNavButtons(true, true);
     const CModuleDef* pModule = m_host.GetModule();
     // After a load the fields show the record, unless they were filled from a load of the very
-    // same list of files: then what the user typed since is kept.
-    if (pPrevious == m_host.GetStep(EStep::Imd) && pModule &&
-        (!m_bFilled || m_filledFrom != m_host.GetLoadedPaths())) {
-        SetDlgItemAnsiText(IDC_EDIT_NAME, pModule->m_strName);
-        SetDlgItemAnsiText(IDC_EDIT_FOLDER, pModule->m_strFolder);
-        m_filledFrom = m_host.GetLoadedPaths();
-        m_bFilled = true;
+    // same list of files: then what the user typed and checked since is kept.
+    if (pPrevious == m_host.GetStep(EStep::Imd) && pModule) {
+        const bool bSameFiles = m_bFilled && m_filledFrom == m_host.GetLoadedPaths();
+        if (!bSameFiles) {
+            SetDlgItemAnsiText(IDC_EDIT_NAME, pModule->m_strName);
+            SetDlgItemAnsiText(IDC_EDIT_FOLDER, pModule->m_strFolder);
+            m_filledFrom = m_host.GetLoadedPaths();
+            m_bFilled = true;
+        }
+        // The same files may have been saved since with other definitions.
+        if (!bSameFiles || m_shownDefinitions != DefinitionNames()) FillDefinitions();
     }
     ShowTypedNames();
     ShowDetailsButton();
@@ -35,7 +41,62 @@ void CStepOptionDlg::ShowTypedNames() {
 
 BOOL CStepOptionDlg::OnInitDialog() {
     ForgetFiles();
-    return CDialog::OnInitDialog();
+    const BOOL result = CDialog::OnInitDialog();
+    m_listDefinitions.Bind(GetDlgItem(IDC_LIST_DEFINITIONS), display::WindowDpi(m_hWnd));
+    return result;
+}
+
+void CStepOptionDlg::OnDpiChanged(UINT dpi, const RECT& suggested) {
+    CDialog::OnDpiChanged(dpi, suggested);
+    m_listDefinitions.SetScale(dpi);
+}
+
+std::vector<std::string> CStepOptionDlg::DefinitionNames() const {
+    std::vector<std::string> names;
+    for (const mapweld::DefinitionInfo& definition : m_host.GetDefinitions()) {
+        if (std::find(names.begin(), names.end(), definition.name) == names.end())
+            names.push_back(definition.name);
+    }
+    return names;
+}
+
+void CStepOptionDlg::FillDefinitions() {
+    m_listDefinitions.ResetContent();
+    m_shownDefinitions = DefinitionNames();
+    // A name that several files define is chosen as one, so it is listed once, with what all of
+    // its definitions hold.
+    for (const std::string& name : m_shownDefinitions) {
+        size_t patches = 0;
+        size_t kits = 0;
+        for (const mapweld::DefinitionInfo& definition : m_host.GetDefinitions()) {
+            if (definition.name != name) continue;
+            patches += definition.patches;
+            kits += definition.kits;
+        }
+        m_listDefinitions.AddItem(
+            mapweld::Utf8ToWide(name) + mapweld::Utf8ToWide(msg::why::kDefinitionPatches) +
+                std::to_wstring(patches) + mapweld::Utf8ToWide(msg::why::kDefinitionKits) +
+                std::to_wstring(kits) + mapweld::Utf8ToWide(msg::why::kDefinitionAfter),
+            true);
+    }
+    // One definition or none leaves nothing to choose.
+    const int nShow = m_shownDefinitions.size() > 1 ? SW_SHOW : SW_HIDE;
+    ::ShowWindow(GetDlgItem(IDC_STATIC_DEFINITIONS), nShow);
+    ::ShowWindow(m_listDefinitions.GetSafeHwnd(), nShow);
+}
+
+std::vector<std::string> CStepOptionDlg::CheckedDefinitions(bool& bNone) const {
+    bNone = false;
+    std::vector<std::string> checked;
+    if (!::IsWindowVisible(m_listDefinitions.GetSafeHwnd())) return checked;
+    for (size_t i = 0; i < m_shownDefinitions.size(); ++i) {
+        if (m_listDefinitions.GetCheck(static_cast<int>(i)))
+            checked.push_back(m_shownDefinitions[i]);
+    }
+    bNone = checked.empty();
+    // Every one checked is what a load without a choice converts.
+    if (checked.size() == m_shownDefinitions.size()) checked.clear();
+    return checked;
 }
 
 void CStepOptionDlg::ForgetFiles() {
@@ -83,6 +144,23 @@ void CStepOptionDlg::OnStepNext() {
     // A name of only blanks would list the module in Velmar without a name.
     if (mapweld::IsBlankName(mapweld::WideToUtf8(strName), mapweld::kUtf8CodePage)) {
         AfxMessageBox(mapweld::Utf8ToWide(msg::kBlankModuleName));
+        return;
+    }
+    bool bNone = false;
+    const std::vector<std::string> chosen = CheckedDefinitions(bNone);
+    if (bNone) {
+        AfxMessageBox(mapweld::Utf8ToWide(msg::kChooseDefinitions));
+        // The keyboard goes to the list, where Space checks a definition.
+        ::SendMessageW(GetParent(), WM_NEXTDLGCTL,
+                       reinterpret_cast<WPARAM>(m_listDefinitions.GetSafeHwnd()), TRUE);
+        return;
+    }
+    std::vector<std::wstring> failures;
+    if (!m_host.ChooseDefinitions(chosen, failures)) {
+        // As step 1 says it of a failed load: the chosen definitions give no module.
+        const std::wstring text =
+            mapweld::Utf8ToWide(msg::kLoadFailed) + L"\n\n" + BoxLines(failures, std::wstring());
+        AfxMessageBox(text.substr(0, text.size() - 1));
         return;
     }
     // The names as the conversion takes them given: in Shift-JIS, what it lacks found.

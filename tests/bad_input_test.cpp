@@ -279,6 +279,34 @@ class BadInput : public ::testing::Test {
         put("listed-10000.imd", ListedMap(10000));
         put("listed-1000.imd", ListedMap(1000));
         put("shared-kit.imd", SharedKit(200000));
+        // .ins files: line ends up to the size limit after the part line, random bytes after it,
+        // and one list named by 131,072 Patch[] lines whose banks would pass the size limit.
+        put("ins-blank-lines.ins", BlankLines(".Instrument Definitions\r\n"));
+        put("ins-random.ins", ".Instrument Definitions\r\n" + RandomBytes(1 << 20));
+        put("ins-list-named-often.ins", testutil::ListNamedOften(8, 16384));
+        // Lone lead bytes (one right before the line end; one before the ']' that it takes as its
+        // trail byte, so that "[Q\x81]" opens no list and the 0= after it overrides P's), and
+        // bytes that no character uses.
+        put("ins-bad-sjis.ins",
+            ".Patch Names\r\n[P]\r\n0=\x83\r\n1=\xFF\x80\r\n[Q\x81]\r\n0=Never\r\n"
+            ".Instrument Definitions\r\n[\xFF\x80\xA0]\r\nPatch[0]=P\r\n");
+        put("ins-utf16.ins", Utf16Le(".Patch Names\r\n[P]\r\n0=Piano\r\n.Instrument "
+                                     "Definitions\r\n[U]\r\nPatch[0]=P\r\n"));
+        put("wide.midnam", testutil::MidnamListNamedByBanks(100000));
+        // MIDNAM documents that give nothing: malformed, in an encoding the parser cannot read,
+        // garbage after the root; and one as large as a read takes, nearly all of it an author's
+        // text, around one small device.
+        put("malformed.midnam", "<MIDINameDocument>\n<MasterDeviceNames>\n</Model>\n");
+        put("euc.midnam", "<?xml version=\"1.0\" encoding=\"EUC-JP\"?>\n<MIDINameDocument/>\n");
+        put("garbage.midnam", "<MIDINameDocument>\n" + RandomBytes(1 << 20));
+        std::string author = "<MIDINameDocument><Author>";
+        author.resize(mapweld::kMaxReadBytes - 400, 'x');
+        put("large.midnam",
+            author +
+                "</Author><MasterDeviceNames><Manufacturer>Big</Manufacturer><Model>Text</Model>"
+                "<ChannelNameSet><PatchBank><PatchNameList><Patch Name=\"Only\" "
+                "ProgramChange=\"0\"/></PatchNameList></PatchBank></ChannelNameSet>"
+                "</MasterDeviceNames></MIDINameDocument>\n");
         // 100 GiB that take no room on disk.
         put("sparse.imd", "");
         fs::resize_file(s_inputs->File("sparse.imd"), uintmax_t(100) << 30);
@@ -582,6 +610,59 @@ TEST_F(BadInput, ImdFiles) {
     });
 }
 
+// .ins files: hostile bytes end with their reason, and the rules' lists never multiply memory.
+TEST_F(BadInput, InsFiles) {
+    Row blank{"64 MB of line ends after an .ins part line",
+              {"-o", "out.xml", "in/ins-blank-lines.ins"},
+              1,
+              {Failed(msg::kLoadFailed), "in/ins-blank-lines.ins: holds no instrument definition",
+               "mapweld: no file gives a bank, nor a module name"}};
+    blank.memoryAboveMb = 16;
+    Row often{"one .ins list named by 131,072 Patch[] lines",
+              {"-o", "out.xml", "in/ins-list-named-often.ins"},
+              1,
+              {Failed(msg::kTooLarge),
+               "patch list [Long] of in/ins-list-named-often.ins is named by 131072 Patch[] "
+               "lines, and each files its patches again"}};
+    often.memoryAboveMb = 16;
+    RunTable({
+        blank,
+        often,
+        {"1 MB of random bytes after an .ins part line",
+         {"-o", "out.xml", "in/ins-random.ins"},
+         1,
+         {Failed(msg::kLoadFailed), "in/ins-random.ins: holds no instrument definition"}},
+        {"an .ins file that is a folder",
+         {"-o", "out.xml", "--list", "sub"},
+         1,
+         {"mapweld: sub: Is a directory"}},
+        {"an .ins file missing, listed",
+         {"--list", "missing.ins"},
+         1,
+         {"mapweld: missing.ins: No such file or directory"}},
+        {"invalid Shift-JIS in an .ins file",
+         {"-o", "out.xml", "in/ins-bad-sjis.ins"},
+         0,
+         {},
+         "out.xml",
+         {"<Map Name=\"\xFF\x80\xA0\">", "<Bank Name=\"Never\" LSB=\"0\" MSB=\"0\" />",
+          "<Bank Name=\"\xFF\x80\" LSB=\"0\" MSB=\"0\" />"},
+         false},
+        {"an .ins file in UTF-16",
+         {"-o", "out.xml", "in/ins-utf16.ins"},
+         0,
+         {},
+         "out.xml",
+         {"<Map Name=\"U\">", "<Bank Name=\"Piano\" LSB=\"0\" MSB=\"0\" />"}},
+        {"an .ins file and an imd file given twice",
+         {"-o", "out.xml", "in/ins-utf16.ins", "s.imd", "in/ins-utf16.ins"},
+         0,
+         {"mapweld: warning: in/ins-utf16.ins: given 2 times"},
+         "out.xml",
+         {"<ModuleData Name=\"U\"", "<Map Name=\"Presets\">"}},
+    });
+}
+
 // Input that multiplies is refused while it loads, before memory grows, with its real cause; or,
 // when the module stays under the size limit, written with memory that follows the output.
 TEST_F(BadInput, InputsThatMultiply) {
@@ -607,6 +688,46 @@ TEST_F(BadInput, InputsThatMultiply) {
              " D entries, and each writes its key names again"}};
     kit.memoryAboveMb = 16;
     RunTable({listed, fits, kit});
+}
+
+// MIDNAM documents that give nothing fail with where the XML broke or why; a list named by
+// 100,000 banks stops at the size limit before memory grows; a document as large as a read takes
+// converts with memory that follows the input.
+TEST_F(BadInput, MidnamFiles) {
+    Row wide{
+        "a MIDNAM list of 128 patches named by 100,000 banks",
+        {"-o", "out.xml", "in/wide.midnam"},
+        1,
+        {Failed(msg::kTooLarge), "ChannelNameSet \"Wide\" of Bench Wide names 12800000 banks"}};
+    wide.memoryAboveMb = 16;
+    Row large{"a 64 MB MIDNAM document",
+              {"-o", "out.xml", "in/large.midnam"},
+              0,
+              {},
+              "out.xml",
+              {"<ModuleData Name=\"Big Text\"", "<Bank Name=\"Only\" />"}};
+    large.memoryAboveMb = 16;
+    RunTable({
+        {"malformed XML",
+         {"-o", "out.xml", "in/malformed.midnam"},
+         1,
+         {Failed(msg::kLoadFailed),
+          "mapweld: in/malformed.midnam: mismatched tag at line 3, column 3; the file gives "
+          "nothing\n"}},
+        {"an encoding the parser cannot read",
+         {"-o", "out.xml", "in/euc.midnam"},
+         1,
+         {Failed(msg::kLoadFailed),
+          "mapweld: in/euc.midnam: the encoding \"EUC-JP\" that the "
+          "XML declaration names cannot be read"}},
+        {"1 MB of random bytes after a MIDNAM root",
+         {"-o", "out.xml", "in/garbage.midnam"},
+         1,
+         {Failed(msg::kLoadFailed), "mapweld: in/garbage.midnam: ", " at line ",
+          "; the file gives nothing\n"}},
+        wide,
+        large,
+    });
 }
 
 // Many inputs as large as a read takes: they are read one at a time, each let go before the next,

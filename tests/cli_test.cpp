@@ -975,4 +975,259 @@ TEST_F(Cli, InstalledProgramFindsItsTemplate) {
 }
 #endif
 
+// ---- .ins files ----
+
+// The folder with the .ins example beside the others.
+class CliIns : public Cli {
+  protected:
+    void SetUp() override {
+        Cli::SetUp();
+        WriteBytes(File("sample-gm.ins"), ReadBytes(SourceFile("examples/sample-gm.ins")));
+    }
+};
+
+// The .ins example converts to its module byte for byte, every definition in it, with a note
+// that names them and says how to choose.
+TEST_F(CliIns, InsExampleConvertsEveryDefinition) {
+    const Spawned run = Run({"sample-gm.ins"});
+    EXPECT_EQ(run.status, 0) << run.err;
+    EXPECT_EQ(run.err,
+              "mapweld: note: sample-gm.ins: converted all 2 instrument definitions it holds: "
+              "\"Sample GM\", \"Sample GM Drums\"; --instrument NAME converts only the one named "
+              "(given again for more), --list lists them\n");
+    EXPECT_EQ(ReadBytes(File("Sample GM.xml")),
+              ReadBytes(SourceFile("tests/fixtures/sample-gm.xml")));
+    ExpectWellFormed("Sample GM.xml");
+}
+
+// --list names each file's format and definitions and writes nothing, whatever else is asked.
+TEST_F(CliIns, ListPrintsTheDefinitionsAndWritesNothing) {
+    const auto before = Listing();
+    const Spawned run =
+        Run({"--list", "--instrument", "None", "-o", "x.xml", "sample-gm.ins", "sample-synth.imd"});
+    EXPECT_EQ(run.status, 0) << run.err;
+    EXPECT_EQ(run.out,
+              "sample-gm.ins: .ins, 2 instrument definitions\n"
+              "  \"Sample GM\": 46 patches, 0 kits\n"
+              "  \"Sample GM Drums\": 0 patches, 3 kits\n"
+              "sample-synth.imd: imd (no definitions to choose: its maps are converted whole)\n");
+    EXPECT_EQ(run.err, "");
+    EXPECT_EQ(Listing(), before);
+}
+
+// --instrument converts only the definitions named, exactly; an imd file merges with them.
+TEST_F(CliIns, InstrumentChoosesTheDefinitions) {
+    Spawned run = Run({"--instrument", "Sample GM Drums", "-o", "drums.xml", "sample-gm.ins"});
+    EXPECT_EQ(run.status, 0) << run.err;
+    EXPECT_EQ(run.err, "");
+    std::string value;
+    if (testutil::XPathString(File("drums.xml"), "/ModuleData/@Name", value)) {
+        EXPECT_EQ(value, "Sample GM Drums");
+        ASSERT_TRUE(testutil::XPathString(File("drums.xml"), "count(//InstrumentList/Map)", value));
+        EXPECT_EQ(value, "0");
+        ASSERT_TRUE(testutil::XPathString(
+            File("drums.xml"), "//DrumSetList/Map/PC[@PC='17']/Bank/Tone[@Key='36']/@Name", value));
+        EXPECT_EQ(value, "Power Kick");
+    }
+    run = Run({"--instrument=Sample GM", "-o", "merged.xml", "sample-gm.ins", "drums.imd"});
+    EXPECT_EQ(run.status, 0) << run.err;
+    EXPECT_EQ(run.out,
+              "wrote merged.xml: module \"Sample GM\", 1 instrument map (46 banks), 1 drum set map "
+              "(3 banks)\n");
+    ExpectWellFormed("merged.xml");
+}
+
+// Every reason an .ins line is passed over or noted, in reading order, each once.
+TEST_F(CliIns, ExplainWordsEveryInsReason) {
+    WriteBytes(File("every-reason.ins"),
+               ReadBytes(SourceFile("tests/fixtures/explain/every-reason.ins")));
+    const Spawned run = Run({"--explain", "-o", "every.xml", "every-reason.ins"});
+    EXPECT_EQ(run.status, 0) << run.err;
+    const std::string at = "every-reason.ins: ";
+    EXPECT_EQ(run.out,
+              at +
+                  "[Every Reason] BankSelMethod=4: BankSelMethod neither 0, 1, 2 nor 3: read as 0 "
+                  "(MSB and LSB)\n" +
+                  at + "[Tones] 1=: patch with no name\n" + at +
+                  "[Tones] 128=Too High: program outside 0 to 127\n" + at +
+                  "[Tones] volume=7: neither NUMBER=NAME nor BasedOn=LIST\n" + at +
+                  "[Loop B] BasedOn=Loop A: BasedOn leads back to [Loop A]: the chain stops "
+                  "there\n" +
+                  at +
+                  "[Every Reason] Patch[0]=Tones: replaced by a later Patch[] line for the same "
+                  "bank\n" +
+                  at + "[Every Reason] Patch[1]=Missing: list [Missing] is missing\n" + at +
+                  "[Every Reason] Patch[16384]=Tones: bank neither * nor a number 0 to 16383 (MSB "
+                  "x 128 + LSB)\n" +
+                  at + "[Keys] BasedOn=Absent Keys: list [Absent Keys] is missing\n" + at +
+                  "[Every Reason] Drum[2,0]=2: Drum flag neither 0 nor 1\n" + at +
+                  "[Every Reason] Colour=Blue: not a line of an instrument definition that a "
+                  "module holds\n" +
+                  at + "[Every Reason] Drum[9,*]=1: no Patch[] line gives this bank a list\n" +
+                  "1 file read: 1 instrument map (2 banks), 1 drum set map (1 bank), 1 drum set "
+                  "with 1 named key; 10 entries passed over\n"
+                  "wrote every.xml: module \"Every Reason\", 1 instrument map (2 banks), 1 drum "
+                  "set map (1 bank)\n");
+    ExpectWellFormed("every.xml");
+}
+
+// Files of definitions that give nothing, and names that no definition has: status 1, the reason,
+// nothing written.
+TEST_F(CliIns, InsFilesThatGiveNothingFail) {
+    WriteBytes(File("bare.ins"), ".Instrument Definitions\r\n[Bare]\r\nPatch[*]=0..127\r\n");
+    WriteBytes(File("empty.ins"), ".Instrument Definitions\r\n");
+    ExpectFailures({
+        {"only bare numbers",
+         {"bare.ins"},
+         1,
+         {std::string("mapweld: ") + msg::kLoadFailed + "\n",
+          "mapweld: bare.ins: its instrument definitions give no bank",
+          "mapweld: no file gives a bank, nor a module name"}},
+        {"no definition", {"empty.ins"}, 1, {"mapweld: empty.ins: holds no instrument definition"}},
+        {"a name no definition has",
+         {"--instrument", "Sample gm", "sample-gm.ins", "sample-synth.imd"},
+         1,
+         {msg::kLoadFailed,
+          "mapweld: warning: sample-gm.ins: --instrument names none of the 2 instrument "
+          "definitions it holds (--list lists them)\n",
+          "mapweld: --instrument \"Sample gm\": no file holds an instrument definition or "
+          "device of that name (--list lists them)\n"}},
+        {"an empty name", {"--instrument=", "sample-gm.ins"}, 2, {"--instrument needs the name"}},
+    });
+    // Within a merge that gives a module, the file that gives nothing is a warning.
+    const Spawned run = Run({"-o", "out.xml", "bare.ins", "sample-synth.imd"});
+    EXPECT_EQ(run.status, 0) << run.err;
+    EXPECT_TRUE(Contains(run.err,
+                         "mapweld: warning: bare.ins: its instrument definitions give no "
+                         "bank"))
+        << run.err;
+    EXPECT_EQ(ReadBytes(File("out.xml")), ReadBytes(SourceFile("tests/fixtures/sample-synth.xml")));
+}
+
 }  // namespace
+
+// MIDNAM files: a device's file converts with its expansion's, and on its own; what gives nothing
+// fails alone (with where its XML broke, or why) and is a warning beside a file that gives a
+// module; --list lists the devices, --instrument chooses them.
+TEST_F(Cli, MidnamFiles) {
+    const std::string head = "<?xml version=\"1.0\" encoding=\"UTF-8\"?>\n<MIDINameDocument>\n";
+    WriteBytes(File("dev.midnam"),
+               head +
+                   "<MasterDeviceNames><Manufacturer>Acme</Manufacturer><Model>M1</Model>"
+                   "<ChannelNameSet Name=\"S\"><PatchBank><MIDICommands><ControlChange "
+                   "Control=\"0\" Value=\"1\"/><ControlChange Control=\"32\" Value=\"2\"/>"
+                   "</MIDICommands><UsesPatchNameList Name=\"Card\"/></PatchBank><PatchBank>"
+                   "<PatchNameList Name=\"Own\"><Patch Name=\"Piano\" ProgramChange=\"0\"/>"
+                   "</PatchNameList></PatchBank></ChannelNameSet></MasterDeviceNames>\n"
+                   "</MIDINameDocument>\n");
+    WriteBytes(File("card.midnam"),
+               head +
+                   "<ExtendingDeviceNames><Model>Card</Model><PatchNameList Name=\"Card\">"
+                   "<Patch Name=\"Strings\" ProgramChange=\"48\"/></PatchNameList>"
+                   "</ExtendingDeviceNames>\n</MIDINameDocument>\n");
+    WriteBytes(File("bad.midnam"), head + "<MasterDeviceNames>\n  </Model>\n");
+    WriteBytes(File("unnamed.midnam"),
+               head +
+                   "<MasterDeviceNames><Model>M0</Model><ChannelNameSet><PatchBank><PatchNameList>"
+                   "<Patch Name=\"\" ProgramChange=\"0\"/></PatchNameList></PatchBank>"
+                   "</ChannelNameSet></MasterDeviceNames>\n</MIDINameDocument>\n");
+    WriteBytes(File("euc.midnam"),
+               "<?xml version=\"1.0\" encoding=\"EUC-JP\"?>\n<MIDINameDocument/>\n");
+    struct Row {
+        const char* what;
+        std::vector<std::string> args;
+        int status;
+        std::vector<std::string> outParts;  // each found in standard output, in this order
+        std::vector<std::string> errorParts;
+    } rows[] = {
+        {"a device's file with its expansion's",
+         {"-o", "-", "dev.midnam", "card.midnam"},
+         0,
+         {"<ModuleData Name=\"Acme M1\"", "<Map Name=\"M1\">", "<PC Name=\"Piano\" PC=\"1\">",
+          "<Bank Name=\"Piano\" />", "<PC Name=\"Strings\" PC=\"49\">",
+          "<Bank Name=\"Strings\" LSB=\"2\" MSB=\"1\" />"},
+         {}},
+        {"the device's file alone: the bank of the missing list is passed over",
+         {"--explain", "-o", "-", "dev.midnam"},
+         0,
+         {"<Bank Name=\"Piano\" />"},
+         {"dev.midnam: [ChannelNameSet \"S\"] line 3, column 95: PatchBank "
+          "UsesPatchNameList=Card: list [Card] is missing"}},
+        {"an expansion's file alone",
+         {"-o", "out.xml", "card.midnam"},
+         1,
+         {},
+         {std::string(msg::kLoadFailed),
+          "card.midnam: holds only an expansion's lists (ExtendingDeviceNames), and no bank uses "
+          "them: give the device's own file too"}},
+        {"a device whose only patch has no name",
+         {"-o", "out.xml", "unnamed.midnam"},
+         1,
+         {},
+         {"unnamed.midnam: its devices give no bank (their patch name lists are missing, empty or "
+          "of unnamed patches; --explain says which were passed over)"}},
+        {"malformed XML",
+         {"-o", "out.xml", "bad.midnam"},
+         1,
+         {},
+         {"bad.midnam: mismatched tag at line 4, column 5; the file gives nothing"}},
+        {"an encoding that cannot be read",
+         {"-o", "out.xml", "euc.midnam"},
+         1,
+         {},
+         {"euc.midnam: the encoding \"EUC-JP\" that the XML declaration names cannot be read"}},
+        {"malformed XML beside a file that gives a module",
+         {"-o", "-", "bad.midnam", "sample-synth.imd"},
+         0,
+         {"<ModuleData Name=\"Sample Synth\""},
+         {"warning: bad.midnam: mismatched tag at line 4, column 5; the file gives nothing"}},
+        {"--list",
+         {"--list", "dev.midnam", "card.midnam"},
+         0,
+         {"dev.midnam: MIDNAM, 1 device\n  \"Acme M1\": 2 patches, 0 kits\n",
+          "card.midnam: MIDNAM, 0 devices\n"},
+         {}},
+        {"--instrument names a device",
+         {"--instrument", "Acme M1", "-o", "-", "dev.midnam", "card.midnam"},
+         0,
+         {"<ModuleData Name=\"Acme M1\""},
+         {}},
+        {"--instrument names no device",
+         {"--instrument", "Acme M2", "-o", "out.xml", "dev.midnam"},
+         1,
+         {},
+         {"--instrument \"Acme M2\": no file holds an instrument definition or device of that "
+          "name"}},
+    };
+    for (const Row& row : rows) {
+        SCOPED_TRACE(row.what);
+        const Spawned run = Run(row.args);
+        EXPECT_EQ(run.status, row.status) << run.err;
+        for (const auto& [parts, text] :
+             {std::pair{&row.outParts, &run.out}, std::pair{&row.errorParts, &run.err}}) {
+            size_t from = 0;
+            for (const std::string& part : *parts) {
+                const size_t at = text->find(part, from);
+                EXPECT_NE(at, std::string::npos) << "missing: " << part << "\nin: " << *text;
+                if (at != std::string::npos) from = at + part.size();
+            }
+        }
+        EXPECT_FALSE(Exists("out.xml"));
+    }
+}
+
+// The MIDNAM example converts to its module byte for byte, its one patch without a name said.
+TEST_F(Cli, MidnamExampleGivesItsModule) {
+    WriteBytes(File("sample-device.midnam"),
+               ReadBytes(SourceFile("examples/sample-device.midnam")));
+    const Spawned run = Run({"--explain", "-o", "out.xml", "sample-device.midnam"});
+    EXPECT_EQ(run.status, 0) << run.err;
+    EXPECT_EQ(ReadBytes(File("out.xml")),
+              ReadBytes(SourceFile("tests/fixtures/sample-device.xml")));
+    ExpectWellFormed("out.xml");
+    // --explain goes to standard output when the module goes to a file.
+    EXPECT_TRUE(Contains(run.out,
+                         "sample-device.midnam: [PatchNameList \"User Tones\"] line 34, "
+                         "column 11: Patch Name=: patch with no name\n"))
+        << run.out;
+}

@@ -42,6 +42,12 @@ struct Row {
     std::vector<std::string> cliOptions;  // more of the command line's arguments
     std::string cli;                      // part of a line of its standard error or output
     std::string wizard;                   // part of a box, a 詳細 line or the proposed file name
+    // The definitions converted (--instrument; checked in step 2, the others unchecked). None:
+    // every one.
+    std::vector<std::string> instruments = {};
+    // The files as the wizard loads them first, when they change while it is on step 2: `inputs`
+    // are written before its Next (and are what the command line reads).
+    std::vector<Input> firstLoaded = {};
 };
 
 // The name of each kind, for the test's messages; null for a value that is no kind.
@@ -80,6 +86,18 @@ inline const char* KindName(mapweld::FindingKind kind) {
             return "NameNotWritable";
         case FindingKind::ProposedOutputName:
             return "ProposedOutputName";
+        case FindingKind::NoDefinitionChosen:
+            return "NoDefinitionChosen";
+        case FindingKind::NoBankGiven:
+            return "NoBankGiven";
+        case FindingKind::EveryDefinitionConverted:
+            return "EveryDefinitionConverted";
+        case FindingKind::InstrumentNotFound:
+            return "InstrumentNotFound";
+        case FindingKind::XmlUnreadable:
+            return "XmlUnreadable";
+        case FindingKind::ExpansionUnused:
+            return "ExpansionUnused";
     }
     return nullptr;
 }
@@ -107,6 +125,41 @@ inline std::string Utf8Imd(int lost) {
     for (int i = 1; i <= lost; ++i)
         text += std::to_string(i) + "=N,0,0," + std::to_string(i) + ",Caf\xC3\xA9\r\n";
     return text;
+}
+
+// An .ins file of one instrument definition, [Synth], whose bank 0 takes the patch list [Tones]:
+// `lines` are added to the definition, `patches` to [Tones] and `keys` to a note list [Keys].
+inline std::string Ins(const std::string& lines, const std::string& patches = "",
+                       const std::string& keys = "") {
+    return ".Patch Names\r\n[Tones]\r\n0=Piano\r\n" + patches + ".Note Names\r\n[Keys]\r\n" + keys +
+           ".Instrument Definitions\r\n[Synth]\r\nPatch[0]=Tones\r\n" + lines;
+}
+
+// An .ins file of the definitions named, each of its own one patch.
+inline std::string InsOf(const std::vector<std::string>& names) {
+    std::string text = ".Patch Names\r\n";
+    for (const std::string& name : names) text += "[" + name + " tones]\r\n0=" + name + "\r\n";
+    text += ".Instrument Definitions\r\n";
+    for (const std::string& name : names)
+        text += "[" + name + "]\r\nPatch[0]=" + name + " tones\r\n";
+    return text;
+}
+
+// A MIDNAM document of one device, Acme M1, whose one channel name set has one bank (sending
+// `bankSelect`) of the patch list "GM": `lists` are added to the device.
+inline std::string Midnam(const std::string& lists = "",
+                          const std::string& bankSelect =
+                              "<ControlChange Control=\"0\" Value=\"0\"/>"
+                              "<ControlChange Control=\"32\" Value=\"0\"/>",
+                          const std::string& patch = "Piano") {
+    return "<?xml version=\"1.0\" encoding=\"UTF-8\"?>\n<MIDINameDocument>\n<Author>t</Author>\n"
+           "<MasterDeviceNames><Manufacturer>Acme</Manufacturer><Model>M1</Model>\n"
+           "<ChannelNameSet Name=\"S\"><PatchBank Name=\"B\"><MIDICommands>" +
+           bankSelect +
+           "</MIDICommands><UsesPatchNameList Name=\"GM\"/></PatchBank></ChannelNameSet>\n"
+           "<PatchNameList Name=\"GM\"><Patch Number=\"0\" Name=\"" +
+           patch + "\" ProgramChange=\"0\"/></PatchNameList>\n" + lists +
+           "</MasterDeviceNames>\n</MIDINameDocument>\n";
 }
 
 inline const std::vector<Row>& Rows() {
@@ -218,6 +271,71 @@ inline const std::vector<Row>& Rows() {
          {"--explain"},
          "{1}: [IMD] 2=Tones: ",
          "{1}: [IMD] 2=Tones: マップのセクション [Tones] がもう一度指定されています。"},
+        // entries of .ins files
+        {FindingKind::EntryPassedOver,
+         "an .ins list that does not exist",
+         {File("a.ins", Ins("Patch[1]=Nowhere\r\n"))},
+         {},
+         {},
+         "",
+         {"--explain"},
+         "{1}: [Synth] Patch[1]=Nowhere: list [Nowhere] is missing",
+         "{1}: [Synth] Patch[1]=Nowhere: リスト [Nowhere] がありません。"},
+        {FindingKind::EntryPassedOver,
+         "an .ins program out of range",
+         {File("a.ins", Ins("", "128=Too high\r\n"))},
+         {},
+         {},
+         "",
+         {"--explain"},
+         "{1}: [Tones] 128=Too high: ",
+         "{1}: [Tones] 128=Too high: プログラム番号が 0～127 の範囲にありません。"},
+        {FindingKind::EntryPassedOver,
+         "an .ins key out of range",
+         {File("a.ins", Ins("Key[0,0]=Keys\r\n", "", "36=Kick\r\n200=Far\r\n"))},
+         {},
+         {},
+         "",
+         {"--explain"},
+         "{1}: [Keys] 200=Far: ",
+         "{1}: [Keys] 200=Far: ドラムのキーが 0～127 のノート番号ではありません。"},
+        {FindingKind::EntryPassedOver,
+         "an .ins patch with no name",
+         {File("a.ins", Ins("", "5=\r\n"))},
+         {},
+         {},
+         "",
+         {"--explain"},
+         "{1}: [Tones] 5=: patch with no name",
+         "{1}: [Tones] 5=: 音色の名前が空です"},
+        {FindingKind::EntryPassedOver,
+         "an .ins bank number over 16383",
+         {File("a.ins", Ins("Patch[16384]=Tones\r\n"))},
+         {},
+         {},
+         "",
+         {"--explain"},
+         "{1}: [Synth] Patch[16384]=Tones: bank neither * nor a number 0 to 16383",
+         "{1}: [Synth] Patch[16384]=Tones: バンク番号が * でも 0～16383 (MSB×128+LSB) の数でもあり"
+         "ません。"},
+        {FindingKind::EntryPassedOver,
+         "an .ins Drum flag on a bank with no list",
+         {File("a.ins", Ins("Drum[9,0]=1\r\n"))},
+         {},
+         {},
+         "",
+         {"--explain"},
+         "{1}: [Synth] Drum[9,0]=1: no Patch[] line gives this bank a list",
+         "{1}: [Synth] Drum[9,0]=1: このバンクの音色のリストを指定する Patch[] の行がない"},
+        {FindingKind::EntryNoted,
+         "an .ins BankSelMethod of no method",
+         {File("a.ins", Ins("BankSelMethod=7\r\n"))},
+         {},
+         {},
+         "",
+         {"--explain"},
+         "{1}: [Synth] BankSelMethod=7: ",
+         "{1}: [Synth] BankSelMethod=7: BankSelMethod が 0～3 のどれでもないため"},
         {FindingKind::BankSelectUnsendable,
          "a bank select MIDI cannot send",
          {File("a.imd", Imd("Synth", "2=N,200,0,1,Loud\r\n"))},
@@ -227,6 +345,143 @@ inline const std::vector<Row>& Rows() {
          {},
          "{1}: [Tones] 2=N,200,0,1,Loud: ",
          "{1}: [Tones] 2=N,200,0,1,Loud: バンクセレクト MSB 200 は MIDI で送れません"},
+        // ---- files of definitions ----
+        {FindingKind::NoDefinitionChosen,
+         "an .ins file of no definition beside an imd file",
+         {File("a.imd", Imd("Synth")), File("none.ins", ".Instrument Definitions\r\n")},
+         {},
+         {},
+         "",
+         {},
+         "{2}: holds no instrument definition",
+         "{2}: 定義が一つもありません。"},
+        {FindingKind::NoBankGiven,
+         "an .ins definition of bare numbers beside an imd file",
+         {File("a.imd", Imd("Synth")),
+          File("bare.ins", ".Instrument Definitions\r\n[Numbers]\r\nPatch[0]=0..127\r\n")},
+         {},
+         {},
+         "",
+         {},
+         "{2}: its instrument definitions give no bank",
+         "{2}: 定義からバンクが一つも得られません"},
+        {FindingKind::NoBankGiven,
+         "an .ins definition of bare numbers alone: the load fails",
+         {File("bare.ins", ".Instrument Definitions\r\n[Numbers]\r\nPatch[0]=0..127\r\n")},
+         {},
+         {},
+         "",
+         {},
+         "{1}: its instrument definitions give no bank",
+         "読み込みに失敗しました。\n\n{1}: 定義からバンクが一つも得られません"},
+        {FindingKind::EveryDefinitionConverted,
+         "an .ins file of two definitions, none chosen",
+         {File("two.ins", InsOf({"One", "Two"}))},
+         {},
+         {},
+         "",
+         {},
+         "{1}: converted all 2 instrument definitions it holds: \"One\", \"Two\"",
+         "{1}: 定義 2 個をすべて読み込みました: 「One」、「Two」。変換する定義は手順 2 の一覧で"
+         "選べます。"},
+        {FindingKind::NoDefinitionChosen,
+         "the definitions chosen are none of the file's (the wizard's: its file changed)",
+         {File("a.imd", Imd("Synth")), File("two.ins", InsOf({"One", "Two"}))},
+         {},
+         {},
+         "",
+         {},
+         "{2}: --instrument names none of the 2 instrument definitions it holds",
+         "{2}: 定義が 2 個ありますが、どれもチェックされていないため、何も読み込みません。",
+         {"Three"},
+         {File("a.imd", Imd("Synth")), File("two.ins", InsOf({"One", "Three"}))}},
+        {FindingKind::InstrumentNotFound,
+         "a definition chosen that no file holds (the wizard's: its file changed)",
+         {File("two.ins", InsOf({"One", "Two"}))},
+         {},
+         {},
+         "",
+         {},
+         "--instrument \"Three\": no file holds an instrument definition",
+         "読み込みに失敗しました。\n\n{1}: 定義が 2 個ありますが、どれもチェックされていないため、"
+         "何も読み込みません。\n定義「Three」はどのファイルにもありません。",
+         {"Three"},
+         {File("two.ins", InsOf({"One", "Three"}))}},
+        // MIDNAM files
+        {FindingKind::XmlUnreadable,
+         "a MIDNAM document of a mismatched tag",
+         {File("a.midnam", "<MIDINameDocument>\n<Author>t</Wrong>\n")},
+         {},
+         {},
+         "",
+         {},
+         "{1}: mismatched tag at line 2, column ",
+         "読み込みに失敗しました。\n\n{1}: 2 行目、"},
+        {FindingKind::XmlUnreadable,
+         "a MIDNAM document of an encoding that cannot be read, beside an imd file",
+         {File("a.imd", Imd("Synth")),
+          File("b.midnam", "<?xml version='1.0' encoding='EUC-JP'?><MIDINameDocument/>")},
+         {},
+         {},
+         "",
+         {},
+         "{2}: the encoding \"EUC-JP\" that the XML declaration names cannot be read",
+         "{2}: XML 宣言の文字コード「EUC-JP」は読めません"},
+        {FindingKind::ExpansionUnused,
+         "a MIDNAM file of an expansion's lists only, beside an imd file",
+         {File("a.imd", Imd("Synth")),
+          File("card.midnam",
+               "<MIDINameDocument><Author>t</Author><ExtendingDeviceNames>"
+               "<Manufacturer>Acme</Manufacturer><Model>M1</Model><PatchNameList Name=\"Card\">"
+               "<Patch Number=\"0\" Name=\"Extra\" ProgramChange=\"0\"/></PatchNameList>"
+               "</ExtendingDeviceNames></MIDINameDocument>\n")},
+         {},
+         {},
+         "",
+         {},
+         "{2}: holds only an expansion's lists (ExtendingDeviceNames), and no bank uses them",
+         "{2}: 拡張 (ExtendingDeviceNames) のリストだけのファイルで、どのバンクにも使われていま"
+         "せん。機器本体のファイルも一緒に追加してください。"},
+        {FindingKind::NoDefinitionChosen,
+         "a MIDNAM file of no device, beside an imd file",
+         {File("a.imd", Imd("Synth")),
+          File("none.midnam", "<MIDINameDocument><Author>t</Author></MIDINameDocument>\n")},
+         {},
+         {},
+         "",
+         {},
+         "{2}: holds no device",
+         "{2}: 機器の定義 (MasterDeviceNames) が一つもありません。"},
+        {FindingKind::NoBankGiven,
+         "a MIDNAM device of only unnamed patches, beside an imd file",
+         {File("a.imd", Imd("Synth")), File("b.midnam", Midnam("", "", ""))},
+         {},
+         {},
+         "",
+         {},
+         "{2}: its devices give no bank",
+         "{2}: 機器からバンクが一つも得られません"},
+        {FindingKind::EntryPassedOver,
+         "a MIDNAM list that no bank uses",
+         {File("a.midnam", Midnam("<PatchNameList Name=\"Spare\"><Patch Number=\"0\" "
+                                  "Name=\"X\" ProgramChange=\"0\"/></PatchNameList>\n"))},
+         {},
+         {},
+         "",
+         {"--explain"},
+         "no bank uses [Spare]",
+         "列目: PatchNameList Name=Spare: リスト [Spare] はどのバンクにも使われていないため、"
+         "読み込みませんでした。"},
+        {FindingKind::EntryPassedOver,
+         "a MIDNAM bank select out of range, beside an imd file (the device then gives no bank)",
+         {File("a.imd", Imd("Synth")),
+          File("b.midnam", Midnam("", "<ControlChange Control=\"0\" Value=\"200\"/>"))},
+         {},
+         {},
+         "",
+         {"--explain"},
+         "bank select value outside 0 to 127",
+         "バンクセレクトの値が 0～127 の範囲にありません。"},
         // ---- the names of the module ----
         {FindingKind::LoadedNameBlank,
          "a loaded module name of only an ideographic space",

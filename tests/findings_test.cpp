@@ -70,6 +70,9 @@ TEST(FindingsTable, EachRowsFilesGiveItsFindingAndTheCommandLineSaysIt) {
         }
         if (row.name) args.insert(args.end(), {"--name", *row.name});
         if (row.folder) args.insert(args.end(), {"--folder", *row.folder});
+        for (const std::string& instrument : row.instruments)
+            args.insert(args.end(), {"--instrument", instrument});
+        options.instruments = row.instruments;
         options.name = row.name;
         options.folder = row.folder.value_or("");
         args.insert(args.end(), paths.begin(), paths.end());

@@ -5,7 +5,7 @@ void CDialog::OnDpiChanged(UINT dpi, const RECT& suggested) {
     m_layout.Apply(dpi);
     for (HWND hChild = GetWindow(GW_CHILD); hChild; hChild = ::GetWindow(hChild, GW_HWNDNEXT)) {
         if (auto* pChild = dynamic_cast<CDialog*>(FromHandlePermanent(hChild)))
-            pChild->m_layout.Apply(dpi);
+            pChild->OnDpiChanged(dpi, suggested);
     }
     if (!(GetStyle() & WS_CHILD)) {
         ::SetWindowPos(m_hWnd, nullptr, suggested.left, suggested.top,

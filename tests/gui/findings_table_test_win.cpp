@@ -25,10 +25,12 @@ std::string RowName(const Row& row) {
     return std::string(findingrows::KindName(row.kind)) + ": " + row.what;
 }
 
-// The row's files in `folder`; their paths as both front ends are given them.
-std::vector<std::wstring> WriteInputs(const Row& row, const std::wstring& folder) {
+// The row's files in `folder` (or the files as the wizard first loads them); their paths as both
+// front ends are given them.
+std::vector<std::wstring> WriteInputs(const Row& row, const std::wstring& folder,
+                                      bool bFirstLoaded = false) {
     std::vector<std::wstring> paths;
-    for (const Input& input : row.inputs) {
+    for (const Input& input : bFirstLoaded ? row.firstLoaded : row.inputs) {
         const std::wstring name = Widen(input.name);
         if (input.form == Input::Written) WriteBytes(JoinPath(folder, name), input.bytes);
         paths.push_back(input.form == Input::Again ? JoinPath(folder, L".\\" + name)
@@ -77,26 +79,51 @@ std::vector<std::string> FindingsTable::WalkTheWizard(const Row& row,
     const auto takeBoxes = [&said] {
         for (const ShownBox& box : TakeBoxes()) said.push_back(Narrow(box.text));
     };
-    InstallSeams();  // no answer scripted for an earlier row is left
-    Click(MainHwnd(), IDC_BUTTON_RESTART);
-    DropFiles(Page(1), paths);
-    Click(MainHwnd(), IDOK);
-    takeBoxes();
-    if (!::IsWindowVisible(Page(2))) return said;
-
-    if (::IsWindowVisible(::GetDlgItem(Page(2), IDC_BUTTON_DETAILS))) {
+    const auto takeDetails = [this, &said] {
+        if (!::IsWindowVisible(::GetDlgItem(Page(2), IDC_BUTTON_DETAILS))) return;
         DialogCloser closer;
         Click(Page(2), IDC_BUTTON_DETAILS);
         for (const SeenDialog& dialog : closer.seen) {
             for (const std::wstring& item : dialog.items) said.push_back(Narrow(item));
         }
-    }
+    };
+    InstallSeams();  // no answer scripted for an earlier row is left
+    Click(MainHwnd(), IDC_BUTTON_RESTART);
+    const std::wstring folder =
+        paths.empty() ? m_folder : paths[0].substr(0, paths[0].rfind(L'\\'));
+    if (!row.firstLoaded.empty()) WriteInputs(row, folder, true);
+    DropFiles(Page(1), paths);
+    Click(MainHwnd(), IDOK);
+    takeBoxes();
+    if (!::IsWindowVisible(Page(2))) return said;
+
+    takeDetails();
     if (row.name) ::SetDlgItemTextW(Page(2), IDC_EDIT_NAME, Widen(*row.name).c_str());
     if (row.folder) ::SetDlgItemTextW(Page(2), IDC_EDIT_FOLDER, Widen(*row.folder).c_str());
+    // The definitions of the row checked, the others not, as --instrument names them.
+    HWND hList = ::GetDlgItem(Page(2), IDC_LIST_DEFINITIONS);
+    if (!row.instruments.empty() && ::IsWindowVisible(hList)) {
+        const auto items = ListViewItems(hList);
+        for (size_t i = 0; i < items.size(); ++i) {
+            bool bChosen = false;
+            for (const std::string& name : row.instruments)
+                bChosen = bChosen || items[i].first.rfind(Widen(name + " ("), 0) == 0;
+            if (bChosen != items[i].second) ClickCheckBox(hList, static_cast<int>(i));
+        }
+    }
+    // The files as the command line reads them, changed while the wizard was on step 2.
+    if (!row.firstLoaded.empty()) WriteInputs(row, folder);
     ScriptBoxAnswer(IDYES);  // on with characters that become '?'
     Click(MainHwnd(), IDOK);
     takeBoxes();
     if (!::IsWindowVisible(Page(3))) return said;
+    if (!row.firstLoaded.empty()) {
+        // What the conversion of the changed files found, from step 2 again.
+        Click(MainHwnd(), IDC_BUTTON_BACK);
+        takeDetails();
+        Click(MainHwnd(), IDOK);
+        takeBoxes();
+    }
 
     ScriptBoxAnswer(IDYES);
     ScriptFileDialog(CancelDialog());
@@ -131,6 +158,8 @@ TEST_F(FindingsTable, BothFrontEndsSayEachRow) {
         }
         if (row.name) args.insert(args.end(), {"--name", *row.name});
         if (row.folder) args.insert(args.end(), {"--folder", *row.folder});
+        for (const std::string& instrument : row.instruments)
+            args.insert(args.end(), {"--instrument", instrument});
         for (const std::wstring& path : paths) args.push_back(Narrow(path));
         testutil::SpawnOptions options;
         options.workingFolder = Narrow(folder);

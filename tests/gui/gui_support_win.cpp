@@ -1,6 +1,7 @@
 #include "gui_support_win.h"
 
 #include <gtest/gtest.h>
+#include <commctrl.h>
 #include <shlobj.h>
 
 #include <cstring>
@@ -153,6 +154,32 @@ void DropFiles(HWND hTarget, const std::vector<std::wstring>& paths, bool bWide)
     ::SendMessageW(hTarget, WM_DROPFILES, reinterpret_cast<WPARAM>(hDrop), 0);
 }
 
+void ClickCheckBox(HWND hList, int nIndex) {
+    ASSERT_TRUE(::IsWindowVisible(hList)) << "nobody could click a hidden list";
+    RECT bounds{};
+    bounds.left = LVIR_BOUNDS;
+    ASSERT_TRUE(::SendMessageW(hList, LVM_GETITEMRECT, nIndex, reinterpret_cast<LPARAM>(&bounds)));
+    // The box stands at the item's left end, before its label.
+    LVHITTESTINFO hit{};
+    hit.pt = {bounds.left, (bounds.top + bounds.bottom) / 2};
+    for (; hit.pt.x < bounds.right; ++hit.pt.x) {
+        ::SendMessageW(hList, LVM_HITTEST, 0, reinterpret_cast<LPARAM>(&hit));
+        if (hit.flags & LVHT_ONITEMSTATEICON) break;
+    }
+    ASSERT_TRUE(hit.flags & LVHT_ONITEMSTATEICON) << "no box on item " << nIndex;
+    hit.pt.x += 2;
+    const LPARAM at = MAKELPARAM(hit.pt.x, hit.pt.y);
+    ::PostMessageW(hList, WM_LBUTTONDOWN, MK_LBUTTON, at);
+    ::PostMessageW(hList, WM_LBUTTONUP, 0, at);
+    MSG msg;
+    while (::PeekMessageW(&msg, nullptr, 0, 0, PM_REMOVE)) {
+        if (!::IsDialogMessageW(GetMainDlg()->GetSafeHwnd(), &msg)) {
+            ::TranslateMessage(&msg);
+            ::DispatchMessageW(&msg);
+        }
+    }
+}
+
 void PressKey(HWND hFocus, UINT vk) {
     // The focus moves as the dialog manager moves it (Tab, a click), which also makes a focused
     // push button the default one.
@@ -169,6 +196,22 @@ void PressKey(HWND hFocus, UINT vk) {
 
 CStepImdDlg& StepImd(CMapweldDlg& main) {
     return *dynamic_cast<CStepImdDlg*>(main.GetStep(EStep::Imd));
+}
+
+std::vector<std::pair<std::wstring, bool>> ListViewItems(HWND hList) {
+    std::vector<std::pair<std::wstring, bool>> items;
+    const int count = static_cast<int>(::SendMessageW(hList, LVM_GETITEMCOUNT, 0, 0));
+    for (int i = 0; i < count; ++i) {
+        wchar_t text[MAX_PATH] = L"";
+        LVITEMW item{};
+        item.pszText = text;
+        item.cchTextMax = MAX_PATH;
+        ::SendMessageW(hList, LVM_GETITEMTEXTW, i, reinterpret_cast<LPARAM>(&item));
+        const UINT state =
+            static_cast<UINT>(::SendMessageW(hList, LVM_GETITEMSTATE, i, LVIS_STATEIMAGEMASK));
+        items.emplace_back(text, (state & LVIS_STATEIMAGEMASK) == INDEXTOSTATEIMAGEMASK(2));
+    }
+    return items;
 }
 
 std::vector<std::wstring> ListedPaths(CMapweldDlg& main) {
@@ -415,5 +458,34 @@ const char kSecondImd[] =
     "[Tones]\r\n"
     "Name=Other\r\n"
     "1=N,1,2,3,Organ\r\n";
+
+const char kTwoSynthsIns[] =
+    "; two instruments, one with a drum kit\r\n"
+    ".Patch Names\r\n"
+    "[Tones A]\r\n"
+    "0=Piano A\r\n"
+    "1=Bright A\r\n"
+    "[Tones B]\r\n"
+    "0=Organ B\r\n"
+    "[Kits B]\r\n"
+    "0=Kit B\r\n"
+    ".Note Names\r\n"
+    "[Keys B]\r\n"
+    "36=Kick B\r\n"
+    ".Instrument Definitions\r\n"
+    "[Synth A]\r\n"
+    "Patch[0]=Tones A\r\n"
+    "[Synth B]\r\n"
+    "Patch[0]=Tones B\r\n"
+    "Patch[128]=Kits B\r\n"
+    "Key[128,0]=Keys B\r\n"
+    "Drum[128,0]=1\r\n";
+
+const std::pair<const char*, const char*> kFilterEntries[4] = {
+    {"定義ファイル(*.imd;*.ins;*.midnam)", "*.imd;*.ins;*.midnam"},
+    {"imdファイル(*.imd)", "*.imd"},
+    {"insファイル(*.ins)", "*.ins"},
+    {"MIDNAMファイル(*.midnam)", "*.midnam"},
+};
 
 }  // namespace guitest

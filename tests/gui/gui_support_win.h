@@ -6,6 +6,7 @@
 
 #include <deque>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "app/mapweld_dlg_win.h"
@@ -21,6 +22,10 @@ namespace guitest {
 void Click(HWND hDialog, int nID);
 // Sends WM_DROPFILES with an HDROP built in memory as the shell builds it (wide or ANSI paths).
 void DropFiles(HWND hTarget, const std::vector<std::wstring>& paths, bool bWide = true);
+// Clicks the check box of item `nIndex` of a list view of this thread, as the mouse does: the
+// button goes down and up on the box, and the list toggles it itself. The messages are posted, as
+// the mouse's are, and handled before it returns. Fails the test when the list is hidden.
+void ClickCheckBox(HWND hList, int nIndex);
 // Sends a key press to `hFocus` the way the wizard's modal loop sees it: through the main
 // window's dialog manager first, then to the window itself.
 void PressKey(HWND hFocus, UINT vk);
@@ -33,6 +38,9 @@ std::vector<std::wstring> ListedPaths(CMapweldDlg& main);
 // The page dialogs whose own style is visible, in z-order.
 std::vector<CDialog*> VisiblePages(CMapweldDlg& main);
 bool IsEnabled(CMapweldDlg& main, int nID);
+// The items of a list view (of this thread or another of this program), each with whether its
+// box is checked.
+std::vector<std::pair<std::wstring, bool>> ListViewItems(HWND hList);
 std::wstring WindowText(HWND hWnd);
 
 // ---- The seams ----
@@ -156,5 +164,11 @@ extern const char kDrumsOnlyImd[];
 extern const char kSecondImd[];
 // The loaded name of kInstrumentsImd, Shift-JIS bytes.
 extern const char kInstrumentsName[];
+// An .ins file of two instrument definitions: "Synth A" (two programs) and "Synth B" (one program
+// and a drum kit).
+extern const char kTwoSynthsIns[];
+
+// The open dialog's file types, as description and patterns (UTF-8), in its order.
+extern const std::pair<const char*, const char*> kFilterEntries[4];
 
 }  // namespace guitest

@@ -3,6 +3,10 @@
 // enabled control of that page or of its own button row, and leave the hidden pages untouched.
 #include <gtest/gtest.h>
 
+#include <windows.h>
+#include <commctrl.h>
+
+#include <algorithm>
 #include <map>
 #include <string>
 #include <vector>
@@ -226,9 +230,9 @@ TEST_F(KeyboardTest, EveryKeyLeavesTheFocusOnTheVisiblePage) {
          0,
          {msg::kNoImdFiles}},
         // Step 2: the focus starts on the name.
-        {"letters and Alt+A type or do nothing",
+        {"letters, Alt+A and the hidden list's Alt+I type or do nothing",
          toStep2,
-         {Letter('A'), Alt('A'), Tab(), Tab(), Tab(), Letter('A'), Alt('A')},
+         {Letter('A'), Alt('A'), Alt('I'), Tab(), Tab(), Tab(), Letter('A'), Alt('A'), Alt('I')},
          2,
          IDOK,
          0,
@@ -315,6 +319,159 @@ TEST_F(KeyboardTest, EveryKeyLeavesTheFocusOnTheVisiblePage) {
         for (size_t i = 0; i < boxes.size(); ++i) EXPECT_EQ(boxes[i].text, Widen(row.boxes[i]));
         if (::testing::Test::HasFatalFailure()) return;
     }
+}
+
+// Step 2 with an .ins file of two definitions, from the name field: Tab order, Alt+I, the arrows
+// and Space in the list, Enter with nothing checked and with one. Each row says where the wizard
+// must be: the page, the control with the focus, the boxes, the boxes shown, and, on step 3,
+// which definitions the record holds.
+TEST_F(KeyboardTest, TheListOfDefinitionsTakesTheKeyboard) {
+    const std::wstring synths = JoinPath(m_folder, L"synths.ins");
+    WriteBytes(synths, kTwoSynthsIns);
+    const Key down{VK_DOWN};
+    const struct {
+        const char* what;
+        std::vector<Key> keys;
+        int nStep;
+        int nFocusId;
+        std::vector<bool> checked;
+        std::vector<std::string> boxes;
+    } rows[] = {
+        {"Tab from the folder reaches the list",
+         {Tab(), Tab()},
+         2,
+         IDC_LIST_DEFINITIONS,
+         {true, true},
+         {}},
+        {"Space unchecks the first",
+         {Tab(), Tab(), Space()},
+         2,
+         IDC_LIST_DEFINITIONS,
+         {false, true},
+         {}},
+        {"Down and Space uncheck the second",
+         {Tab(), Tab(), down, Space()},
+         2,
+         IDC_LIST_DEFINITIONS,
+         {true, false},
+         {}},
+        {"Alt+I goes to the list", {Alt('I'), Space()}, 2, IDC_LIST_DEFINITIONS, {false, true}, {}},
+        {"Shift+Tab from the list goes back to the folder",
+         {Alt('I'), ShiftTab()},
+         2,
+         IDC_EDIT_FOLDER,
+         {true, true},
+         {}},
+        {"Space twice checks it again",
+         {Alt('I'), Space(), Space()},
+         2,
+         IDC_LIST_DEFINITIONS,
+         {true, true},
+         {}},
+        {"nothing checked: Enter says so and the keyboard stays in the list",
+         {Alt('I'), Space(), down, Space(), Enter()},
+         2,
+         IDC_LIST_DEFINITIONS,
+         {false, false},
+         {msg::kChooseDefinitions}},
+        {"then Space checks the second and Enter goes on",
+         {Alt('I'), Space(), down, Space(), Enter(), Space(), Enter()},
+         3,
+         IDC_BUTTON_EXPORT,
+         {false, true},
+         {msg::kChooseDefinitions}},
+        {"Enter in the list goes on with what is checked",
+         {Alt('I'), Space(), Enter()},
+         3,
+         IDC_BUTTON_EXPORT,
+         {false, true},
+         {}},
+    };
+    for (const auto& row : rows) {
+        SCOPED_TRACE(row.what);
+        LiveWizard wizard;
+        DropFiles(PageOf(wizard.Main(), 1), {synths});
+        PressAll(wizard, {Enter()});
+        ASSERT_EQ(Look(wizard).nStep, 2);
+        HWND hList = ::GetDlgItem(PageOf(wizard.Main(), 2), IDC_LIST_DEFINITIONS);
+        ASSERT_TRUE(::IsWindowVisible(hList));
+        PressAll(wizard, row.keys);
+
+        EXPECT_EQ(Look(wizard).nStep, row.nStep);
+        wizard.Activate();
+        EXPECT_EQ(::GetDlgCtrlID(wizard.Focus()), row.nFocusId);
+        std::vector<bool> checked;
+        for (const auto& item : ListViewItems(hList)) checked.push_back(item.second);
+        EXPECT_EQ(checked, row.checked);
+        if (row.nStep == 3) {
+            std::vector<bool> chosen;
+            for (const mapweld::DefinitionInfo& definition : wizard.Main().GetDefinitions())
+                chosen.push_back(definition.chosen);
+            EXPECT_EQ(chosen, row.checked) << "the record holds what was checked";
+        }
+        const std::vector<ShownBox> boxes = TakeBoxes();
+        ASSERT_EQ(boxes.size(), row.boxes.size());
+        for (size_t i = 0; i < boxes.size(); ++i) EXPECT_EQ(boxes[i].text, Widen(row.boxes[i]));
+        if (::testing::Test::HasFatalFailure()) return;
+    }
+}
+
+// The real open dialog lists its file types, every format first, and shows the files of those
+// types in a folder, and no others.
+TEST_F(KeyboardTest, TheOpenDialogOffersEveryFormatFirst) {
+    RemoveSeams();
+    const std::wstring folder = JoinPath(m_folder, L"types");
+    ASSERT_TRUE(::CreateDirectoryW(folder.c_str(), nullptr));
+    for (const wchar_t* name : {L"one.imd", L"two.ins", L"three.midnam", L"four.txt", L"five.xml"})
+        WriteBytes(JoinPath(folder, name), "x");
+    LiveWizard wizard;
+    wizard.Press(Alt('A'));
+    HWND hOpen = wizard.WaitForBox();
+    ASSERT_NE(hOpen, nullptr) << "the open dialog did not come";
+    ASSERT_TRUE(wizard.WaitForFocus(NameField(hOpen)));
+
+    HWND hTypes = ::GetDlgItem(hOpen, 0x470);  // cmb1, the file types
+    ASSERT_NE(hTypes, nullptr);
+    std::vector<std::wstring> types;
+    const int count = static_cast<int>(::SendMessageW(hTypes, CB_GETCOUNT, 0, 0));
+    for (int i = 0; i < count; ++i) {
+        std::wstring text(static_cast<size_t>(::SendMessageW(hTypes, CB_GETLBTEXTLEN, i, 0)) + 1,
+                          L'\0');
+        text.resize(static_cast<size_t>(
+            ::SendMessageW(hTypes, CB_GETLBTEXT, i, reinterpret_cast<LPARAM>(text.data()))));
+        types.push_back(text);
+    }
+    std::vector<std::wstring> expected;
+    for (const auto& entry : kFilterEntries) expected.push_back(Widen(entry.first));
+    EXPECT_EQ(types, expected);
+    EXPECT_EQ(::SendMessageW(hTypes, CB_GETCURSEL, 0, 0), 0);
+
+    // The folder typed into the name field opens; its view shows the three, with or without
+    // their extensions as the system shows names.
+    wizard.Type(folder);
+    wizard.Press(Enter());
+    const std::vector<std::wstring> shown = {L"one", L"two", L"three"};
+    std::vector<std::wstring> seen;
+    const bool bShown = WaitUntilTrue([&] {
+        HWND hView = ::FindWindowExW(hOpen, nullptr, L"SHELLDLL_DefView", nullptr);
+        HWND hFiles = hView ? ::FindWindowExW(hView, nullptr, L"SysListView32", nullptr) : nullptr;
+        if (hFiles == nullptr) return false;
+        seen.clear();
+        for (const auto& item : ListViewItems(hFiles))
+            seen.push_back(item.first.substr(0, item.first.find(L'.')));
+        std::sort(seen.begin(), seen.end());
+        std::vector<std::wstring> sorted = shown;
+        std::sort(sorted.begin(), sorted.end());
+        return seen == sorted;
+    });
+    EXPECT_TRUE(bShown) << Narrow([&] {
+        std::wstring all;
+        for (const std::wstring& name : seen) all += name + L" ";
+        return all;
+    }());
+    wizard.Press(Escape());
+    ASSERT_TRUE(wizard.WaitUntilClosed(hOpen));
+    EXPECT_TRUE(ListedPaths(wizard.Main()).empty());
 }
 
 // A person with only a keyboard converts two files with the real dialogs: Alt+A and a path typed

@@ -50,6 +50,46 @@ int LineHeight(HWND hControl) {
     return metrics.tmHeight;
 }
 
+// Why an item of a list view (the list of check boxes) cannot be read whole, or empty when every
+// one can: each as high as a line of the list's font, its label as wide as its text, and its box
+// within the item and grown with the font.
+std::wstring CutItems(HWND hList) {
+    const int line = LineHeight(hList);
+    int boxWidth = 0;
+    int boxHeight = 0;
+    const auto hBoxes =
+        reinterpret_cast<HIMAGELIST>(::SendMessageW(hList, LVM_GETIMAGELIST, LVSIL_STATE, 0));
+    if (hBoxes == nullptr || !::ImageList_GetIconSize(hBoxes, &boxWidth, &boxHeight))
+        return L"a list without boxes";
+    const int count = static_cast<int>(::SendMessageW(hList, LVM_GETITEMCOUNT, 0, 0));
+    for (int i = 0; i < count; ++i) {
+        wchar_t text[256] = L"";
+        LVITEMW item{};
+        item.pszText = text;
+        item.cchTextMax = 256;
+        ::SendMessageW(hList, LVM_GETITEMTEXTW, i, reinterpret_cast<LPARAM>(&item));
+        const std::wstring what = L"item \"" + std::wstring(text) + L"\": ";
+        RECT bounds{};
+        bounds.left = LVIR_BOUNDS;
+        ::SendMessageW(hList, LVM_GETITEMRECT, i, reinterpret_cast<LPARAM>(&bounds));
+        RECT label{};
+        label.left = LVIR_LABEL;
+        ::SendMessageW(hList, LVM_GETITEMRECT, i, reinterpret_cast<LPARAM>(&label));
+        const int needed = static_cast<int>(
+            ::SendMessageW(hList, LVM_GETSTRINGWIDTHW, 0, reinterpret_cast<LPARAM>(text)));
+        if (bounds.bottom - bounds.top < line)
+            return what + L"lower than a line (" + std::to_wstring(line) + L")";
+        if (label.right - label.left < needed)
+            return what + L"needs " + std::to_wstring(needed) + L", has " +
+                   std::to_wstring(label.right - label.left);
+        if (boxHeight > bounds.bottom - bounds.top) return what + L"its box is higher than it";
+        if (boxHeight * 3 < line * 2)
+            return what + L"a box of " + std::to_wstring(boxHeight) + L" beside a line of " +
+                   std::to_wstring(line);
+    }
+    return {};
+}
+
 // Why a control's text cannot be read whole, or empty when it can. Static texts are measured as
 // the static draws them (wrapped at its width, or on one line); a button's caption must fit
 // inside its edges; an edit and a list box must hold one line of their font.
@@ -88,6 +128,8 @@ std::wstring CutText(HWND hControl, UINT dpi) {
     } else if (_wcsicmp(name.c_str(), L"ListBox") == 0) {
         const LRESULT item = ::SendMessageW(hControl, LB_GETITEMHEIGHT, 0, 0);
         if (item > client.bottom) return what + L": an item is higher than it";
+    } else if (_wcsicmp(name.c_str(), L"SysListView32") == 0) {
+        return CutItems(hControl);
     }
     return {};
 }
@@ -454,4 +496,40 @@ TEST_F(WizardTest, LayoutTheTreeFitsTheScreenAndFollowsItsSize) {
     LOGFONTW logFont{};
     ::GetObjectW(reinterpret_cast<HFONT>(font), sizeof(logFont), &logFont);
     EXPECT_EQ(logFont.lfHeight, -::MulDiv(9, 192, 72)) << "the font of 200 %";
+}
+
+// The list of definitions on step 2, at the display's scale and on monitors of other scales: each
+// item whole, its box drawn for the scale.
+TEST_F(WizardTest, LayoutTheListOfDefinitionsFollowsAChangeOfScale) {
+    const UINT home = display::WindowDpi(MainHwnd());
+    LoadToStep2({Fixture(L"synths.ins", kTwoSynthsIns)});
+    HWND hList = ::GetDlgItem(Page(2), IDC_LIST_DEFINITIONS);
+    ASSERT_TRUE(::IsWindowVisible(hList));
+    ASSERT_EQ(::SendMessageW(hList, LVM_GETITEMCOUNT, 0, 0), 2);
+    std::vector<int> boxes;
+    for (const UINT dpi : {home, 96u, 144u, 192u, home}) {
+        SCOPED_TRACE(dpi);
+        if (!boxes.empty()) {  // the first look is at the scale the wizard starts at
+            SIZE size{};
+            ASSERT_TRUE(
+                Main().SendMessage(WM_GETDPISCALEDSIZE, dpi, reinterpret_cast<LPARAM>(&size)));
+            const RECT window = Main().GetWindowRect();
+            const RECT suggested{window.left, window.top, window.left + size.cx,
+                                 window.top + size.cy};
+            Main().SendMessage(WM_DPICHANGED, MAKEWPARAM(dpi, dpi),
+                               reinterpret_cast<LPARAM>(&suggested));
+        }
+        EXPECT_EQ(CutText(hList, dpi), L"");
+        int cx = 0;
+        int cy = 0;
+        ::ImageList_GetIconSize(
+            reinterpret_cast<HIMAGELIST>(::SendMessageW(hList, LVM_GETIMAGELIST, LVSIL_STATE, 0)),
+            &cx, &cy);
+        boxes.push_back(cy);
+    }
+    // The boxes grow and shrink with the scale, and come back to their first size.
+    EXPECT_LT(boxes[1], boxes[2]);
+    EXPECT_LT(boxes[2], boxes[3]);
+    EXPECT_EQ(boxes[4], boxes[0]);
+    ExpectStep(2);
 }

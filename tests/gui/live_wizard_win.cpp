@@ -343,6 +343,8 @@ void LiveWizard::Settle() {
     }
 }
 
+bool WaitUntilTrue(const std::function<bool()>& done) { return WaitUntil(done); }
+
 bool LiveWizard::WaitForFocus(HWND hControl) {
     return WaitUntil([&] {
         HWND hFocus = Focus();

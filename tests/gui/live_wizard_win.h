@@ -6,6 +6,7 @@
 
 #include <windows.h>
 
+#include <functional>
 #include <string>
 #include <vector>
 
@@ -27,6 +28,10 @@ inline Key Escape() { return {VK_ESCAPE}; }
 inline Key Letter(char c) { return {static_cast<UINT>(c)}; }  // 'A' to 'Z'
 inline Key Alt(char c) { return {static_cast<UINT>(c), false, true}; }
 std::string KeyName(const Key& key);
+
+// Waits until `done` holds, within the bound that tells a stuck wizard from a slow one; false if
+// it never does.
+bool WaitUntilTrue(const std::function<bool()>& done);
 
 class LiveWizard {
   public:

@@ -26,7 +26,7 @@ std::vector<std::wstring> InFolder(const std::wstring& folder,
 
 }  // namespace
 
-TEST_F(WizardTest, AddAsksForImdFilesAndSkipsListedOnesInAnyCase) {
+TEST_F(WizardTest, AddAsksForDefinitionFilesAndSkipsListedOnesInAnyCase) {
     DropFiles(Page(1), {L"C:\\imd\\b.imd"});
     ScriptFileDialog(ChooseFiles(L"C:\\imd", {L"a.imd", L"B.IMD", L"c.imd"}));
     Click(Page(1), IDC_BUTTON_ADD);
@@ -41,8 +41,11 @@ TEST_F(WizardTest, AddAsksForImdFilesAndSkipsListedOnesInAnyCase) {
     EXPECT_EQ(request.defExt, L"imd");
     EXPECT_EQ(request.initialFile, L"");
     EXPECT_EQ(request.flags, 0x206u | OFN_EXPLORER | OFN_ENABLESIZING);
-    const std::wstring filter = Widen("imdファイル(*.imd)") + L'\0' + L"*.imd" + L'\0' + L'\0';
-    EXPECT_EQ(request.filter, filter);
+    // Every format the conversion reads first, where the dialog opens, then each on its own.
+    std::wstring filter;
+    for (const auto& [description, patterns] : kFilterEntries)
+        filter += Widen(description) + L'\0' + Widen(patterns) + L'\0';
+    EXPECT_EQ(request.filter, filter + L'\0');
     EXPECT_GE(request.maxFile, 32768u) << "room for hundreds of files";
 }
 
