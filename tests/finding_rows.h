@@ -111,17 +111,19 @@ inline std::string Utf8Imd(int lost) {
 
 inline const std::vector<Row>& Rows() {
     using mapweld::FindingKind;
+    // Each row: kind, what, inputs, name, folder, template encoding, more arguments of the
+    // command line, then the command line's text and the wizard's.
     static const std::vector<Row> rows = {
         // ---- the names given ----
         {FindingKind::NameNotHeld,
          "a name given that Shift-JIS cannot hold",
          {File("a.imd", Imd("Synth"))},
-         "Caf\xC3\xA9",
+         "Café",
          {},
          "",
          {},
-         "--name \"Caf\xC3\xA9\": code page 932 cannot hold every character; written as \"Caf?\"",
-         "\xE3\x80\x8C\xC3\xA9\xE3\x80\x8D (U+00E9)"},
+         "--name \"Café\": code page 932 cannot hold every character; written as \"Caf?\"",
+         "「é」 (U+00E9)"},
         // ---- the files ----
         {FindingKind::FileGivenTwice,
          "one file given twice, spelled two ways",
@@ -185,8 +187,8 @@ inline const std::vector<Row>& Rows() {
          {},
          "",
          {},
-         "{1}:6: \"1=N,0,0,1,Caf\xC3\xA9\": code page 932 has no U+00E9 \xC3\xA9, read as '?'",
-         "{1}: 6 行目「1=N,0,0,1,Caf\xC3\xA9」: コードページ 932 にない文字 「\xC3\xA9」 (U+00E9) "
+         "{1}:6: \"1=N,0,0,1,Café\": code page 932 has no U+00E9 é, read as '?'",
+         "{1}: 6 行目「1=N,0,0,1,Café」: コードページ 932 にない文字 「é」 (U+00E9) "
          "は「?」として読み込まれました。"},
         {FindingKind::MoreLostOnReading,
          "more such lines than are named",
@@ -267,11 +269,11 @@ inline const std::vector<Row>& Rows() {
          {},
          "windows-1252",
          {},
-         "module name \"\xE9\x9F\xB3\xE6\xBA\x90\": windows-1252 (the module's encoding) has no "
-         "U+97F3 \xE9\x9F\xB3, U+6E90 \xE6\xBA\x90, written as '?'",
-         "音源名「\xE9\x9F\xB3\xE6\xBA\x90」: 書き出すファイルの文字コード (windows-1252) "
+         "module name \"音源\": windows-1252 (the module's encoding) has no "
+         "U+97F3 音, U+6E90 源, written as '?'",
+         "音源名「音源」: 書き出すファイルの文字コード (windows-1252) "
          "にない文字 "
-         "「\xE9\x9F\xB3」 (U+97F3)、「\xE6\xBA\x90」 (U+6E90) は「?」として書き出されます。"},
+         "「音」 (U+97F3)、「源」 (U+6E90) は「?」として書き出されます。"},
         {FindingKind::ProposedOutputName,
          "a module name no file name may hold",
          {File("a.imd", Imd("A:B"))},
