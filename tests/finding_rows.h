@@ -4,7 +4,8 @@
 // runs the command line of the build on each row; gui_test runs mapweld-cli.exe and walks the
 // real wizard through the same files.
 //
-// A new kind of finding gets a case in KindName and at least one row, both sides filled in.
+// A new kind of finding gets a case in KindName (the build stops without one) and at least one
+// row, both sides filled in (findings_test and gui_test fail without one).
 // In the texts, {1} and {2} stand for the first and the second input's path as given.
 #pragma once
 
@@ -44,7 +45,10 @@ struct Row {
     std::string wizard;                   // part of a box, a 詳細 line or the proposed file name
 };
 
-// The name of each kind, for the test's messages; null for a value that is no kind.
+// The name of each kind, for the test's messages; null for a value that is no kind. A kind
+// without a case here stops the tests' build, so that no kind goes without a row.
+#pragma GCC diagnostic push
+#pragma GCC diagnostic error "-Wswitch"
 inline const char* KindName(mapweld::FindingKind kind) {
     using mapweld::FindingKind;
     switch (kind) {
@@ -83,6 +87,7 @@ inline const char* KindName(mapweld::FindingKind kind) {
     }
     return nullptr;
 }
+#pragma GCC diagnostic pop
 
 // Every kind, in the order of the enumeration (its values count up from 0).
 inline std::vector<mapweld::FindingKind> AllKinds() {
