@@ -9,6 +9,7 @@
 
 #include "convert/module_file.h"
 #include "convert/module_view.h"
+#include "expand_template.h"
 #include "export/export.h"
 #include "fuzz_input.h"
 #include "platform/codepage.h"

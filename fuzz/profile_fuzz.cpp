@@ -48,36 +48,20 @@ std::string Quoted(const std::optional<std::string_view>& value) {
     return value ? "\"" + Shown(*value) + "\"" : "missing";
 }
 
-// A value as our reader finds it against the walked one. The view (FindValue) is compared for
-// every question; the copying form (GetValue) when `copied` is set.
+// A value as our reader finds it (FindValue) against the walked one.
 void CompareValue(const mapweld::ProfileData& ours, const fuzzing::WalkedProfile& walked,
-                  std::string_view section, std::string_view key, int codePage,
-                  bool copied = false) {
-    std::optional<std::string_view> value;
-    std::string copy;
-    if (copied) {
-        bool found = false;
-        copy = ours.GetValue(section, key, &found);
-        if (found) value = copy;
-    } else {
-        value = ours.FindValue(section, key);
-    }
+                  std::string_view section, std::string_view key, int codePage) {
+    const std::optional<std::string_view> value = ours.FindValue(section, key);
     const std::optional<std::string_view> expected = walked.Value(section, key);
     if (value != expected) {
-        Fail(std::string(copied ? "GetValue" : "FindValue") + " [" + Shown(section) + "] " +
-             Shown(key) + ": ours " + Quoted(value) + ", walked " + Quoted(expected) +
-             " (code page " + std::to_string(codePage) + ")");
+        Fail("FindValue [" + Shown(section) + "] " + Shown(key) + ": ours " + Quoted(value) +
+             ", walked " + Quoted(expected) + " (code page " + std::to_string(codePage) + ")");
     }
 }
 
-// The key names our reader lists against the walked ones. The listing form is compared in
-// place; the copying form (GetKeyNames, the same listing put into strings) when `copied` is set.
+// The key names our reader lists (ForEachKeyName) against the walked ones, compared in place.
 bool SameNames(const mapweld::ProfileData& ours, std::string_view section,
-               const std::vector<std::string_view>& walked, bool copied) {
-    if (copied) {
-        const std::vector<std::string> names = ours.GetKeyNames(section);
-        return std::equal(names.begin(), names.end(), walked.begin(), walked.end());
-    }
+               const std::vector<std::string_view>& walked) {
     struct Listing {
         const std::vector<std::string_view>& walked;
         size_t next = 0;
@@ -107,7 +91,6 @@ void Compare(const mapweld::ProfileData& ours, const fuzzing::WalkedProfile& wal
     }
     const auto where = [codePage] { return " (code page " + std::to_string(codePage) + ")"; };
     static std::array<std::string, 3> spellings;
-    bool copiedAsked = false;
     for (const std::string_view section : sections) {
         walked.EntryNames(section, entries);
         keys.clear();
@@ -124,13 +107,9 @@ void Compare(const mapweld::ProfileData& ours, const fuzzing::WalkedProfile& wal
             if (ours.HasSection(asked) != walked.HasSection(asked))
                 Fail("HasSection [" + Shown(asked) + "]" + where());
             walked.KeyNames(asked, listed);
-            // The copying forms are the views put into strings: they are asked of the first
-            // section that lists keys, as written.
-            const bool copied = i == 0 && !copiedAsked && !listed.empty();
-            copiedAsked = copiedAsked || copied;
-            if (!SameNames(ours, asked, listed, copied))
-                Fail("GetKeyNames [" + Shown(asked) + "]" + where());
-            CompareValue(ours, walked, asked, keys.front(), codePage, copied);
+            if (!SameNames(ours, asked, listed))
+                Fail("ForEachKeyName [" + Shown(asked) + "]" + where());
+            CompareValue(ours, walked, asked, keys.front(), codePage);
         }
         for (const std::string_view key : keys) {
             const size_t keySpellings = Spellings(key, spellings);

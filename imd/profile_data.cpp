@@ -387,22 +387,6 @@ std::optional<std::string_view> ProfileData::FindValue(std::string_view section,
     return value;
 }
 
-std::string ProfileData::GetValue(std::string_view section, std::string_view key,
-                                  bool* found) const {
-    const std::optional<std::string_view> value = FindValue(section, key);
-    if (found) *found = value.has_value();
-    return value ? std::string(*value) : std::string();
-}
-
-std::vector<std::string> ProfileData::GetKeyNames(std::string_view section) const {
-    std::vector<std::string> names;
-    ForEachKeyName(section, [&names](std::string_view name) {
-        names.emplace_back(name);
-        return true;
-    });
-    return names;
-}
-
 void ProfileData::ForEachKeyName(std::string_view section,
                                  const std::function<bool(std::string_view)>& visit) const {
     const Section* s = FindSection(Trim(section));

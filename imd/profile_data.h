@@ -75,17 +75,13 @@ class ProfileData {
     TextForm Form() const { return m_form; }
 
     // The value of a key as the profile function returns it (one pair of matching quotes
-    // removed); `found` is false for a missing section or key or an entry without '='.
-    std::string GetValue(std::string_view section, std::string_view key,
-                         bool* found = nullptr) const;
-    // The same value as a view of the text, valid as long as this object; nothing where GetValue
-    // finds none.
+    // removed), as a view of the text, valid as long as this object; nothing for a missing
+    // section or key or an entry without '='.
     std::optional<std::string_view> FindValue(std::string_view section, std::string_view key) const;
 
     // The key names of the first section of that name, in file order, as the profile function
-    // lists them (empty names included, names starting with ';' and entries without '=' left out).
-    std::vector<std::string> GetKeyNames(std::string_view section) const;
-    // The same names handed one by one to `visit`, which returns false to stop; nothing is copied.
+    // lists them (empty names included, names starting with ';' and entries without '=' left
+    // out), handed one by one to `visit`, which returns false to stop; nothing is copied.
     void ForEachKeyName(std::string_view section,
                         const std::function<bool(std::string_view)>& visit) const;
 

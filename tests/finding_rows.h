@@ -4,7 +4,8 @@
 // runs the command line of the build on each row; gui_test runs mapweld-cli.exe and walks the
 // real wizard through the same files.
 //
-// A new kind of finding gets a case in KindName and at least one row, both sides filled in.
+// A new kind of finding gets a case in KindName (the build stops without one) and at least one
+// row, both sides filled in (findings_test and gui_test fail without one).
 // In the texts, {1} and {2} stand for the first and the second input's path as given.
 #pragma once
 
@@ -50,7 +51,10 @@ struct Row {
     std::vector<Input> firstLoaded = {};
 };
 
-// The name of each kind, for the test's messages; null for a value that is no kind.
+// The name of each kind, for the test's messages; null for a value that is no kind. A kind
+// without a case here stops the tests' build, so that no kind goes without a row.
+#pragma GCC diagnostic push
+#pragma GCC diagnostic error "-Wswitch"
 inline const char* KindName(mapweld::FindingKind kind) {
     using mapweld::FindingKind;
     switch (kind) {
@@ -101,6 +105,7 @@ inline const char* KindName(mapweld::FindingKind kind) {
     }
     return nullptr;
 }
+#pragma GCC diagnostic pop
 
 // Every kind, in the order of the enumeration (its values count up from 0).
 inline std::vector<mapweld::FindingKind> AllKinds() {
@@ -164,17 +169,19 @@ inline std::string Midnam(const std::string& lists = "",
 
 inline const std::vector<Row>& Rows() {
     using mapweld::FindingKind;
+    // Each row: kind, what, inputs, name, folder, template encoding, more arguments of the
+    // command line, then the command line's text and the wizard's.
     static const std::vector<Row> rows = {
         // ---- the names given ----
         {FindingKind::NameNotHeld,
          "a name given that Shift-JIS cannot hold",
          {File("a.imd", Imd("Synth"))},
-         "Caf\xC3\xA9",
+         "Café",
          {},
          "",
          {},
-         "--name \"Caf\xC3\xA9\": code page 932 cannot hold every character; written as \"Caf?\"",
-         "\xE3\x80\x8C\xC3\xA9\xE3\x80\x8D (U+00E9)"},
+         "--name \"Café\": code page 932 cannot hold every character; written as \"Caf?\"",
+         "「é」 (U+00E9)"},
         // ---- the files ----
         {FindingKind::FileGivenTwice,
          "one file given twice, spelled two ways",
@@ -238,8 +245,8 @@ inline const std::vector<Row>& Rows() {
          {},
          "",
          {},
-         "{1}:6: \"1=N,0,0,1,Caf\xC3\xA9\": code page 932 has no U+00E9 \xC3\xA9, read as '?'",
-         "{1}: 6 行目「1=N,0,0,1,Caf\xC3\xA9」: コードページ 932 にない文字 「\xC3\xA9」 (U+00E9) "
+         "{1}:6: \"1=N,0,0,1,Café\": code page 932 has no U+00E9 é, read as '?'",
+         "{1}: 6 行目「1=N,0,0,1,Café」: コードページ 932 にない文字 「é」 (U+00E9) "
          "は「?」として読み込まれました。"},
         {FindingKind::MoreLostOnReading,
          "more such lines than are named",
@@ -522,11 +529,11 @@ inline const std::vector<Row>& Rows() {
          {},
          "windows-1252",
          {},
-         "module name \"\xE9\x9F\xB3\xE6\xBA\x90\": windows-1252 (the module's encoding) has no "
-         "U+97F3 \xE9\x9F\xB3, U+6E90 \xE6\xBA\x90, written as '?'",
-         "音源名「\xE9\x9F\xB3\xE6\xBA\x90」: 書き出すファイルの文字コード (windows-1252) "
+         "module name \"音源\": windows-1252 (the module's encoding) has no "
+         "U+97F3 音, U+6E90 源, written as '?'",
+         "音源名「音源」: 書き出すファイルの文字コード (windows-1252) "
          "にない文字 "
-         "「\xE9\x9F\xB3」 (U+97F3)、「\xE6\xBA\x90」 (U+6E90) は「?」として書き出されます。"},
+         "「音」 (U+97F3)、「源」 (U+6E90) は「?」として書き出されます。"},
         {FindingKind::ProposedOutputName,
          "a module name no file name may hold",
          {File("a.imd", Imd("A:B"))},

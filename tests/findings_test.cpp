@@ -1,6 +1,6 @@
-// The table of findings (finding_rows.h) on this build's command line: each row's files give the
-// row's finding in the conversion step, and the command line says the row's line. The wizard's
-// side of the same rows runs under Wine (gui_test, FindingsTable).
+// The table of findings (finding_rows.h) on the Linux command line: each row's files give the
+// row's finding in the conversion step, and the command line says the row's line. The Windows
+// command line and the wizard take the same rows under Wine (gui_test, FindingsTable).
 #include <gtest/gtest.h>
 
 #include <string>

@@ -23,6 +23,7 @@
 #include "imd/profile_data.h"
 #include "platform/wide_win.h"
 #include "test_util.h"
+#include "profile_copies.h"
 
 namespace {
 
@@ -163,7 +164,7 @@ class OurReader : public Reader {
     }
     std::string ReadRawList(const std::string& section) override {
         std::string raw;
-        for (const std::string& name : m_data.GetKeyNames(section)) raw += name + '\0';
+        for (const std::string& name : GetKeyNames(m_data, section)) raw += name + '\0';
         return raw;
     }
 

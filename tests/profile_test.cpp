@@ -14,6 +14,7 @@
 #include "platform/codepage.h"
 #include "imd/profile_data.h"
 #include "test_util.h"
+#include "profile_copies.h"
 
 using namespace std::string_literals;
 using mapweld::ProfileData;
@@ -233,11 +234,11 @@ TEST_F(ProfileTest, AnswersLikeThePlatform) {
 // The key list itself holds the empty name; CIniFile's scan stops there.
 TEST_F(ProfileTest, KeyNamesListTheEmptyName) {
     const ProfileData data = ProfileData::Parse("[s]\r\na=1\r\n=x\r\n;c=2\r\nb\r\nd=3\r\n", 932);
-    EXPECT_EQ(Show(data.GetKeyNames("s")), Show({"a", "", "d"}));
+    EXPECT_EQ(Show(GetKeyNames(data, "s")), Show({"a", "", "d"}));
     bool found = false;
-    EXPECT_EQ(data.GetValue("s", "", &found), "x");
+    EXPECT_EQ(GetValue(data, "s", "", &found), "x");
     EXPECT_TRUE(found);
-    EXPECT_EQ(data.GetValue("s", "b", &found), "");
+    EXPECT_EQ(GetValue(data, "s", "b", &found), "");
     EXPECT_FALSE(found);
     // The view answers alike: nothing for an entry without '='.
     EXPECT_EQ(data.FindValue("s", ""), std::optional<std::string_view>("x"));
@@ -282,10 +283,10 @@ TEST_F(ProfileTest, CodePageDecidesWhatATrailByteIs) {
     const std::string file = "[s]\r\n[" ZO "=1\r\nk=v\r\n";
     const ProfileData sjis = ProfileData::Parse(file, 932);
     const ProfileData latin = ProfileData::Parse(file, 1252);
-    EXPECT_EQ(Show(sjis.GetKeyNames("s")), Show({"[" ZO, "k"}));
+    EXPECT_EQ(Show(GetKeyNames(sjis, "s")), Show({"[" ZO, "k"}));
     EXPECT_FALSE(sjis.HasSection("\x83"));
-    EXPECT_EQ(Show(latin.GetKeyNames("s")), "");
-    EXPECT_EQ(latin.GetValue("\x83", "k"), "v");
+    EXPECT_EQ(Show(GetKeyNames(latin, "s")), "");
+    EXPECT_EQ(GetValue(latin, "\x83", "k"), "v");
 
     // CIniFile parses in the code page it is given.
     const CIniFile ini = CIniFile::FromBytes("latin.ini", file, mapweld::TextOptions{1252, false});
@@ -323,7 +324,7 @@ TEST_F(ProfileTest, ConvertedTextIsNotConvertedAgain) {
     const std::string file = "\xEF\xBB\xBF\xC3\xBF\xC3\xBE=0\r\n[s]\r\nk=v\r\n";
     for (const ProfileData& data : {ProfileData::Parse(std::string_view(file), 1252),
                                     ProfileData::Parse(std::string(file), 1252)})
-        EXPECT_EQ(data.GetValue("s", "k"), "v");
+        EXPECT_EQ(GetValue(data, "s", "k"), "v");
 }
 
 TEST_F(ProfileTest, UnmarkedFilesAreTakenAsTheyAreInANamedCodePage) {
@@ -441,13 +442,13 @@ TEST_F(ProfileTest, LargeFilesParseInLinearTime) {
     const ProfileData data = ProfileData::Parse(std::move(file), 932);
     size_t answered = 0;
     for (int i = 0; i < kSections; ++i)
-        answered += data.GetValue("S" + std::to_string(i), "K") == std::to_string(i);
+        answered += GetValue(data, "S" + std::to_string(i), "K") == std::to_string(i);
     EXPECT_EQ(answered, size_t(kSections));
-    const std::vector<std::string> keys = data.GetKeyNames("big");
+    const std::vector<std::string> keys = GetKeyNames(data, "big");
     ASSERT_EQ(keys.size(), size_t(kKeys));
     answered = 0;
     for (size_t i = 0; i < keys.size(); ++i)
-        answered += data.GetValue("big", keys[i]) == std::to_string(i);
+        answered += GetValue(data, "big", keys[i]) == std::to_string(i);
     EXPECT_EQ(answered, keys.size());
 }
 
