@@ -4,6 +4,7 @@
 
 #include <algorithm>
 #include <chrono>
+#include <cstdio>
 #include <string>
 #include <utility>
 
@@ -163,9 +164,18 @@ Running Start(const std::string& program, const std::vector<std::string>& args,
     process->start = Clock::now();
     if (ready) {
         const Environment environment(options.env);
-        result.started =
-            CreateProcessW(nullptr, &line[0], nullptr, nullptr, TRUE, 0, nullptr,
-                           folder.empty() ? nullptr : folder.c_str(), &startup, &started);
+        // Under Wine, now and then on a busy machine, a new process fails in Wine's own start-up,
+        // before anything of the program runs, and CreateProcess gives ERROR_INTERNAL_ERROR
+        // (no program of ours gives it). The program is then started again, a few times at
+        // most, and the test says so.
+        for (int attempt = 1;; ++attempt) {
+            result.started =
+                CreateProcessW(nullptr, &line[0], nullptr, nullptr, TRUE, 0, nullptr,
+                               folder.empty() ? nullptr : folder.c_str(), &startup, &started);
+            if (result.started || GetLastError() != ERROR_INTERNAL_ERROR || attempt == 3) break;
+            std::fprintf(stderr, "spawn: %s did not start (error %lu), starting it again\n",
+                         program.c_str(), static_cast<unsigned long>(ERROR_INTERNAL_ERROR));
+        }
     }
     if (result.started) {
         CloseHandle(started.hThread);
