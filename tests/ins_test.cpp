@@ -10,6 +10,7 @@
 #include "ins/ins_file.h"
 #include "ins/ins_loader.h"
 #include "model/module_walk.h"
+#include "module_dump.h"
 #include "platform/codepage.h"
 #include "test_util.h"
 
@@ -19,32 +20,7 @@ using mapweld::CInsFile;
 using mapweld::InsDefinitions;
 using mapweld::LoadInsFile;
 
-// The module as lines: "I Map" or "D Map" for each map, then one line per bank, "  PC name
-// MSB/LSB" (- for none, the program counted from 1), a drum bank's named keys after it.
-std::string Dump(const CModuleDef& module) {
-    std::string out;
-    for (const CInstMaps* maps : {&module.m_instMaps, &module.m_drumMaps}) {
-        ForEachMap(*maps, [&](const CInstMap& map) {
-            out += (maps == &module.m_instMaps ? "I " : "D ") + map.m_strName + "\n";
-            ForEachBank(map, [&](int program, const CBank& bank) {
-                const auto select = [](uint8_t v) {
-                    return v == 255 ? std::string("-") : std::to_string(v);
-                };
-                out += "  " + std::to_string(program + 1) + " " + std::string(bank.m_strName) +
-                       " " + select(bank.m_msb) + "/" + select(bank.m_lsb);
-                std::string keys;
-                for (size_t key = 0; key < 128; ++key) {
-                    if (bank.m_strTone[key].empty()) continue;
-                    keys += (keys.empty() ? "" : ",") + std::to_string(key) + "=" +
-                            std::string(bank.m_strTone[key]);
-                }
-                if (!keys.empty()) out += " {" + keys + "}";
-                out += "\n";
-            });
-        });
-    }
-    return out;
-}
+using testutil::DumpModule;
 
 struct Reported {
     std::string section;
@@ -60,7 +36,7 @@ std::ostream& operator<<(std::ostream& out, const Reported& r) {
 }
 
 struct Loaded {
-    std::string module;  // the name, then Dump
+    std::string module;  // the name, then DumpModule
     std::vector<Reported> reported;
 };
 
@@ -72,7 +48,7 @@ Loaded Load(const std::string& text, std::vector<bool> chosen = {}) {
     mapweld::CLoadLog log;
     LoadBudget budget;
     LoadInsFile(*file, chosen, module, &log, budget);
-    Loaded loaded{"name " + module.m_strName + "\n" + Dump(module), {}};
+    Loaded loaded{"name " + module.m_strName + "\n" + DumpModule(module), {}};
     for (const mapweld::Reported& entry : log.Explained())
         loaded.reported.push_back({entry.section, entry.key, entry.reason});
     return loaded;
