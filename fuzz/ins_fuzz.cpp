@@ -118,7 +118,7 @@ std::optional<int> Number(const std::string& s, int max) {
     return n;
 }
 
-std::optional<int> Spec(const std::string& s, int max) {
+std::optional<int> Selector(const std::string& s, int max) {
     if (s == "*") return -1;
     return Number(s, max);
 }
@@ -179,7 +179,7 @@ std::vector<Bank> Banks(const Slow& slow, const std::vector<Line>& lines) {
         const std::string kind = line.key.substr(0, open);
         const std::string args = line.key.substr(open + 1, line.key.size() - open - 2);
         if (Upper(kind, "Patch")) {
-            const std::optional<int> bank = Spec(Trimmed(args), 16383);
+            const std::optional<int> bank = Selector(Trimmed(args), 16383);
             if (!bank) continue;
             auto at = patches.begin();
             while (at != patches.end() && at->first != *bank) ++at;
@@ -195,8 +195,8 @@ std::vector<Bank> Banks(const Slow& slow, const std::vector<Line>& lines) {
         if (!Upper(kind, "Key") && !Upper(kind, "Drum")) continue;
         const size_t comma = args.find(',');
         if (comma == std::string::npos) continue;
-        const std::optional<int> bank = Spec(Trimmed(args.substr(0, comma)), 16383);
-        const std::optional<int> program = Spec(Trimmed(args.substr(comma + 1)), 127);
+        const std::optional<int> bank = Selector(Trimmed(args.substr(0, comma)), 16383);
+        const std::optional<int> program = Selector(Trimmed(args.substr(comma + 1)), 127);
         if (!bank || !program) continue;
         if (Upper(kind, "Key")) {
             if (line.value.empty()) {
