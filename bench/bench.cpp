@@ -1,8 +1,8 @@
-// The benchmark: generates imd sets of about 10k, 40k and 160k entries and runs the whole
-// mapweld program on each, interleaved with the floor program (floor.cpp: read the input, scan
-// its lines, write twice its size, fsync, rename) on the same bytes, best of several runs. It
-// prints the times, their ratio, the time per entry, the peak memory against input plus output,
-// and how the inputs that multiply end. Not part of the tests.
+// The benchmark: generates imd sets of about 10k, 40k and 160k entries, and an .ins file of
+// 50,000 patches, and runs the whole mapweld program on each, interleaved with the floor program
+// (floor.cpp: read the input, scan its lines, write twice its size, fsync, rename) on the same
+// bytes, best of several runs. It prints the times, their ratio, the time per entry, the peak
+// memory against input plus output, and how the inputs that multiply end. Not part of the tests.
 //
 // An entry is one line that the loader files: an N or D entry of a map section or a key of a
 // drum key section. Each set is two files, as real modules come: one with instrument maps of
@@ -165,6 +165,44 @@ std::string Concatenated(const std::vector<std::string>& paths) {
     return all;
 }
 
+// An .ins file of about `patches` patches: instrument definitions of 8 banks each, every bank a
+// patch list of 128 names of its own, and a drum definition of 128 kits sharing one key list.
+std::string InsOfPatches(int patches, long long& entries) {
+    std::string lists = ".Patch Names\r\n";
+    std::string definitions = ".Instrument Definitions\r\n";
+    char line[256];
+    const int banks = (patches + kPrograms - 1) / kPrograms;
+    for (int b = 0; b < banks; ++b) {
+        std::snprintf(line, sizeof(line), "\r\n[Bank %d]\r\n", b);
+        lists += line;
+        for (int pc = 0; pc < kPrograms; ++pc) {
+            std::snprintf(line, sizeof(line), "%d=%s %s %d-%d\r\n", pc, kPiano, kExpressive, pc, b);
+            lists += line;
+            ++entries;
+        }
+        if (b % 8 == 0) {
+            std::snprintf(line, sizeof(line), "\r\n[%s %d]\r\n", kSoft, b / 8);
+            definitions += line;
+        }
+        std::snprintf(line, sizeof(line), "Patch[%d]=Bank %d\r\n", (b % 8) * 128 + b / 8, b);
+        definitions += line;
+    }
+    lists += "\r\n[Kits]\r\n";
+    for (int pc = 0; pc < kPrograms; ++pc) {
+        std::snprintf(line, sizeof(line), "%d=%s %d\r\n", pc, kKit, pc);
+        lists += line;
+        ++entries;
+    }
+    std::string notes = ".Note Names\r\n\r\n[Keys]\r\n";
+    for (int n = 0; n < kKeys; ++n) {
+        std::snprintf(line, sizeof(line), "%d=%s Drum %d\r\n", n, kNoh, n);
+        notes += line;
+        ++entries;
+    }
+    definitions += "\r\n[Drums]\r\nPatch[*]=Kits\r\nDrum[*,*]=1\r\nKey[*,*]=Keys\r\n";
+    return lists + notes + definitions;
+}
+
 // The inputs that multiply, as the bad-input tests make them.
 using testutil::ListedMap;
 using testutil::SharedKit;
@@ -246,6 +284,48 @@ int main(int argc, char** argv) {
                     bestFloorCpu * 1e3, peakMb, inMb + outMb, peakMb / (inMb + outMb));
     }
 
+    // An .ins file of 50,000 patches against the floor on the same bytes.
+    double insRatio = 0;
+    double insMemory = 0;
+    {
+        long long entries = 0;
+        const std::string ins = (folder / "patches.ins").string();
+        const std::string text = InsOfPatches(50000, entries);
+        WriteText(ins, text);
+        const std::vector<std::string> convert = {mapweld, "--template", templatePath,
+                                                  "-o",    output,       ins};
+        const std::vector<std::string> floorRun = {floorProgram, ins, output + ".floor"};
+        double best = 1e9, bestFloor = 1e9, bestCpu = 1e9, bestFloorCpu = 1e9, peakMb = 0;
+        for (int run = 0; run < kRuns && ok; ++run) {
+            const Ran ran = Run(convert, errors);
+            const Ran floorRan = Run(floorRun, errors);
+            if (ran.status != 0 || floorRan.status != 0) {
+                std::fprintf(stderr, "an .ins run failed: %s\n", ran.firstError.c_str());
+                ok = false;
+            }
+            best = std::min(best, ran.seconds);
+            bestFloor = std::min(bestFloor, floorRan.seconds);
+            bestCpu = std::min(bestCpu, ran.cpuSeconds);
+            bestFloorCpu = std::min(bestFloorCpu, floorRan.cpuSeconds);
+            peakMb = std::max(peakMb, ran.peakMb);
+        }
+        if (ok) {
+            const double outMb = static_cast<double>(fs::file_size(output)) / (1 << 20);
+            const double inMb = static_cast<double>(text.size()) / (1 << 20);
+            insRatio = best / bestFloor;
+            insMemory = peakMb / (inMb + outMb);
+            std::printf(
+                "\n.ins of 50,000 patches (%lld entries): %.2f MB in, %.2f MB out; mapweld %.1f "
+                "ms, "
+                "floor %.1f ms, ratio %.2f (cpu %.1f / %.1f ms, %.2f); peak %.1f MB, %.2f x "
+                "(input + output)\n",
+                entries, static_cast<double>(text.size()) / 1e6,
+                static_cast<double>(fs::file_size(output)) / 1e6, best * 1e3, bestFloor * 1e3,
+                insRatio, bestCpu * 1e3, bestFloorCpu * 1e3, bestCpu / bestFloorCpu, peakMb,
+                insMemory);
+        }
+    }
+
     std::printf("\ninputs that multiply (goal: each ends within 10 s and 1.5 GB)\n");
     struct Multiplying {
         const char* what;
@@ -291,6 +371,10 @@ int main(int argc, char** argv) {
         "  peak memory at most 2 x (input + output) + %.1f MB (goal: + a few MB, at most 4): %s\n",
         worstMemory, worstMemory <= 4 ? "met" : "NOT met");
     std::printf("  inputs that multiply: %s\n", multiplyingMet ? "met" : "NOT met");
+    std::printf("  .ins of 50,000 patches: mapweld / floor %.2f (goal at most 2): %s\n", insRatio,
+                insRatio <= 2 ? "met" : "NOT met");
+    std::printf("            peak memory %.2f x (input + output) (goal at most 2): %s\n", insMemory,
+                insMemory <= 2 ? "met" : "NOT met");
     std::printf(
         "(whole-process wall-clock times, the best of %d interleaved runs; peak: the\n"
         " largest resident memory of mapweld over the runs)\n",

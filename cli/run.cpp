@@ -255,12 +255,16 @@ void TellDefinitions(const mapweld::Finding& found, const mapweld::ConversionRes
                        "uses them: give the device's own file too");
             break;
         case FindingKind::EveryDefinitionConverted: {
+            // A file of hundreds of definitions gets the first few named and a count.
+            constexpr size_t kNamed = 10;
             std::string names;
+            size_t named = 0;
             for (const mapweld::DefinitionInfo& definition : conversion.definitions) {
-                if (definition.file != found.file) continue;
+                if (definition.file != found.file || ++named > kNamed) continue;
                 if (!names.empty()) names += ", ";
                 names += "\"" + EscapeControls(definition.name) + "\"";
             }
+            if (named > kNamed) names += " and " + std::to_string(named - kNamed) + " more";
             Note(Shown(found.file) + ": converted all " + std::to_string(found.count) + " " + many +
                  " it holds: " + names +
                  "; --instrument NAME converts only the one named (given again for more), "

@@ -68,6 +68,7 @@ bool HasImdSection(std::string_view bytes, const TextOptions& text) {
     if (!mark || mark->form == UnicodeForm::Utf8) {
         bool letters = false;
         for (size_t i = 0; i + 3 <= bytes.size() && !letters; ++i) {
+            if ((bytes[i] | 0x20) != 'i') continue;  // quick: most bytes are no I
             letters = ToUpperAscii(bytes[i]) == 'I' && ToUpperAscii(bytes[i + 1]) == 'M' &&
                       ToUpperAscii(bytes[i + 2]) == 'D';
         }
@@ -84,6 +85,8 @@ SourceFormat FormatAtFirstSight(std::string_view bytes, const TextOptions& text)
     if (mark && mark->form != UnicodeForm::Utf8) {
         converted = UnicodeToAnsi(bytes.substr(mark->length), mark->form, text.codePage);
         readable = converted;
+    } else if (mark) {
+        readable.remove_prefix(mark->length);
     }
     if (HasInstrumentDefinitionsPart(readable)) return SourceFormat::Ins;
     return SourceFormat::Imd;

@@ -31,7 +31,8 @@ using fuzzing::Shown;
 using Node = const xmlNode*;
 
 bool Is(Node node, const char* name) {
-    return node->type == XML_ELEMENT_NODE && std::string_view(reinterpret_cast<const char*>(node->name)) == name;
+    return node->type == XML_ELEMENT_NODE &&
+           std::string_view(reinterpret_cast<const char*>(node->name)) == name;
 }
 
 std::vector<Node> Children(Node node, const char* name) {
@@ -121,7 +122,8 @@ class CObvious {
     // Every device's sets into `module`, as the rules say.
     void Load(CModuleDef& module) {
         for (size_t f = 0; f < m_files.size(); ++f) {
-            for (Node device : Children(m_files[f].root, "MasterDeviceNames")) Device(f, device, module);
+            for (Node device : Children(m_files[f].root, "MasterDeviceNames"))
+                Device(f, device, module);
         }
     }
 
@@ -166,8 +168,8 @@ class CObvious {
     }
 
     // The bank select that ControlChange 0 and 32 children of `commands` give.
-    static void Controls(Node commands, std::optional<int>& msb, std::optional<int>& lsb,
-                         bool& bad, bool& msbGiven, bool& lsbGiven) {
+    static void Controls(Node commands, std::optional<int>& msb, std::optional<int>& lsb, bool& bad,
+                         bool& msbGiven, bool& lsbGiven) {
         for (Node change : Children(commands, "ControlChange")) {
             const std::optional<int> control = DataByte(AttributeOr(change, "Control"));
             if (!control || (*control != 0 && *control != 32)) continue;
@@ -272,10 +274,9 @@ class CObvious {
             for (const std::vector<Out>& bank : sets[i]) {
                 for (const Out& out : bank) {
                     CInstMaps& maps = out.drum ? module.m_drumMaps : module.m_instMaps;
-                    CBank* filed =
-                        maps.AddBank(mapName, static_cast<uint8_t>(out.msb),
-                                     static_cast<uint8_t>(out.lsb),
-                                     static_cast<uint8_t>(out.program), out.name);
+                    CBank* filed = maps.AddBank(mapName, static_cast<uint8_t>(out.msb),
+                                                static_cast<uint8_t>(out.lsb),
+                                                static_cast<uint8_t>(out.program), out.name);
                     if (!out.drum) continue;
                     CDrumKit* kit = module.m_drumMaps.AddKit("");
                     for (size_t key = 0; key < 128; ++key)
@@ -381,6 +382,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     CModuleDef obvious;
     CObvious(files).Load(obvious);
     const std::string a = Dump(ours), b = Dump(obvious);
-    if (a != b) Fail("the module differs from the second reader's:\n" + Shown(a) + "\n--\n" + Shown(b));
+    if (a != b)
+        Fail("the module differs from the second reader's:\n" + Shown(a) + "\n--\n" + Shown(b));
     return 0;
 }

@@ -75,6 +75,10 @@ struct LoadBudget {
     static constexpr uint64_t kBankLine = 21;       // \t\t\t\t<Bank Name="" />\r\n
     static constexpr uint64_t kToneLine = 30;       // \t\t\t\t\t<Tone Name="" Key="0" />\r\n
     static constexpr uint64_t kOpenBankLines = 11;  // "</Bank>" and its line, less " /"
+    // A map in memory, its 128 program slots: far more than it writes. Readers that make a map
+    // per entry of a file (an .ins file's instrument definitions) count it, so that a file of a
+    // million small definitions stops rather than taking gigabytes.
+    static constexpr uint64_t kMapBytes = sizeof(CInstMap);
 
     explicit LoadBudget(uint64_t maxBytes = kMaxModuleBytes) : limit(maxBytes) {}
 

@@ -22,10 +22,12 @@ std::string_view Trim(std::string_view s) {
 // Calls `line` with each line of the text, trimmed, empty ones left out. A line ends at CR or LF.
 template <class Visit>
 void ForEachLine(std::string_view text, Visit line) {
+    const char* const data = text.data();
+    const size_t size = text.size();
     size_t pos = 0;
-    while (pos < text.size()) {
-        size_t end = text.find_first_of("\r\n", pos);
-        if (end == std::string_view::npos) end = text.size();
+    while (pos < size) {
+        size_t end = pos;
+        while (end < size && data[end] != '\r' && data[end] != '\n') ++end;
         const std::string_view trimmed = Trim(text.substr(pos, end - pos));
         if (!trimmed.empty()) line(trimmed);
         pos = end + 1;

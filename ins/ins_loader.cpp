@@ -198,8 +198,9 @@ class CInsLoader {
         }
     }
 
-    // What the rules would file, the bytes counted as the load counts them.
-    InsDefinition Count(const Rules& rules, uint64_t* bytes = nullptr) {
+    // What the rules would file, the bytes counted as the load counts them (the maps' apart).
+    InsDefinition Count(const Rules& rules, uint64_t* bytes = nullptr,
+                        uint64_t* mapBytes = nullptr) {
         InsDefinition counted;
         counted.name = std::string(rules.name);
         uint64_t total = 0;
@@ -211,6 +212,9 @@ class CInsLoader {
                      total += Resolve(InsPart::NoteNames, notes).toneBytes;
              });
         if (bytes) *bytes = total;
+        if (mapBytes)
+            *mapBytes = LoadBudget::kMapBytes *
+                        ((counted.patches > 0 ? 1 : 0) + (counted.kits > 0 ? 1 : 0));
         return counted;
     }
 
@@ -222,7 +226,11 @@ class CInsLoader {
                         uint32_t notes) {
             CInstMaps& collection = drum ? module.m_drumMaps : module.m_instMaps;
             CInstMap*& map = maps[drum ? 1 : 0];
-            if (!map) map = collection.GetMap(rules.name);
+            if (!map) {
+                const int before = collection.GetSize();
+                map = collection.GetMap(rules.name);
+                if (collection.GetSize() != before) budget.size += LoadBudget::kMapBytes;
+            }
             uint8_t msb = 255;
             uint8_t lsb = 255;
             if (patch.bank != kAny) {
@@ -233,7 +241,10 @@ class CInsLoader {
             }
             // Every bank of one patch shares the name bytes of the first: a list named by many
             // Patch[] lines takes the memory of its banks, not of its names again.
-            CBank*& first = m_first[drum ? 1 : 0][(uint64_t(patch.list) << 8) | program];
+            CBank* none = nullptr;
+            CBank*& first = m_uses[patch.list] > 1
+                                ? m_first[drum ? 1 : 0][(uint64_t(patch.list) << 8) | program]
+                                : none;
             CBank* bank = nullptr;
             if (first) {
                 bank = collection.AddCopy(*first, map->m_pc[program]);
@@ -254,12 +265,14 @@ class CInsLoader {
         return filed;
     }
 
-    // How many Patch[] lines of these rules name each patch list (for the cause of a stop).
-    void CountListUses(const Rules& rules, std::unordered_map<uint32_t, size_t>& uses) {
+    // Counts how many Patch[] lines of the rules name each patch list: the banks of a list named
+    // more than once share their names, and a stop names the list named most.
+    void CountListUses(const Rules& rules) {
         for (const PatchLine& patch : rules.patches) {
-            if (!patch.removed && patch.list != kNoList) ++uses[patch.list];
+            if (!patch.removed && patch.list != kNoList) ++m_uses[patch.list];
         }
     }
+    const std::unordered_map<uint32_t, size_t>& ListUses() const { return m_uses; }
 
     std::string_view ListName(InsPart part, uint32_t list) const {
         return m_file.Lists(part)[list].name;
@@ -448,6 +461,7 @@ class CInsLoader {
     std::array<std::vector<bool>, kInsParts> m_reported;
     std::array<std::vector<uint32_t>, kInsParts> m_marks;  // of the walk that last passed a list
     uint32_t m_mark = 0;
+    std::unordered_map<uint32_t, size_t> m_uses;      // Patch[] lines naming each patch list
     std::unordered_map<uint64_t, CBank*> m_first[2];  // by patch list and program
     std::unordered_map<uint32_t, const CDrumKit*> m_kits;
 };
@@ -466,36 +480,50 @@ std::vector<InsDefinition> InsDefinitions(const CInsFile& file) {
 size_t LoadInsFile(const CInsFile& file, const std::vector<bool>& chosen, CModuleDef& module,
                    CLoadObserver* observer, LoadBudget& budget) {
     CInsLoader loader(file);
-    std::unordered_map<uint32_t, size_t> uses;
-    size_t filed = 0;
-    const auto count = static_cast<uint32_t>(file.Lists(InsPart::InstrumentDefinitions).size());
-    std::vector<CInsLoader::Rules> rules;
-    std::vector<uint32_t> defs;
-    for (uint32_t def = 0; def < count && def < chosen.size(); ++def) {
+    const auto count = static_cast<uint32_t>(
+        std::min<size_t>(file.Lists(InsPart::InstrumentDefinitions).size(), chosen.size()));
+    // What the chosen definitions would file, counted first; their rules are read again to be
+    // filed, so that a file of a million definitions holds the rules of one at a time.
+    size_t definitions = 0;
+    uint64_t bankBytes = 0;
+    uint64_t mapBytes = 0;
+    for (uint32_t def = 0; def < count; ++def) {
         if (!chosen[def]) continue;
-        rules.push_back(loader.ReadRules(def, observer));
-        defs.push_back(def);
-        loader.CountListUses(rules.back(), uses);
+        const CInsLoader::Rules rules = loader.ReadRules(def, nullptr);
+        loader.CountListUses(rules);
+        uint64_t banks = 0;
+        uint64_t maps = 0;
+        loader.Count(rules, &banks, &maps);
+        bankBytes += banks;
+        mapBytes += maps;
+        ++definitions;
     }
-    for (const CInsLoader::Rules& definition : rules) {
-        if (budget.stopped) break;
-        uint64_t bytes = 0;
-        loader.Count(definition, &bytes);
-        if (budget.size + bytes > budget.limit) {
-            const auto most =
-                std::max_element(uses.begin(), uses.end(),
-                                 [](const auto& a, const auto& b) { return a.second < b.second; });
-            if (most != uses.end() && most->second > 1) {
-                budget.Stop("patch list [" +
-                            std::string(loader.ListName(InsPart::PatchNames, most->first)) +
-                            "] of " + file.Path() + " is named by " + std::to_string(most->second) +
-                            " Patch[] lines, and each files its patches again");
-            } else {
-                budget.Stop("instrument definition [" + std::string(definition.name) + "] of " +
-                            file.Path() + " passes the limit");
-            }
-            break;
+    // A file whose banks would take the module past the limit stops the load before any of them
+    // is filed, so that memory never grows towards it; the cause says what makes it so large:
+    // maps by the many, or a list named again and again.
+    if (budget.size + bankBytes + mapBytes > budget.limit) {
+        const std::unordered_map<uint32_t, size_t>& uses = loader.ListUses();
+        const auto most =
+            std::max_element(uses.begin(), uses.end(),
+                             [](const auto& a, const auto& b) { return a.second < b.second; });
+        if (mapBytes >= bankBytes) {
+            budget.Stop("the " + std::to_string(definitions) + " instrument definitions of " +
+                        file.Path() + " make maps of their own, and a map takes " +
+                        std::to_string(LoadBudget::kMapBytes) + " bytes in memory");
+        } else if (most != uses.end() && most->second > 1) {
+            budget.Stop("patch list [" +
+                        std::string(loader.ListName(InsPart::PatchNames, most->first)) + "] of " +
+                        file.Path() + " is named by " + std::to_string(most->second) +
+                        " Patch[] lines, and each files its patches again");
+        } else {
+            budget.Stop("the instrument definitions of " + file.Path() + " pass the limit");
         }
+        return 0;
+    }
+    size_t filed = 0;
+    for (uint32_t def = 0; def < count; ++def) {
+        if (!chosen[def]) continue;
+        const CInsLoader::Rules definition = loader.ReadRules(def, observer);
         const size_t banks = loader.File(definition, module, budget);
         if (banks > 0 && module.m_strName.empty()) module.m_strName = std::string(definition.name);
         filed += banks;

@@ -38,8 +38,9 @@ std::vector<InsDefinition> InsDefinitions(const CInsFile& file);
 // Files the definitions for which `chosen` (one flag per definition of InsDefinitions) is true
 // into `module`, in file order, and names the module after the first of them that gives a bank,
 // when it has no name yet. What is passed over in them (and in the lists they use) is reported
-// to `observer`, if one is given. Before a definition whose banks would take the module past the
-// limit, the load stops, the cause in `budget`. Returns the banks filed.
+// to `observer`, if one is given. When their banks (and maps, which take memory of their own)
+// would take the module past the limit, the load stops before any is filed, the cause in
+// `budget`. Returns the banks filed.
 size_t LoadInsFile(const CInsFile& file, const std::vector<bool>& chosen, CModuleDef& module,
                    CLoadObserver* observer, LoadBudget& budget);
 

@@ -18,7 +18,7 @@
 set -euo pipefail
 root=$(cd "$(dirname "$0")/.." && pwd)
 build="$root/build-fuzz"
-targets="profile_fuzz load_fuzz export_fuzz midnam_fuzz"
+targets="profile_fuzz load_fuzz export_fuzz ins_fuzz midnam_fuzz"
 
 usage() {
   echo "usage: $0 [SECONDS] | --runs N | --speed [FOLDER]" >&2
@@ -55,7 +55,9 @@ found="$build/findings/"
 fuzz() {
   local dir=$1 target=$2 corpus=$3 log=$4 TIMEFORMAT='%U %S' dict="$root/fuzz/imd.dict"
   shift 4
-  # A target with a dictionary of its own (fuzz/<target>.dict) takes it instead of the imd one.
+  # A target may have tokens of its own format (fuzz/ins.dict for ins_fuzz, or fuzz/<target>.dict);
+  # the others take imd's.
+  [ -f "$root/fuzz/${target%_fuzz}.dict" ] && dict="$root/fuzz/${target%_fuzz}.dict"
   [ -f "$root/fuzz/$target.dict" ] && dict="$root/fuzz/$target.dict"
   status=0
   { time "$dir/$target" "$@" -timeout=30 -rss_limit_mb=2048 -reload=0 \

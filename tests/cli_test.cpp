@@ -975,6 +975,135 @@ TEST_F(Cli, InstalledProgramFindsItsTemplate) {
 }
 #endif
 
+// ---- .ins files ----
+
+// The folder with the .ins example beside the others.
+class CliIns : public Cli {
+  protected:
+    void SetUp() override {
+        Cli::SetUp();
+        WriteBytes(File("sample-gm.ins"), ReadBytes(SourceFile("examples/sample-gm.ins")));
+    }
+};
+
+// The .ins example converts to its module byte for byte, every definition in it, with a note
+// that names them and says how to choose.
+TEST_F(CliIns, InsExampleConvertsEveryDefinition) {
+    const Spawned run = Run({"sample-gm.ins"});
+    EXPECT_EQ(run.status, 0) << run.err;
+    EXPECT_EQ(run.err,
+              "mapweld: note: sample-gm.ins: converted all 2 instrument definitions it holds: "
+              "\"Sample GM\", \"Sample GM Drums\"; --instrument NAME converts only the one named "
+              "(given again for more), --list lists them\n");
+    EXPECT_EQ(ReadBytes(File("Sample GM.xml")),
+              ReadBytes(SourceFile("tests/fixtures/sample-gm.xml")));
+    ExpectWellFormed("Sample GM.xml");
+}
+
+// --list names each file's format and definitions and writes nothing, whatever else is asked.
+TEST_F(CliIns, ListPrintsTheDefinitionsAndWritesNothing) {
+    const auto before = Listing();
+    const Spawned run =
+        Run({"--list", "--instrument", "None", "-o", "x.xml", "sample-gm.ins", "sample-synth.imd"});
+    EXPECT_EQ(run.status, 0) << run.err;
+    EXPECT_EQ(run.out,
+              "sample-gm.ins: .ins, 2 instrument definitions\n"
+              "  \"Sample GM\": 46 patches, 0 kits\n"
+              "  \"Sample GM Drums\": 0 patches, 3 kits\n"
+              "sample-synth.imd: imd (no definitions to choose: its maps are converted whole)\n");
+    EXPECT_EQ(run.err, "");
+    EXPECT_EQ(Listing(), before);
+}
+
+// --instrument converts only the definitions named, exactly; an imd file merges with them.
+TEST_F(CliIns, InstrumentChoosesTheDefinitions) {
+    Spawned run = Run({"--instrument", "Sample GM Drums", "-o", "drums.xml", "sample-gm.ins"});
+    EXPECT_EQ(run.status, 0) << run.err;
+    EXPECT_EQ(run.err, "");
+    std::string value;
+    if (testutil::XPathString(File("drums.xml"), "/ModuleData/@Name", value)) {
+        EXPECT_EQ(value, "Sample GM Drums");
+        ASSERT_TRUE(testutil::XPathString(File("drums.xml"), "count(//InstrumentList/Map)", value));
+        EXPECT_EQ(value, "0");
+        ASSERT_TRUE(testutil::XPathString(
+            File("drums.xml"), "//DrumSetList/Map/PC[@PC='17']/Bank/Tone[@Key='36']/@Name", value));
+        EXPECT_EQ(value, "Power Kick");
+    }
+    run = Run({"--instrument=Sample GM", "-o", "merged.xml", "sample-gm.ins", "drums.imd"});
+    EXPECT_EQ(run.status, 0) << run.err;
+    EXPECT_EQ(run.out,
+              "wrote merged.xml: module \"Sample GM\", 1 instrument map (46 banks), 1 drum set map "
+              "(3 banks)\n");
+    ExpectWellFormed("merged.xml");
+}
+
+// Every reason an .ins line is passed over or noted, in reading order, each once.
+TEST_F(CliIns, ExplainWordsEveryInsReason) {
+    WriteBytes(File("every-reason.ins"),
+               ReadBytes(SourceFile("tests/fixtures/explain/every-reason.ins")));
+    const Spawned run = Run({"--explain", "-o", "every.xml", "every-reason.ins"});
+    EXPECT_EQ(run.status, 0) << run.err;
+    const std::string at = "every-reason.ins: ";
+    EXPECT_EQ(run.out,
+              at +
+                  "[Every Reason] BankSelMethod=4: BankSelMethod neither 0, 1, 2 nor 3: read as 0 "
+                  "(MSB and LSB)\n" +
+                  at + "[Tones] 1=: patch with no name\n" + at +
+                  "[Tones] 128=Too High: program outside 0 to 127\n" + at +
+                  "[Tones] volume=7: neither NUMBER=NAME nor BasedOn=LIST\n" + at +
+                  "[Loop B] BasedOn=Loop A: BasedOn leads back to [Loop A]: the chain stops "
+                  "there\n" +
+                  at +
+                  "[Every Reason] Patch[0]=Tones: replaced by a later Patch[] line for the same "
+                  "bank\n" +
+                  at + "[Every Reason] Patch[1]=Missing: list [Missing] is missing\n" + at +
+                  "[Every Reason] Patch[16384]=Tones: bank neither * nor a number 0 to 16383 (MSB "
+                  "x 128 + LSB)\n" +
+                  at + "[Keys] BasedOn=Absent Keys: list [Absent Keys] is missing\n" + at +
+                  "[Every Reason] Drum[2,0]=2: Drum flag neither 0 nor 1\n" + at +
+                  "[Every Reason] Colour=Blue: not a line of an instrument definition that a "
+                  "module holds\n" +
+                  at + "[Every Reason] Drum[9,*]=1: no Patch[] line gives this bank a list\n" +
+                  "1 file read: 1 instrument map (2 banks), 1 drum set map (1 bank), 1 drum set "
+                  "with 1 named key; 10 entries passed over\n"
+                  "wrote every.xml: module \"Every Reason\", 1 instrument map (2 banks), 1 drum "
+                  "set map (1 bank)\n");
+    ExpectWellFormed("every.xml");
+}
+
+// Files of definitions that give nothing, and names that no definition has: status 1, the reason,
+// nothing written.
+TEST_F(CliIns, InsFilesThatGiveNothingFail) {
+    WriteBytes(File("bare.ins"), ".Instrument Definitions\r\n[Bare]\r\nPatch[*]=0..127\r\n");
+    WriteBytes(File("empty.ins"), ".Instrument Definitions\r\n");
+    ExpectFailures({
+        {"only bare numbers",
+         {"bare.ins"},
+         1,
+         {std::string("mapweld: ") + msg::kLoadFailed + "\n",
+          "mapweld: bare.ins: its instrument definitions give no bank",
+          "mapweld: no file gives a bank, nor a module name"}},
+        {"no definition", {"empty.ins"}, 1, {"mapweld: empty.ins: holds no instrument definition"}},
+        {"a name no definition has",
+         {"--instrument", "Sample gm", "sample-gm.ins", "sample-synth.imd"},
+         1,
+         {msg::kLoadFailed,
+          "mapweld: warning: sample-gm.ins: --instrument names none of the 2 instrument "
+          "definitions it holds (--list lists them)\n",
+          "mapweld: --instrument \"Sample gm\": no file holds an instrument definition or device "
+          "of that name (--list lists them)\n"}},
+        {"an empty name", {"--instrument=", "sample-gm.ins"}, 2, {"--instrument needs the name"}},
+    });
+    // Within a merge that gives a module, the file that gives nothing is a warning.
+    const Spawned run = Run({"-o", "out.xml", "bare.ins", "sample-synth.imd"});
+    EXPECT_EQ(run.status, 0) << run.err;
+    EXPECT_TRUE(Contains(run.err,
+                         "mapweld: warning: bare.ins: its instrument definitions give no "
+                         "bank"))
+        << run.err;
+    EXPECT_EQ(ReadBytes(File("out.xml")), ReadBytes(SourceFile("tests/fixtures/sample-synth.xml")));
+}
+
 }  // namespace
 
 // MIDNAM files: a device's file converts with its expansion's, and on its own; what gives nothing

@@ -5,12 +5,15 @@
 #include <vector>
 
 #include "convert/conversion.h"
+#include "convert/source_format.h"
+#include "export/export.h"
 #include "test_util.h"
 
 namespace {
 
 using mapweld::ConversionStop;
 using mapweld::FindingKind;
+using mapweld::SourceFormat;
 using testutil::TempDir;
 using testutil::WriteBytes;
 
@@ -110,6 +113,217 @@ TEST(Convert, Utf8FileAndBlankName) {
     EXPECT_EQ(lost->text, "Name=Caf\xC3\xA9");
     EXPECT_EQ(lost->characters, U"\u00E9");
     EXPECT_EQ(First(result, FindingKind::LoadedNameBlank)->file, imd);
+}
+
+// ---- files of every format ----
+
+mapweld::ConversionOptions WithTemplate() {
+    mapweld::ConversionOptions options;
+    options.templatePath = testutil::SourceFile("res/template.xml");
+    return options;
+}
+
+// The module a conversion writes, as bytes.
+std::string Written(const mapweld::ConversionResult& result, TempDir& dir) {
+    const std::string path = dir.File("written.xml");
+    EXPECT_EQ(
+        Export(*result.module, result.namesCodePage, testutil::SourceFile("res/template.xml"), path)
+            .outcome,
+        ExportOutcome::Written);
+    return testutil::ReadBytes(path);
+}
+
+const std::string kIns =
+    ".Patch Names\r\n[Tones]\r\n0=Piano\r\n1=Organ\r\n[Kits]\r\n0=Standard\r\n"
+    ".Note Names\r\n[Keys]\r\n36=Kick\r\n38=Snare\r\n"
+    ".Instrument Definitions\r\n[Synth]\r\nPatch[0]=Tones\r\nPatch[130]=Tones\r\n"
+    "Patch[127]=Kits\r\nDrum[127,*]=1\r\nKey[127,*]=Keys\r\n";
+
+// What the content says, whatever the file is called.
+TEST(Convert, FormatIsToldByContent) {
+    struct Row {
+        const char* what;
+        std::string bytes;
+        SourceFormat format;
+    };
+    const Row rows[] = {
+        {"an [IMD] section", "[IMD]\r\nName=X\r\n", SourceFormat::Imd},
+        {"an .Instrument Definitions part", kIns, SourceFormat::Ins},
+        {"the part line with blanks", "\t. Instrument Definitions \r\n[S]\r\n", SourceFormat::Ins},
+        {"an [IMD] section wins over the part", kIns + "[ imd ]\r\nName=X\r\n", SourceFormat::Imd},
+        {"a part of another name", ".Instrument Definitions 2\r\n", SourceFormat::Imd},
+        {"the words inside a line", "x=.Instrument Definitions\r\n", SourceFormat::Imd},
+        {"the part in UTF-16", testutil::Utf16File(u".Instrument Definitions\r\n", false),
+         SourceFormat::Ins},
+        {"the part in UTF-8 with a mark", "\xEF\xBB\xBF.Instrument Definitions\r\n",
+         SourceFormat::Ins},
+        {"text of neither", "just some words\r\n", SourceFormat::Imd},
+        {"nothing", "", SourceFormat::Imd},
+    };
+    TempDir dir;
+    for (const Row& row : rows) {
+        const std::string path = dir.File("input");
+        WriteBytes(path, row.bytes);
+        const mapweld::ConversionResult result = mapweld::Convert({path}, WithTemplate());
+        ASSERT_EQ(result.formats.size(), 1u) << row.what;
+        EXPECT_EQ(result.formats[0], row.format) << row.what;
+    }
+}
+
+// The root element of an XML document, past what may stand before it.
+TEST(Convert, MidnamRootIsFound) {
+    const struct {
+        const char* what;
+        std::string bytes;
+        bool midnam;
+    } rows[] = {
+        {"the root alone", "<MIDINameDocument>", true},
+        {"declaration, comment, document type",
+         "\xEF\xBB\xBF<?xml version=\"1.0\"?>\r\n<!-- a > b -->\r\n<!DOCTYPE MIDINameDocument "
+         "PUBLIC \"x\" \"y\" [<!ENTITY a \"b\">]>\r\n<MIDINameDocument Version=\"1\">",
+         true},
+        {"in UTF-16", testutil::Utf16File(u"<?xml version=\"1.0\"?><MIDINameDocument/>", true),
+         true},
+        {"a longer name", "<MIDINameDocumentX>", false},
+        {"another root", "<Other><MIDINameDocument>", false},
+        {"an unclosed comment", "<!-- <MIDINameDocument>", false},
+    };
+    for (const auto& row : rows) {
+        EXPECT_EQ(mapweld::HasMidnamRoot(row.bytes), row.midnam) << row.what;
+        EXPECT_EQ(mapweld::FormatAtFirstSight(row.bytes, {}) == SourceFormat::Midnam, row.midnam)
+            << row.what;
+    }
+}
+
+// One set of instruments and kits written by hand as imd and as .ins gives the same module, byte
+// for byte.
+TEST(Convert, ImdAndInsOfOneSetGiveTheSameModule) {
+    TempDir dir;
+    const std::string imd = dir.File("synth.imd");
+    WriteBytes(imd,
+               "[IMD]\r\nName=Synth\r\n1=Inst\r\n2=Drums\r\n[Inst]\r\nName=Synth\r\n"
+               "1=N,0,0,0,Piano\r\n2=N,1,2,0,Piano\r\n3=N,0,0,1,Organ\r\n4=N,1,2,1,Organ\r\n"
+               "[Drums]\r\nName=Synth\r\n1=D,0,127,0,Std\r\n[Std]\r\nName=Standard\r\n"
+               "36=Kick\r\n38=Snare\r\n");
+    const std::string ins = dir.File("synth.ins");
+    WriteBytes(ins, kIns);
+    const mapweld::ConversionResult fromImd = mapweld::Convert({imd}, WithTemplate());
+    const mapweld::ConversionResult fromIns = mapweld::Convert({ins}, WithTemplate());
+    ASSERT_TRUE(fromImd.loaded);
+    ASSERT_TRUE(fromIns.loaded);
+    EXPECT_EQ(Written(fromIns, dir), Written(fromImd, dir));
+}
+
+// The same .ins file in every encoding an imd file may come in reads to the same module; a file
+// without a mark that is valid UTF-8 is said to be read so.
+TEST(Convert, InsFileIsReadInEveryEncoding) {
+    TempDir dir;
+    const std::u16string text =
+        u".Patch Names\r\n[音色]\r\n0=ピアノ\r\n"
+        u".Instrument Definitions\r\n[表現力]\r\nPatch[0]=音色\r\n";
+    const std::string utf8 = mapweld::CodePageToUtf8(
+        mapweld::Utf16ToCodePage(text, mapweld::kUtf8CodePage), mapweld::kUtf8CodePage);
+    const std::string sjis = mapweld::Utf16ToCodePage(text, mapweld::kShiftJisCodePage);
+    const struct {
+        const char* name;
+        std::string bytes;
+        bool saysUtf8;
+    } files[] = {
+        {"sjis.ins", sjis, false},
+        {"bom.ins", "\xEF\xBB\xBF" + utf8, false},
+        {"utf8.ins", utf8, true},
+        {"utf16le.ins", testutil::Utf16File(text, false), false},
+        {"utf16be.ins", testutil::Utf16File(text, true), false},
+    };
+    std::string first;
+    for (const auto& file : files) {
+        const std::string path = dir.File(file.name);
+        WriteBytes(path, file.bytes);
+        const mapweld::ConversionResult result = mapweld::Convert({path}, WithTemplate());
+        ASSERT_TRUE(result.loaded) << file.name;
+        EXPECT_EQ(result.module->m_strName, mapweld::Utf16ToCodePage(u"表現力", 932)) << file.name;
+        EXPECT_EQ(First(result, FindingKind::ReadAsUtf8) != nullptr, file.saysUtf8) << file.name;
+        const std::string written = Written(result, dir);
+        if (first.empty()) first = written;
+        EXPECT_EQ(written, first) << file.name;
+    }
+}
+
+// An .ins file for the instruments and an imd file for the drums merge, in file order: the first
+// that names the module names it.
+TEST(Convert, InsAndImdMergeInFileOrder) {
+    TempDir dir;
+    const std::string ins = dir.File("tones.ins");
+    WriteBytes(ins,
+               ".Patch Names\r\n[T]\r\n0=Piano\r\n.Instrument Definitions\r\n[Tones]\r\n"
+               "Patch[0]=T\r\n");
+    const std::string imd = dir.File("drums.imd");
+    WriteBytes(imd,
+               "[IMD]\r\nName=From imd\r\n1=Drums\r\n[Drums]\r\nName=Kits\r\n1=D,-,-,0,K\r\n"
+               "[K]\r\nName=Standard\r\n36=Kick\r\n");
+    mapweld::ConversionResult result = mapweld::Convert({ins, imd}, WithTemplate());
+    ASSERT_TRUE(result.loaded);
+    EXPECT_EQ(result.module->m_strName, "Tones");
+    ASSERT_EQ(result.module->m_instMaps.GetSize(), 1);
+    EXPECT_EQ(result.module->m_instMaps.GetAt(0)->m_strName, "Tones");
+    ASSERT_EQ(result.module->m_drumMaps.GetSize(), 1);
+    EXPECT_EQ(result.module->m_drumMaps.GetAt(0)->m_strName, "Kits");
+    EXPECT_EQ(result.formats, (std::vector<SourceFormat>{SourceFormat::Ins, SourceFormat::Imd}));
+    result = mapweld::Convert({imd, ins}, WithTemplate());
+    EXPECT_EQ(result.module->m_strName, "From imd");
+}
+
+// A file of definitions that gives no bank: a warning within a merge that gives a module, the
+// load failing when nothing else gives one.
+TEST(Convert, InsGivingNoBank) {
+    TempDir dir;
+    const std::string numbers = dir.File("numbers.ins");
+    WriteBytes(numbers, ".Instrument Definitions\r\n[Bare]\r\nPatch[*]=1..128\r\n");
+    const std::string none = dir.File("none.ins");
+    WriteBytes(none, ".Instrument Definitions\r\n");
+    const std::string named = dir.File("named.imd");
+    WriteBytes(named, "[IMD]\r\nName=Named\r\n");
+    mapweld::ConversionResult result = mapweld::Convert({numbers, none}, WithTemplate());
+    EXPECT_EQ(result.stop, ConversionStop::LoadFailed);
+    EXPECT_EQ(Kinds(result), (std::vector<FindingKind>{FindingKind::NoBankGiven,
+                                                       FindingKind::NoDefinitionChosen}));
+    EXPECT_EQ(result.findings[0].file, numbers);
+    EXPECT_EQ(result.findings[1].count, 0u);
+    result = mapweld::Convert({numbers, named}, WithTemplate());
+    EXPECT_EQ(result.stop, ConversionStop::None);
+    EXPECT_EQ(result.module->m_strName, "Named");
+    EXPECT_NE(First(result, FindingKind::NoBankGiven), nullptr);
+}
+
+// The definitions of every file are listed, chosen or not; a name no definition has is found.
+TEST(Convert, DefinitionsAreChosenByName) {
+    TempDir dir;
+    const std::string ins = dir.File("two.ins");
+    WriteBytes(ins,
+               ".Patch Names\r\n[P]\r\n0=Piano\r\n1=Organ\r\n.Note Names\r\n[K]\r\n36=Kick\r\n"
+               ".Instrument Definitions\r\n[One]\r\nPatch[0]=P\r\n[Two]\r\nPatch[*]=P\r\n"
+               "Drum[*,1]=1\r\nKey[*,*]=K\r\n");
+    mapweld::ConversionOptions options = WithTemplate();
+    mapweld::ConversionResult result = mapweld::Convert({ins}, options);
+    ASSERT_EQ(result.definitions.size(), 2u);
+    EXPECT_EQ(result.definitions[1].name, "Two");
+    EXPECT_EQ(result.definitions[1].patches, 1u);
+    EXPECT_EQ(result.definitions[1].kits, 1u);
+    EXPECT_TRUE(result.definitions[0].chosen && result.definitions[1].chosen);
+    const mapweld::Finding* every = First(result, FindingKind::EveryDefinitionConverted);
+    ASSERT_NE(every, nullptr);
+    EXPECT_EQ(every->count, 2u);
+
+    options.instruments = {"Two", "Three"};
+    result = mapweld::Convert({ins}, options);
+    EXPECT_FALSE(result.definitions[0].chosen);
+    EXPECT_TRUE(result.definitions[1].chosen);
+    EXPECT_EQ(result.module->m_strName, "Two");
+    EXPECT_EQ(result.module->m_instMaps.GetSize(), 1);
+    EXPECT_EQ(First(result, FindingKind::EveryDefinitionConverted), nullptr);
+    const mapweld::Finding* notFound = First(result, FindingKind::InstrumentNotFound);
+    ASSERT_NE(notFound, nullptr);
+    EXPECT_EQ(notFound->text, "Three");
 }
 
 }  // namespace
