@@ -1,5 +1,6 @@
 #include "cli/run.h"
 
+#include <algorithm>
 #include <cstdio>
 #include <filesystem>
 #include <memory>
@@ -589,9 +590,11 @@ std::string Counted(size_t count, const char* singular, const char* plural) {
 // nothing is written. Fails, said why, when a file cannot be read.
 int List(const mapweld::ConversionResult& conversion, const std::vector<std::string>& files) {
     bool failed = false;
+    std::vector<std::string> unreadable;
     for (const mapweld::Finding& found : conversion.findings) {
         if (found.kind != mapweld::FindingKind::FileUnreadable) continue;
         Error(WithReason(found.file, found.reason));
+        unreadable.push_back(found.file);
         failed = true;
     }
     if (!TellLoad(conversion)) failed = true;
@@ -599,6 +602,8 @@ int List(const mapweld::ConversionResult& conversion, const std::vector<std::str
     size_t next = 0;  // the definitions are in file order
     for (size_t i = 0; i < conversion.formats.size() && i < files.size(); ++i) {
         const mapweld::SourceFormat format = conversion.formats[i];
+        if (std::find(unreadable.begin(), unreadable.end(), files[i]) != unreadable.end())
+            continue;  // said above
         text += Shown(files[i]) + ": " + FormatWord(format);
         if (format == mapweld::SourceFormat::Imd) {
             text += " (no definitions to choose: its maps are converted whole)\n";

@@ -332,30 +332,33 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
         const auto file = mapweld::CInsFile::Parse("f.ins", text, codePage);
         const std::vector<mapweld::InsDefinition> definitions = mapweld::InsDefinitions(*file);
         if (definitions.size() != slow.order.size()) Fail("the number of definitions");
-        // Every other definition, from the second: the choice is honoured.
-        std::vector<bool> chosen(definitions.size());
-        for (size_t d = 0; d < chosen.size(); ++d) chosen[d] = d % 2 == 1 || size % 3 == 0;
-        std::vector<std::pair<size_t, size_t>> counts;
-        const std::string expected = Expected(slow, chosen, counts);
-        for (size_t d = 0; d < definitions.size(); ++d) {
-            if (definitions[d].name != slow.order[d])
-                Fail("definition name " + Shown(slow.order[d]));
-            if (definitions[d].patches != counts[d].first ||
-                definitions[d].kits != counts[d].second)
-                Fail("the counts of definition " + Shown(slow.order[d]));
+        // Every definition, then every other one: the choice is honoured.
+        for (const bool all : {true, false}) {
+            std::vector<bool> chosen(definitions.size());
+            for (size_t d = 0; d < chosen.size(); ++d) chosen[d] = all || (d + size) % 2 == 0;
+            std::vector<std::pair<size_t, size_t>> counts;
+            const std::string expected = Expected(slow, chosen, counts);
+            for (size_t d = 0; all && d < definitions.size(); ++d) {
+                if (definitions[d].name != slow.order[d])
+                    Fail("definition name " + Shown(slow.order[d]));
+                if (definitions[d].patches != counts[d].first ||
+                    definitions[d].kits != counts[d].second)
+                    Fail("the counts of definition " + Shown(slow.order[d]));
+            }
+            CModuleDef heard;
+            CCollected observer;
+            LoadBudget budget;
+            mapweld::LoadInsFile(*file, chosen, heard, &observer, budget);
+            const std::string ours = Dump(heard);
+            if (ours != expected)
+                Fail("the module (code page " + std::to_string(codePage) + "):\nours:\n" +
+                     Shown(ours) + "\nexpected:\n" + Shown(expected));
+            if (!all) continue;
+            CModuleDef unheard;
+            LoadBudget quiet;
+            mapweld::LoadInsFile(*file, chosen, unheard, nullptr, quiet);
+            if (Dump(unheard) != ours) Fail("listening changed the load");
         }
-        CModuleDef heard;
-        CCollected observer;
-        LoadBudget budget;
-        mapweld::LoadInsFile(*file, chosen, heard, &observer, budget);
-        const std::string ours = Dump(heard);
-        if (ours != expected)
-            Fail("the module (code page " + std::to_string(codePage) + "):\nours:\n" + Shown(ours) +
-                 "\nexpected:\n" + Shown(expected));
-        CModuleDef unheard;
-        LoadBudget quiet;
-        mapweld::LoadInsFile(*file, chosen, unheard, nullptr, quiet);
-        if (Dump(unheard) != ours) Fail("listening changed the load");
     }
     return 0;
 }

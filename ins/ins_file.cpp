@@ -1,5 +1,6 @@
 #include "ins/ins_file.h"
 
+#include <stdexcept>
 #include <utility>
 
 #include "platform/codepage.h"
@@ -76,6 +77,8 @@ uint32_t CInsFile::Find(InsPart part, std::string_view name) const {
 }
 
 std::unique_ptr<CInsFile> CInsFile::Parse(std::string path, std::string text, int codePage) {
+    // Offsets take 31 bits; reads stop far below this.
+    if (text.size() >= (size_t(1) << 31)) throw std::length_error(".ins text of 2 GB or more");
     std::unique_ptr<CInsFile> file(new CInsFile());
     file->m_strPath = std::move(path);
     file->m_nCodePage = codePage;
@@ -108,16 +111,29 @@ std::unique_ptr<CInsFile> CInsFile::Parse(std::string path, std::string text, in
             const std::string_view name = Trim(line.substr(1, close - 1));
             const auto [at, added] =
                 part->byName.try_emplace(name, static_cast<uint32_t>(part->lists.size()));
-            if (added) part->lists.push_back({name, {}});
+            if (added) {
+                part->lists.emplace_back();
+                part->lists.back().name = name;
+                part->lists.back().m_pText = file->m_text.data();
+            }
             list = at->second;
             return;
         }
         if (list == npos) return;  // outside a list of a part that is read
-        std::vector<Line>& lines = part->lists[list].lines;
+        // The text is under 2 GB (reads are limited far below), so offsets take 31 bits.
+        const auto at = [&](std::string_view piece) {
+            return static_cast<uint32_t>(piece.data() - file->m_text.data());
+        };
+        const auto length = [](std::string_view piece) {
+            return static_cast<uint32_t>(piece.size());
+        };
+        std::vector<List::Packed>& lines = part->lists[list].m_lines;
         if (equals == std::string_view::npos) {
-            lines.push_back({line, {}, false});
+            lines.push_back({at(line), length(line), at(line), 0, 0});
         } else {
-            lines.push_back({Trim(line.substr(0, equals)), Trim(line.substr(equals + 1)), true});
+            const std::string_view key = Trim(line.substr(0, equals));
+            const std::string_view value = Trim(line.substr(equals + 1));
+            lines.push_back({at(key), length(key), at(value), length(value), 1});
         }
     });
     return file;

@@ -35,10 +35,27 @@ class CInsFile {
         bool hasValue;
     };
     // A list of a part. A list opened again under the same name goes on where it stopped: its
-    // lines are the lines of every opening, in file order.
-    struct List {
+    // lines are the lines of every opening, in file order. A file holds millions of lines: each
+    // is kept as four offsets into the text, and read as a Line.
+    class List {
+      public:
         std::string_view name;
-        std::vector<Line> lines;
+        size_t size() const { return m_lines.size(); }
+        Line operator[](size_t i) const {
+            const Packed& line = m_lines[i];
+            return {std::string_view(m_pText + line.key, line.keyLength),
+                    std::string_view(m_pText + line.value, line.valueLength), line.hasValue != 0};
+        }
+
+      private:
+        friend class CInsFile;
+        struct Packed {
+            uint32_t key, keyLength, value;
+            uint32_t valueLength : 31;
+            uint32_t hasValue : 1;
+        };
+        const char* m_pText = nullptr;
+        std::vector<Packed> m_lines;
     };
     static constexpr uint32_t npos = UINT32_MAX;
 

@@ -4,6 +4,7 @@
 #include <array>
 #include <cstdint>
 #include <memory>
+#include <optional>
 #include <string_view>
 #include <unordered_map>
 #include <utility>
@@ -78,12 +79,12 @@ class CInsLoader {
     struct PatchLine {
         int bank;
         uint32_t list;  // kNoList: names nothing
-        const Line* line;
+        Line line;
         bool removed;
     };
     struct Rule {
         uint32_t value;  // the note list of a Key rule; 0 or 1 for a Drum rule
-        const Line* line;
+        Line line;
     };
     struct Rules {
         std::string_view name;
@@ -101,8 +102,9 @@ class CInsLoader {
         Rules rules;
         rules.name = definition.name;
         m_section = definition.name;
-        std::vector<std::pair<uint32_t, const Line*>> bankRules;  // Key and Drum lines of a bank
-        for (const Line& line : definition.lines) {
+        std::vector<std::pair<uint32_t, Line>> bankRules;  // Key and Drum lines of a bank
+        for (size_t i = 0; i < definition.size(); ++i) {
+            const Line line = definition[i];
             if (!line.hasValue) {
                 Report(line, LoadReason::DefinitionLineUnread);
                 continue;
@@ -162,21 +164,21 @@ class CInsLoader {
                     continue;
                 }
                 const uint32_t list = NamedList(InsPart::NoteNames, line);
-                rules.keys[code] = {list, &line};
+                rules.keys[code] = {list, line};
             } else {
                 int flag = 0;
                 if (!ReadNumber(line.value, 1, flag)) {
                     Report(line, LoadReason::DrumFlagUnread);
                     continue;
                 }
-                rules.drums[code] = {static_cast<uint32_t>(flag), &line};
+                rules.drums[code] = {static_cast<uint32_t>(flag), line};
             }
-            if (bank != kAny) bankRules.emplace_back(code, &line);
+            if (bank != kAny) bankRules.emplace_back(code, line);
         }
         // A Key or Drum rule of a bank that no Patch[] line gives has no bank to apply to.
         for (const auto& [code, line] : bankRules) {
             const int bank = static_cast<int>(code / 129) - 1;
-            if (rules.patchAt.count(bank) == 0) Report(*line, LoadReason::NoListForBank);
+            if (rules.patchAt.count(bank) == 0) Report(line, LoadReason::NoListForBank);
         }
         m_observer = nullptr;
         return rules;
@@ -310,13 +312,13 @@ class CInsLoader {
         const uint32_t list = NamedList(InsPart::PatchNames, line);
         if (at == rules.patchAt.end()) {
             rules.patchAt.emplace(bank, rules.patches.size());
-            rules.patches.push_back({bank, list, &line, false});
+            rules.patches.push_back({bank, list, line, false});
             return;
         }
         PatchLine& earlier = rules.patches[at->second];
-        Report(*earlier.line, LoadReason::PatchLineReplaced);
+        Report(earlier.line, LoadReason::PatchLineReplaced);
         earlier.list = list;
-        earlier.line = &line;
+        earlier.line = line;
     }
 
     // The list a line's value names in the part; kNoList for a built-in list and for one the file
@@ -353,20 +355,21 @@ class CInsLoader {
                 }
                 break;
             }
-            const std::vector<Line>& lines = lists[at].lines;
-            const Line* basedOn = nullptr;
-            for (auto line = lines.rbegin(); line != lines.rend(); ++line) {
-                if (!line->hasValue) continue;
+            const List& lines = lists[at];
+            std::optional<std::string_view> basedOn;
+            for (size_t i = lines.size(); i-- > 0;) {
+                const Line line = lines[i];
+                if (!line.hasValue) continue;
                 int number = 0;
-                if (!basedOn && Is(line->key, "BasedOn")) {
-                    basedOn = &*line;
-                } else if (ReadNumber(line->key, 127, number) && !decided[number]) {
+                if (!basedOn && Is(line.key, "BasedOn")) {
+                    basedOn = line.value;
+                } else if (ReadNumber(line.key, 127, number) && !decided[number]) {
                     decided[number] = true;
-                    names[number] = line->value;
+                    names[number] = line.value;
                     --left;
                 }
             }
-            at = basedOn && !basedOn->value.empty() ? m_file.Find(part, basedOn->value) : kNoList;
+            at = basedOn && !basedOn->empty() ? m_file.Find(part, *basedOn) : kNoList;
         }
         memo = std::make_unique<Resolved>();
         for (size_t n = 0; n < 128; ++n) {
@@ -389,15 +392,17 @@ class CInsLoader {
             m_reported[p][list] = true;
             m_marks[p][list] = mark;
             m_section = lists[list].name;
-            const Line* basedOn = nullptr;
+            std::optional<Line> basedOn;
             std::array<bool, 128> seen{};
-            for (const Line& line : lists[list].lines) {
+            const List& lines = lists[list];
+            for (size_t i = 0; i < lines.size(); ++i) {
+                const Line line = lines[i];
                 if (!line.hasValue) {
                     Report(line, LoadReason::ListLineUnread);
                     continue;
                 }
                 if (Is(line.key, "BasedOn")) {
-                    basedOn = &line;
+                    basedOn = line;
                     continue;
                 }
                 int number = 0;

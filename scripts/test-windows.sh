@@ -165,6 +165,11 @@ for f in "$work"/in/*.imd; do
     compare "fixture-$(basename "$f" .imd)" "$f"
 done
 compare missing-file "$work/in/does-not-exist.imd"
+# .ins files: the example, its instruments merged with an imd file's drums, every reason.
+compare sample-gm "$root/examples/sample-gm.ins"
+compare gm-and-ja-drums "$root/examples/sample-gm.ins" "$root/examples/ja/drums.imd" -- \
+    --instrument "Sample GM"
+compare ins-every-reason "$root/tests/fixtures/explain/every-reason.ins"
 # Code pages named for the files, names outside ASCII, and templates in other encodings.
 compare codepage-65001 "$work/in/utf8-unmarked.imd" -- --codepage 65001 --name 'Café 피아노 〜'
 compare codepage-1252 "$work/in/utf8-unmarked.imd" -- --codepage 1252 --name 'Café'

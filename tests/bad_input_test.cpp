@@ -279,6 +279,19 @@ class BadInput : public ::testing::Test {
         put("listed-10000.imd", ListedMap(10000));
         put("listed-1000.imd", ListedMap(1000));
         put("shared-kit.imd", SharedKit(200000));
+        // .ins files: line ends up to the size limit after the part line, random bytes after it,
+        // and one list named by 131,072 Patch[] lines whose banks would pass the size limit.
+        put("ins-blank-lines.ins", BlankLines(".Instrument Definitions\r\n"));
+        put("ins-random.ins", ".Instrument Definitions\r\n" + RandomBytes(1 << 20));
+        put("ins-list-named-often.ins", testutil::ListNamedOften(8, 16384));
+        // Lone lead bytes (one right before the line end; one before the ']' that it takes as its
+        // trail byte, so that "[Q\x81]" opens no list and the 0= after it overrides P's), and
+        // bytes that no character uses.
+        put("ins-bad-sjis.ins",
+            ".Patch Names\r\n[P]\r\n0=\x83\r\n1=\xFF\x80\r\n[Q\x81]\r\n0=Never\r\n"
+            ".Instrument Definitions\r\n[\xFF\x80\xA0]\r\nPatch[0]=P\r\n");
+        put("ins-utf16.ins", Utf16Le(".Patch Names\r\n[P]\r\n0=Piano\r\n.Instrument "
+                                     "Definitions\r\n[U]\r\nPatch[0]=P\r\n"));
         // 100 GiB that take no room on disk.
         put("sparse.imd", "");
         fs::resize_file(s_inputs->File("sparse.imd"), uintmax_t(100) << 30);
@@ -579,6 +592,59 @@ TEST_F(BadInput, ImdFiles) {
          {},
          "out.xml",
          {"<Bank Name=\"Kit\">", "<Tone Name=\"Map\" Key=\"1\" />"}},
+    });
+}
+
+// .ins files: hostile bytes end with their reason, and the rules' lists never multiply memory.
+TEST_F(BadInput, InsFiles) {
+    Row blank{"64 MB of line ends after an .ins part line",
+              {"-o", "out.xml", "in/ins-blank-lines.ins"},
+              1,
+              {Failed(msg::kLoadFailed), "in/ins-blank-lines.ins: holds no instrument definition",
+               "mapweld: no file gives a bank, nor a module name"}};
+    blank.memoryAboveMb = 16;
+    Row often{"one .ins list named by 131,072 Patch[] lines",
+              {"-o", "out.xml", "in/ins-list-named-often.ins"},
+              1,
+              {Failed(msg::kTooLarge),
+               "patch list [Long] of in/ins-list-named-often.ins is named by 131072 Patch[] "
+               "lines, and each files its patches again"}};
+    often.memoryAboveMb = 16;
+    RunTable({
+        blank,
+        often,
+        {"1 MB of random bytes after an .ins part line",
+         {"-o", "out.xml", "in/ins-random.ins"},
+         1,
+         {Failed(msg::kLoadFailed), "in/ins-random.ins: holds no instrument definition"}},
+        {"an .ins file that is a folder",
+         {"-o", "out.xml", "--list", "sub"},
+         1,
+         {"mapweld: sub: Is a directory"}},
+        {"an .ins file missing, listed",
+         {"--list", "missing.ins"},
+         1,
+         {"mapweld: missing.ins: No such file or directory"}},
+        {"invalid Shift-JIS in an .ins file",
+         {"-o", "out.xml", "in/ins-bad-sjis.ins"},
+         0,
+         {},
+         "out.xml",
+         {"<Map Name=\"\xFF\x80\xA0\">", "<Bank Name=\"Never\" LSB=\"0\" MSB=\"0\" />",
+          "<Bank Name=\"\xFF\x80\" LSB=\"0\" MSB=\"0\" />"},
+         false},
+        {"an .ins file in UTF-16",
+         {"-o", "out.xml", "in/ins-utf16.ins"},
+         0,
+         {},
+         "out.xml",
+         {"<Map Name=\"U\">", "<Bank Name=\"Piano\" LSB=\"0\" MSB=\"0\" />"}},
+        {"an .ins file and an imd file given twice",
+         {"-o", "out.xml", "in/ins-utf16.ins", "s.imd", "in/ins-utf16.ins"},
+         0,
+         {"mapweld: warning: in/ins-utf16.ins: given 2 times"},
+         "out.xml",
+         {"<ModuleData Name=\"U\"", "<Map Name=\"Presets\">"}},
     });
 }
 

@@ -1,6 +1,7 @@
-// Inputs that multiply: imd files of a few bytes per entry to read, far more to load and write if
-// the loader filed every reading anew, and a template that makes any module a thousand times
-// larger. The bad-input tests load them within time and memory bounds; the benchmark times them.
+// Inputs that multiply: imd and .ins files of a few bytes per entry to read, far more to load and
+// write if the loader filed every reading anew, and a template that makes any module a thousand
+// times larger. The bad-input tests load them within time and memory bounds; the benchmark times
+// them.
 #pragma once
 
 #include <string>
@@ -26,6 +27,21 @@ inline std::string SharedKit(int entries) {
     text += "[Kit]\r\nName=Standard Kit\r\n";
     for (int n = 0; n < 128; ++n)
         text += std::to_string(n) + "=Drum sound " + std::to_string(n) + "\r\n";
+    return text;
+}
+
+// An .ins file of `definitions` instrument definitions, each naming one list of 128 long patch
+// names for `banks` banks.
+inline std::string ListNamedOften(int definitions, int banks) {
+    std::string text = ".Patch Names\r\n[Long]\r\n";
+    const std::string name(60, 'x');
+    for (int p = 0; p < 128; ++p)
+        text += std::to_string(p) + "=" + name + " " + std::to_string(p) + "\r\n";
+    text += ".Instrument Definitions\r\n";
+    for (int d = 0; d < definitions; ++d) {
+        text += "[D" + std::to_string(d) + "]\r\n";
+        for (int b = 0; b < banks; ++b) text += "Patch[" + std::to_string(b) + "]=Long\r\n";
+    }
     return text;
 }
 
