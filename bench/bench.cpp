@@ -1,7 +1,7 @@
-// The benchmark: generates imd sets of about 10k, 40k and 160k entries, and an .ins file of
-// 50,000 patches, and runs the whole mapweld program on each, interleaved with the floor program
-// (floor.cpp: read the input, scan its lines, write twice its size, fsync, rename) on the same
-// bytes, best of several runs. It prints the times, their ratio, the time per entry, the peak
+// The benchmark: generates imd sets of about 10k, 40k and 160k entries, an .ins file and a MIDNAM
+// file of 50,000 patches, and runs the whole mapweld program on each, interleaved with the floor
+// program (floor.cpp: read the input, scan its lines, write twice its size, fsync, rename) on the
+// same bytes, best of several runs. It prints the times, their ratio, the time per entry, the peak
 // memory against input plus output, and how the inputs that multiply end. Not part of the tests.
 //
 // An entry is one line that the loader files: an N or D entry of a map section or a key of a
@@ -203,6 +203,37 @@ std::string InsOfPatches(int patches, long long& entries) {
     return lists + notes + definitions;
 }
 
+// A MIDNAM file of `patches` patches: one device whose one channel name set has banks of 125
+// patches each, every bank with its own list and bank select, names in Japanese (UTF-8), and
+// every 50th patch a drum kit of a 61-key note list.
+std::string MidnamOf(int patches) {
+    const std::string piano = "\xE3\x83\x94\xE3\x82\xA2\xE3\x83\x8E";  // ピアノ
+    std::string text =
+        "<?xml version=\"1.0\" encoding=\"UTF-8\"?>\n<MIDINameDocument>\n"
+        "<MasterDeviceNames>\n<Manufacturer>Bench</Manufacturer>\n<Model>Synth</Model>\n"
+        "<ChannelNameSet Name=\"All\">\n";
+    constexpr int kPerBank = 125;
+    for (int bank = 0; bank * kPerBank < patches; ++bank) {
+        text += "<PatchBank Name=\"Bank " + std::to_string(bank) +
+                "\">\n<MIDICommands><ControlChange Control=\"0\" Value=\"" +
+                std::to_string(bank / 128) + "\"/><ControlChange Control=\"32\" Value=\"" +
+                std::to_string(bank % 128) + "\"/></MIDICommands>\n<PatchNameList Name=\"List " +
+                std::to_string(bank) + "\">\n";
+        for (int p = 0; p < kPerBank && bank * kPerBank + p < patches; ++p) {
+            const int n = bank * kPerBank + p;
+            text += "<Patch Number=\"" + std::to_string(p + 1) + "\" Name=\"" + piano + " " +
+                    std::to_string(n) + "\" ProgramChange=\"" + std::to_string(p) + "\"";
+            text += n % 50 == 0 ? "><UsesNoteNameList Name=\"Kit\"/></Patch>\n" : "/>\n";
+        }
+        text += "</PatchNameList>\n</PatchBank>\n";
+    }
+    text += "</ChannelNameSet>\n<NoteNameList Name=\"Kit\">\n";
+    for (int key = 35; key <= 95; ++key)
+        text += "<Note Number=\"" + std::to_string(key) + "\" Name=\"Drum " + std::to_string(key) +
+                "\"/>\n";
+    return text + "</NoteNameList>\n</MasterDeviceNames>\n</MIDINameDocument>\n";
+}
+
 // The inputs that multiply, as the bad-input tests make them.
 using testutil::ListedMap;
 using testutil::SharedKit;
@@ -326,6 +357,45 @@ int main(int argc, char** argv) {
         }
     }
 
+    // Definition files of 50,000 patches, against the floor on the same bytes.
+    std::printf(
+        "\ndefinition files of 50,000 patches (goal: at most 2 x the floor, memory at most "
+        "2 x (input + output))\n");
+    struct Definitions {
+        const char* what;
+        std::string text;
+    } definitions[] = {{"MIDNAM", MidnamOf(50000)}};
+    bool definitionsMet = true;
+    for (const Definitions& input : definitions) {
+        const std::string path = (folder / "definitions.midnam").string();
+        WriteText(path, input.text);
+        Ran best, bestFloor;
+        best.seconds = bestFloor.seconds = 1e9;
+        double peakMb = 0;
+        for (int run = 0; run < kRuns && ok; ++run) {
+            const Ran ran = Run({mapweld, "--template", templatePath, "-o", output, path}, errors);
+            const Ran floorRan = Run({floorProgram, path, output + ".floor"}, errors);
+            if (ran.status != 0 || floorRan.status != 0) {
+                std::fprintf(stderr, "a run failed: %s\n", ran.firstError.c_str());
+                ok = false;
+            }
+            if (ran.seconds < best.seconds) best = ran;
+            if (floorRan.seconds < bestFloor.seconds) bestFloor = floorRan;
+            peakMb = std::max(peakMb, ran.peakMb);
+        }
+        if (!ok) break;
+        const double inMb = static_cast<double>(input.text.size()) / (1 << 20);
+        const double outMb = static_cast<double>(fs::file_size(output)) / (1 << 20);
+        const double ratio = best.seconds / bestFloor.seconds;
+        const bool met = ratio <= 2 && peakMb <= 2 * (inMb + outMb);
+        definitionsMet = definitionsMet && met;
+        std::printf(
+            "  %-8s %6.2f MB in, %6.2f MB out: %7.1f ms, floor %6.1f ms, ratio %.2f; "
+            "peak %.1f MB = %.2f x (in + out): %s\n",
+            input.what, inMb, outMb, best.seconds * 1e3, bestFloor.seconds * 1e3, ratio, peakMb,
+            peakMb / (inMb + outMb), met ? "met" : "NOT met");
+    }
+
     std::printf("\ninputs that multiply (goal: each ends within 10 s and 1.5 GB)\n");
     struct Multiplying {
         const char* what;
@@ -370,6 +440,7 @@ int main(int argc, char** argv) {
     std::printf(
         "  peak memory at most 2 x (input + output) + %.1f MB (goal: + a few MB, at most 4): %s\n",
         worstMemory, worstMemory <= 4 ? "met" : "NOT met");
+    std::printf("  definition files of 50,000 patches: %s\n", definitionsMet ? "met" : "NOT met");
     std::printf("  inputs that multiply: %s\n", multiplyingMet ? "met" : "NOT met");
     std::printf("  .ins of 50,000 patches: mapweld / floor %.2f (goal at most 2): %s\n", insRatio,
                 insRatio <= 2 ? "met" : "NOT met");

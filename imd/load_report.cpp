@@ -140,15 +140,14 @@ LostLines LinesLostOnReading(std::string_view bytes, bool detectUtf8, int codePa
     // A line ends at LF, CR LF or a lone CR.
     size_t number = 1;
     for (size_t pos = 0; pos < utf8.size();) {
-        size_t end = utf8.find_first_of("\r\n", pos);
-        if (end == std::string::npos) end = utf8.size();
+        // One pass over the line finds its end and whether it holds anything but ASCII.
+        size_t end = pos;
+        bool ascii = true;
+        for (; end < utf8.size() && utf8[end] != '\r' && utf8[end] != '\n'; ++end)
+            ascii = ascii && static_cast<unsigned char>(utf8[end]) < 0x80;
         const std::string_view line = utf8.substr(pos, end - pos);
         std::u32string lost;
-        for (char c : line) {
-            if (static_cast<unsigned char>(c) < 0x80) continue;
-            mapweld::Utf8ToCodePage(line, codePage, &lost);
-            break;
-        }
+        if (!ascii) mapweld::Utf8ToCodePage(line, codePage, &lost);
         if (!lost.empty() && lines.count++ < kept) {
             std::u32string once;
             for (char32_t c : lost) {

@@ -40,8 +40,8 @@ cleanup() {
 }
 trap cleanup EXIT
 
-examples=(examples/sample-synth.imd examples/sample-gm.ins examples/ja/instruments.imd
-    examples/ja/drums.imd)
+examples=(examples/sample-synth.imd examples/sample-gm.ins examples/sample-device.midnam
+    examples/ja/instruments.imd examples/ja/drums.imd)
 
 failures=0
 pass() { echo "ok        $*"; }
@@ -90,10 +90,12 @@ expect_listing "$unpacked/linux/$name" mapweld template.xml README.ja.md LICENSE
 # The examples as each archive carries them.
 sample=$unpacked/linux/$name/examples/sample-synth.imd
 gm=$unpacked/linux/$name/examples/sample-gm.ins
+device=$unpacked/linux/$name/examples/sample-device.midnam
 ja=("$unpacked/linux/$name/examples/ja/instruments.imd" "$unpacked/linux/$name/examples/ja/drums.imd")
 win_examples=$unpacked/windows/$name/examples
 win_sample=$win_examples/sample-synth.imd
 win_gm=$win_examples/sample-gm.ins
+win_device=$win_examples/sample-device.midnam
 win_ja=("$win_examples/ja/instruments.imd" "$win_examples/ja/drums.imd")
 
 # The Linux command line, in a folder of its own: the template beside it is the one it uses.
@@ -102,6 +104,9 @@ LC_ALL=C.UTF-8 "$linux_cli" -o "$out/linux-sample.xml" "$sample" >/dev/null
 same "$out/linux-sample.xml" "$root/tests/fixtures/sample-synth.xml" "Linux mapweld: sample-synth"
 LC_ALL=C.UTF-8 "$linux_cli" -o "$out/linux-gm.xml" "$gm" >/dev/null 2>&1
 same "$out/linux-gm.xml" "$root/tests/fixtures/sample-gm.xml" "Linux mapweld: sample-gm.ins"
+LC_ALL=C.UTF-8 "$linux_cli" -o "$out/linux-device.xml" "$device" >/dev/null 2>&1
+same "$out/linux-device.xml" "$root/tests/fixtures/sample-device.xml" \
+    "Linux mapweld: sample-device.midnam"
 LC_ALL=C.UTF-8 "$linux_cli" -o "$out/linux-ja.xml" "${ja[@]}" >/dev/null
 if xmllint --noout "$out/linux-ja.xml" 2>/dev/null; then
     pass "Linux mapweld: ja"
@@ -128,6 +133,10 @@ run "$windows_cli" -o "$(winpath "$out/windows-gm.xml")" "$(winpath "$win_gm")" 
     true
 same "$out/windows-gm.xml" "$root/tests/fixtures/sample-gm.xml" \
     "Windows mapweld-cli.exe: sample-gm.ins"
+run "$windows_cli" -o "$(winpath "$out/windows-device.xml")" "$(winpath "$win_device")" \
+    >/dev/null 2>&1 || true
+same "$out/windows-device.xml" "$root/tests/fixtures/sample-device.xml" \
+    "Windows mapweld-cli.exe: sample-device.midnam"
 run "$windows_cli" -o "$(winpath "$out/windows-ja.xml")" "$(winpath "${win_ja[0]}")" \
     "$(winpath "${win_ja[1]}")" >/dev/null 2>&1 || true
 same "$out/windows-ja.xml" "$out/linux-ja.xml" "Windows mapweld-cli.exe: ja"

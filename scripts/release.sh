@@ -5,6 +5,7 @@
 #   mapweld-<version>-linux.tar.gz  mapweld (the command line), template.xml
 # both with the Japanese user guide (README.ja.md and its screenshots), the licence and the
 # examples to try at once (examples/sample-synth.imd, examples/sample-gm.ins,
+# examples/sample-device.midnam,
 # examples/ja/instruments.imd and drums.imd),
 # in one folder mapweld-<version>/ in which the programs find template.xml beside themselves.
 #
@@ -51,8 +52,8 @@ trap 'rm -rf "$work"' EXIT
 
 # The guide and the licence, with the screenshots where the guide links them, and the examples
 # its first steps use.
-examples=(examples/sample-synth.imd examples/sample-gm.ins examples/ja/instruments.imd
-    examples/ja/drums.imd)
+examples=(examples/sample-synth.imd examples/sample-gm.ins examples/sample-device.midnam
+    examples/ja/instruments.imd examples/ja/drums.imd)
 stage_docs() {
     cp "$root/README.ja.md" "$root/LICENSE" "$1/"
     mkdir -p "$1/docs/screenshots"

@@ -159,6 +159,7 @@ compare() {  # compare NAME IMD_FILE... [-- OPTIONS...]
 }
 
 compare sample-synth "$root/examples/sample-synth.imd"
+compare sample-device "$root/examples/sample-device.midnam"
 compare ja-merged "$root/examples/ja/instruments.imd" "$root/examples/ja/drums.imd" -- --folder Examples
 compare named "$root/examples/sample-synth.imd" -- --name 'ソフト音源 <&>"'"'" --folder '表示/フォルダ'
 for f in "$work"/in/*.imd; do

@@ -292,6 +292,21 @@ class BadInput : public ::testing::Test {
             ".Instrument Definitions\r\n[\xFF\x80\xA0]\r\nPatch[0]=P\r\n");
         put("ins-utf16.ins", Utf16Le(".Patch Names\r\n[P]\r\n0=Piano\r\n.Instrument "
                                      "Definitions\r\n[U]\r\nPatch[0]=P\r\n"));
+        put("wide.midnam", testutil::MidnamListNamedByBanks(100000));
+        // MIDNAM documents that give nothing: malformed, in an encoding the parser cannot read,
+        // garbage after the root; and one as large as a read takes, nearly all of it an author's
+        // text, around one small device.
+        put("malformed.midnam", "<MIDINameDocument>\n<MasterDeviceNames>\n</Model>\n");
+        put("euc.midnam", "<?xml version=\"1.0\" encoding=\"EUC-JP\"?>\n<MIDINameDocument/>\n");
+        put("garbage.midnam", "<MIDINameDocument>\n" + RandomBytes(1 << 20));
+        std::string author = "<MIDINameDocument><Author>";
+        author.resize(mapweld::kMaxReadBytes - 400, 'x');
+        put("large.midnam",
+            author +
+                "</Author><MasterDeviceNames><Manufacturer>Big</Manufacturer><Model>Text</Model>"
+                "<ChannelNameSet><PatchBank><PatchNameList><Patch Name=\"Only\" "
+                "ProgramChange=\"0\"/></PatchNameList></PatchBank></ChannelNameSet>"
+                "</MasterDeviceNames></MIDINameDocument>\n");
         // 100 GiB that take no room on disk.
         put("sparse.imd", "");
         fs::resize_file(s_inputs->File("sparse.imd"), uintmax_t(100) << 30);
@@ -673,6 +688,46 @@ TEST_F(BadInput, InputsThatMultiply) {
              " D entries, and each writes its key names again"}};
     kit.memoryAboveMb = 16;
     RunTable({listed, fits, kit});
+}
+
+// MIDNAM documents that give nothing fail with where the XML broke or why; a list named by
+// 100,000 banks stops at the size limit before memory grows; a document as large as a read takes
+// converts with memory that follows the input.
+TEST_F(BadInput, MidnamFiles) {
+    Row wide{
+        "a MIDNAM list of 128 patches named by 100,000 banks",
+        {"-o", "out.xml", "in/wide.midnam"},
+        1,
+        {Failed(msg::kTooLarge), "ChannelNameSet \"Wide\" of Bench Wide names 12800000 banks"}};
+    wide.memoryAboveMb = 16;
+    Row large{"a 64 MB MIDNAM document",
+              {"-o", "out.xml", "in/large.midnam"},
+              0,
+              {},
+              "out.xml",
+              {"<ModuleData Name=\"Big Text\"", "<Bank Name=\"Only\" />"}};
+    large.memoryAboveMb = 16;
+    RunTable({
+        {"malformed XML",
+         {"-o", "out.xml", "in/malformed.midnam"},
+         1,
+         {Failed(msg::kLoadFailed),
+          "mapweld: in/malformed.midnam: mismatched tag at line 3, column 3; the file gives "
+          "nothing\n"}},
+        {"an encoding the parser cannot read",
+         {"-o", "out.xml", "in/euc.midnam"},
+         1,
+         {Failed(msg::kLoadFailed),
+          "mapweld: in/euc.midnam: the encoding \"EUC-JP\" that the "
+          "XML declaration names cannot be read"}},
+        {"1 MB of random bytes after a MIDNAM root",
+         {"-o", "out.xml", "in/garbage.midnam"},
+         1,
+         {Failed(msg::kLoadFailed), "mapweld: in/garbage.midnam: ", " at line ",
+          "; the file gives nothing\n"}},
+        wide,
+        large,
+    });
 }
 
 // Many inputs as large as a read takes: they are read one at a time, each let go before the next,

@@ -1204,3 +1204,19 @@ TEST_F(Cli, MidnamFiles) {
         EXPECT_FALSE(Exists("out.xml"));
     }
 }
+
+// The MIDNAM example converts to its module byte for byte, its one patch without a name said.
+TEST_F(Cli, MidnamExampleGivesItsModule) {
+    WriteBytes(File("sample-device.midnam"),
+               ReadBytes(SourceFile("examples/sample-device.midnam")));
+    const Spawned run = Run({"--explain", "-o", "out.xml", "sample-device.midnam"});
+    EXPECT_EQ(run.status, 0) << run.err;
+    EXPECT_EQ(ReadBytes(File("out.xml")),
+              ReadBytes(SourceFile("tests/fixtures/sample-device.xml")));
+    ExpectWellFormed("out.xml");
+    // --explain goes to standard output when the module goes to a file.
+    EXPECT_TRUE(Contains(run.out,
+                         "sample-device.midnam: [PatchNameList \"User Tones\"] line 34, "
+                         "column 11: Patch Name=: patch with no name\n"))
+        << run.out;
+}

@@ -45,6 +45,21 @@ inline std::string ListNamedOften(int definitions, int banks) {
     return text;
 }
 
+// A MIDNAM device whose one channel name set has `banks` banks, each naming one list of 128
+// patches whose names take some 80 bytes each.
+inline std::string MidnamListNamedByBanks(int banks) {
+    std::string text =
+        "<?xml version=\"1.0\"?>\n<MIDINameDocument>\n<MasterDeviceNames><Manufacturer>Bench"
+        "</Manufacturer><Model>Wide</Model>\n<ChannelNameSet Name=\"Wide\">\n";
+    for (int b = 0; b < banks; ++b)
+        text += "<PatchBank><UsesPatchNameList Name=\"All\"/></PatchBank>\n";
+    text += "</ChannelNameSet>\n<PatchNameList Name=\"All\">\n";
+    for (int p = 0; p < 128; ++p)
+        text += "<Patch Name=\"A patch whose name is long, so that each bank of it takes room: " +
+                std::to_string(p) + "\" ProgramChange=\"" + std::to_string(p) + "\"/>\n";
+    return text + "</PatchNameList>\n</MasterDeviceNames>\n</MIDINameDocument>\n";
+}
+
 // Each placeholder a thousand times over, in places where the result is still one XML document.
 inline std::string ThousandfoldTemplate() {
     std::string names, inst, drums;
