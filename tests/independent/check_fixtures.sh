@@ -28,6 +28,8 @@ trap 'rm -rf "$work"' EXIT
   # definitions chosen by name, and files of both formats merged in order
   printf '%s\t%s\n' "--instrument=Sample GM Drums" "$source/examples/sample-gm.ins"
   printf '%s\t%s\t%s\n' "--instrument=Msb Only" "--instrument=Both" "$cases/banks.ins"
+  printf '%s\t%s\n' "--instrument=Acme Edge 2" "$cases/edges.midnam"
+  printf '%s\t%s\n' "--codepage=1252" "$cases/western.ins"
   printf '%s\t%s\t%s\n' "$cases/drums.ins" "$cases/device.midnam" "$cases/card.midnam"
   printf '%s\t%s\n' "$cases/shift-jis.ins" "$cases/shift-jis.midnam"
 } >"$work/plan"

@@ -585,7 +585,7 @@ def main(arguments):
                 fields = line.rstrip("\n").split("\t")
                 if fields and fields[0]:
                     checks.append(fields)
-    elif arguments and not arguments[0].startswith("-") or arguments[:1] == ["-"]:
+    elif len(parse_arguments(arguments)[2]) >= 2:
         checks.append(arguments)
     else:
         print(__doc__.strip(), file=sys.stderr)
