@@ -4,10 +4,13 @@
 # independent checker. A conversion that fails must fail with status 1, and the checker then
 # confirms that its inputs give no bank.
 #
-#   check_fixtures.sh MAPWELD SOURCE_FOLDER
+#   check_fixtures.sh MAPWELD SOURCE_FOLDER [GENERATED]
+#
+# GENERATED (default 100) is the number of seeded random .ins files and MIDNAM pairs added.
 set -euo pipefail
 mapweld=$(realpath "$1")
 source=$(realpath "$2")
+generated=${3:-100}
 here="$source/tests/independent"
 cases="$here/cases"
 work=$(mktemp -d)
@@ -23,6 +26,8 @@ trap 'rm -rf "$work"' EXIT
   # a device with the expansion its banks name, and the expansion alone, which gives no bank
   printf '%s\t%s\n' "$cases/device.midnam" "$cases/card.midnam"
   echo "$cases/card.midnam"
+  # a bank naming a list of another file, whose note list is looked up there first
+  printf '%s\t%s\n' "$cases/lookups.midnam" "$cases/lookups-lists.midnam"
   # an expansion's list of the same name as the device's own, given before the device's file
   printf '%s\t%s\n' "$cases/shadowing.midnam" "$cases/edges.midnam"
   # definitions chosen by name, and files of both formats merged in order
@@ -32,6 +37,13 @@ trap 'rm -rf "$work"' EXIT
   printf '%s\t%s\n' "--codepage=1252" "$cases/western.ins"
   printf '%s\t%s\t%s\n' "$cases/drums.ins" "$cases/device.midnam" "$cases/card.midnam"
   printf '%s\t%s\n' "$cases/shift-jis.ins" "$cases/shift-jis.midnam"
+  # seeded random files of the formats' pieces: each .ins alone, each MIDNAM pair together
+  mkdir "$work/generated"
+  python3 "$here/generate.py" "$work/generated" "$generated"
+  for n in $(seq 1 "$generated"); do
+    echo "$work/generated/ins-$n.ins"
+    printf '%s\t%s\n' "$work/generated/midnam-$n-a.midnam" "$work/generated/midnam-$n-b.midnam"
+  done
 } >"$work/plan"
 
 : >"$work/jobs"

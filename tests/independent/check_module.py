@@ -227,8 +227,9 @@ def ins_definition_maps(parts, name, lines):
                 # a flag other than 0 or 1 is passed over, as if the line were not there
                 drums[(bank, program)] = value
             continue
-        if low == "bankselmethod" and re.fullmatch(r"[0-3]", value):
-            method = int(value)
+        if low == "bankselmethod":
+            # a value other than 0 to 3 reads as the default, 0
+            method = int(value) if re.fullmatch(r"[0-3]", value) else 0
 
     def most_specific(table, bank, program):
         for at in ((bank, program), (bank, "*"), ("*", program), ("*", "*")):
@@ -260,7 +261,8 @@ def load_ins(module, data, chosen, codepage):
         if chosen and name not in chosen:
             continue
         instruments, kits = ins_definition_maps(parts, name, lines)
-        if module.name is None:
+        # the first definition converted names the module: one that gives no bank converts nothing
+        if module.name is None and (instruments.banks or kits.banks):
             module.name = name
         module.instruments.append(instruments)
         module.drums.append(kits)
@@ -289,12 +291,12 @@ def bank_select(commands, msb, lsb, both):
     given = {}
     for change in commands.findall("ControlChange"):
         control = midi_byte(change.get("Control"))
-        if control not in (0, 32):
-            continue
-        value = midi_byte(change.get("Value"))
-        if value is None:
+        if control in (0, 32):
+            given[control] = change.get("Value")  # a later change of the same control wins
+    for control, value in given.items():
+        given[control] = midi_byte(value)
+        if given[control] is None:
             raise OutOfRange()
-        given[control] = value
     if both:
         if 0 in given and 32 in given:
             return given[0], given[32]
@@ -313,8 +315,9 @@ def note_names(note_list):
 
 
 class MidnamFiles:
-    """Every file given: a bank's list is looked up in its device's own file first, then across
-    the others in the order given, the first list of a name first."""
+    """Every file given: a list is looked up in the file of what names it first (the device's
+    for a bank, the patch list's for its patches), then across the others in the order given, the
+    first list of a name first."""
 
     def __init__(self):
         self.roots = []
@@ -329,11 +332,12 @@ class MidnamFiles:
             self.lists[(id(root), tag)] = named
 
     def find(self, tag, name, own):
+        """The list and the file that holds it."""
         for root in [own] + [r for r in self.roots if r is not own]:
             found = self.lists[(id(root), tag)].get(name)
             if found is not None:
-                return found
-        return None
+                return found, root
+        return None, None
 
 
 def set_maps(files, root, channel_set):
@@ -345,12 +349,12 @@ def set_maps(files, root, channel_set):
             msb, lsb = bank_select(patch_bank.find("MIDICommands"), NONE, NONE, True)
         except OutOfRange:
             continue
-        patch_list = patch_bank.find("PatchNameList")
+        patch_list, list_root = patch_bank.find("PatchNameList"), root
         if patch_list is None:
             used = patch_bank.find("UsesPatchNameList")
             if used is None:
                 continue
-            patch_list = files.find("PatchNameList", used.get("Name"), root)
+            patch_list, list_root = files.find("PatchNameList", used.get("Name"), root)
             if patch_list is None:
                 continue
         list_notes = patch_list.find("UsesNoteNameList")
@@ -370,14 +374,18 @@ def set_maps(files, root, channel_set):
             if not name or program is None:
                 continue
             notes = None
-            for uses in (patch.find("UsesNoteNameList"), list_notes, set_notes):
+            for uses, where in (
+                (patch.find("UsesNoteNameList"), list_root),
+                (list_notes, list_root),
+                (set_notes, root),
+            ):
                 if uses is not None:
                     notes = uses
                     break
             if notes is None:
                 instruments.append(Bank(program, name, patch_msb, patch_lsb))
                 continue
-            note_list = files.find("NoteNameList", notes.get("Name"), root)
+            note_list = files.find("NoteNameList", notes.get("Name"), where)[0]
             keys = note_names(note_list) if note_list is not None else []
             kits.append(Bank(program, name, patch_msb, patch_lsb, keys))
     return instruments, kits
@@ -391,24 +399,28 @@ def load_midnam(module, files, root, chosen):
         device_name = (manufacturer + " " + model).strip()
         if chosen and device_name not in chosen:
             continue
-        if module.name is None:
-            module.name = device_name
-        sets = device.findall("ChannelNameSet")
+        # The sets that give a bank, each once: a set whose content repeats an earlier one's is
+        # left out. A map is named after the model, and after its set too where the device gives
+        # more than one.
+        converted = []
         seen = []
-        for channel_set in sets:
+        for channel_set in device.findall("ChannelNameSet"):
             instruments, kits = set_maps(files, root, channel_set)
             content = (
                 [b.row() for b in Map("", instruments).banks],
                 [b.row() for b in Map("", kits).banks],
             )
-            if content in seen:
+            if not (instruments or kits) or content in seen:
                 continue
             seen.append(content)
-            words = [model]
-            if len(sets) > 1:
-                words.append(channel_set.get("Name") or "")
+            converted.append((channel_set.get("Name") or "", instruments, kits))
+        for set_name, instruments, kits in converted:
+            words = [model] + ([set_name] if len(converted) > 1 else [])
             module.instruments.append(Map(None, instruments, words))
             module.drums.append(Map(None, kits, words))
+        # the first device that gives a bank names the module
+        if module.name is None and converted:
+            module.name = device_name
 
 
 def expected_module(inputs, chosen, codepage):
@@ -486,13 +498,26 @@ def as_written(text, codec):
     return re.sub(r"[\t\r\n]", " ", text)
 
 
+def merged(maps):
+    by_name = {}
+    for one in maps:
+        key = tuple(one.words) if one.words is not None else one.name
+        if key in by_name:
+            first = by_name[key]
+            first.banks = sorted(first.banks + one.banks, key=lambda b: b.program)
+        else:
+            by_name[key] = one
+    return list(by_name.values())
+
+
 def differences(expected, written):
     found = []
     codec = written.codec
     # A map that holds no bank is not written: the rules give each definition and each channel
-    # name set both maps, and the program leaves out the one that would stay empty.
-    expected.instruments = [m for m in expected.instruments if m.banks]
-    expected.drums = [m for m in expected.drums if m.banks]
+    # name set both maps, and the program leaves out the one that would stay empty. Maps of one
+    # name are one map, as the module holds them, where the first of them stands.
+    expected.instruments = merged([m for m in expected.instruments if m.banks])
+    expected.drums = merged([m for m in expected.drums if m.banks])
     if written.name != as_written(expected.name or "", codec):
         found.append("module name %r, expected %r" % (written.name, expected.name))
     found.extend(written.pc_names)
