@@ -1,8 +1,9 @@
 // The benchmark: generates imd sets of about 10k, 40k and 160k entries, an .ins file and a MIDNAM
 // file of 50,000 patches, and runs the whole mapweld program on each, interleaved with the floor
 // program (floor.cpp: read the input, scan its lines, write twice its size, fsync, rename) on the
-// same bytes, best of several runs. It prints the times, their ratio, the time per entry, the peak
-// memory against input plus output, and how the inputs that multiply end. Not part of the tests.
+// same bytes, best of several runs. It prints the times, their ratio, the time per entry, the
+// peak memory against input plus output, and how the inputs that multiply end. Not part of the
+// tests.
 //
 // An entry is one line that the loader files: an N or D entry of a map section or a key of a
 // drum key section. Each set is two files, as real modules come: one with instrument maps of
@@ -357,10 +358,10 @@ int main(int argc, char** argv) {
         }
     }
 
-    // Definition files of 50,000 patches, against the floor on the same bytes.
+    // A MIDNAM file of 50,000 patches, against the floor on the same bytes.
     std::printf(
-        "\ndefinition files of 50,000 patches (goal: at most 2 x the floor, memory at most "
-        "2 x (input + output))\n");
+        "\nMIDNAM of 50,000 patches (goal: at most 2 x the floor, memory at most 2 x (input + "
+        "output))\n");
     struct Definitions {
         const char* what;
         std::string text;
@@ -440,7 +441,7 @@ int main(int argc, char** argv) {
     std::printf(
         "  peak memory at most 2 x (input + output) + %.1f MB (goal: + a few MB, at most 4): %s\n",
         worstMemory, worstMemory <= 4 ? "met" : "NOT met");
-    std::printf("  definition files of 50,000 patches: %s\n", definitionsMet ? "met" : "NOT met");
+    std::printf("  MIDNAM of 50,000 patches: %s\n", definitionsMet ? "met" : "NOT met");
     std::printf("  inputs that multiply: %s\n", multiplyingMet ? "met" : "NOT met");
     std::printf("  .ins of 50,000 patches: mapweld / floor %.2f (goal at most 2): %s\n", insRatio,
                 insRatio <= 2 ? "met" : "NOT met");

@@ -142,13 +142,14 @@ void LoadIns(Input& input, std::string&& bytes, Load& load) {
 void LoadMidnam(Input& input, std::string&& bytes, Load& load) {
     MidnamFiles& midnam = load.midnam;
     if (midnam.files.empty()) midnam.unnamedBefore = load.module.m_strName.empty();
-    midnam.files.push_back(
-        std::make_unique<CMidnamFile>(CMidnamFile::Parse(bytes, load.options.text.codePage)));
+    midnam.files.push_back(std::make_unique<CMidnamFile>(
+        CMidnamFile::Parse(bytes, load.options.text.codePage, kLostLinesShown)));
     bytes = std::string();
     midnam.inputs.push_back(&input);
     midnam.definitionsAt.push_back(load.definitions.size());
     const CMidnamFile& file = *midnam.files.back();
     if (!file.Readable()) input.xmlFault = xml::Describe(file.Result());
+    input.lost = file.lost;
     input.expansion = file.Readable() && file.OnlyExtending();
 }
 
@@ -206,10 +207,12 @@ void LoadInput(Input& input, Load& load) {
     std::string bytes;
     input.readable = ReadWholeFile(input.path, bytes, input.error);
     if (!input.readable) bytes.clear();
-    input.lost = LinesLostOnReading(bytes, text.detectUtf8, text.codePage, kLostLinesShown);
     input.format = FormatAtFirstSight(bytes, text);
     if (input.format != SourceFormat::Imd && HasImdSection(bytes, text))
         input.format = SourceFormat::Imd;
+    // A MIDNAM file's names are converted as they are parsed, which finds what they lose.
+    if (input.format != SourceFormat::Midnam)
+        input.lost = LinesLostOnReading(bytes, text.detectUtf8, text.codePage, kLostLinesShown);
     switch (input.format) {
         case SourceFormat::Imd:
             LoadImd(input, std::move(bytes), load);

@@ -4,6 +4,7 @@
 // subtrees the module does not take are skipped.
 #include "midnam/midnam_file.h"
 
+#include <algorithm>
 #include <limits>
 
 #include "platform/codepage.h"
@@ -43,6 +44,14 @@ int16_t DataByte(std::string_view text) {
     return value <= 127 ? static_cast<int16_t>(value) : kInvalid;
 }
 
+// ASCII reads the same in every code page the names may be in (they are ASCII-compatible).
+bool IsAscii(std::string_view text) {
+    for (const char c : text) {
+        if (static_cast<unsigned char>(c) >= 0x80) return false;
+    }
+    return true;
+}
+
 std::string_view Trimmed(std::string_view text) {
     const auto blank = [](char c) { return c == ' ' || c == '\t' || c == '\n' || c == '\r'; };
     while (!text.empty() && blank(text.front())) text.remove_prefix(1);
@@ -54,7 +63,8 @@ std::string_view Trimmed(std::string_view text) {
 
 class CMidnamParse : public xml::CXmlHandler {
   public:
-    CMidnamParse(CMidnamFile& file, int codePage) : m_file(file), m_codePage(codePage) {}
+    CMidnamParse(CMidnamFile& file, int codePage, size_t keptLost)
+        : m_file(file), m_codePage(codePage), m_keptLost(keptLost) {}
 
     bool OnStartElement(const xml::XmlElement& element) override {
         const Kind parent = m_stack.empty() ? Kind::Skipped : m_stack.back();
@@ -98,8 +108,29 @@ class CMidnamParse : public xml::CXmlHandler {
     }
 
     // A name of the module, converted to the code page of the names.
-    MidnamText StoreName(std::string_view utf8) {
-        return m_codePage == kUtf8CodePage ? Store(utf8) : Store(Utf8ToCodePage(utf8, m_codePage));
+    MidnamText StoreName(std::string_view utf8, const MidnamPlace& place) {
+        if (m_codePage == kUtf8CodePage || IsAscii(utf8)) return Store(utf8);
+        std::u32string lacking;
+        const MidnamText stored = Store(Utf8ToCodePage(utf8, m_codePage, &lacking));
+        NoteLost(utf8, place, lacking);
+        return stored;
+    }
+
+    // A name that is kept in UTF-8 until it is filed: what the code page lacks of it.
+    void CheckName(std::string_view utf8, const MidnamPlace& place) {
+        if (m_codePage == kUtf8CodePage || IsAscii(utf8)) return;
+        std::u32string lacking;
+        Utf8ToCodePage(utf8, m_codePage, &lacking);
+        NoteLost(utf8, place, lacking);
+    }
+
+    void NoteLost(std::string_view utf8, const MidnamPlace& place, const std::u32string& lacking) {
+        if (lacking.empty() || m_file.lost.count++ >= m_keptLost) return;
+        std::u32string once;
+        for (const char32_t c : lacking) {
+            if (once.find(c) == std::u32string::npos) once += c;
+        }
+        m_file.lost.first.push_back({place.line, std::string(utf8), once});
     }
 
     std::string_view Attribute(const xml::XmlElement& element, std::string_view name) const {
@@ -142,15 +173,18 @@ class CMidnamParse : public xml::CXmlHandler {
                 if (parent != Kind::Device) return Kind::Skipped;
                 if (name == "Manufacturer" && !m_manufacturer) {
                     m_gathered.clear();
+                    m_gatheredAt = Place(element);
                     return Kind::Manufacturer;
                 }
                 if (name == "Model" && !m_model) {
                     m_gathered.clear();
+                    m_gatheredAt = Place(element);
                     return Kind::Model;
                 }
                 if (name == "ChannelNameSet") {
                     MidnamSet set;
                     set.name = Store(Attribute(element, "Name"));
+                    CheckName(Attribute(element, "Name"), Place(element));
                     set.firstBank = static_cast<uint32_t>(m_file.banks.size());
                     set.place = Place(element);
                     m_file.sets.push_back(set);
@@ -248,7 +282,7 @@ class CMidnamParse : public xml::CXmlHandler {
         MidnamPatch patch;
         patch.place = Place(element);
         const std::string_view* name = element.Attribute("Name");
-        patch.name = StoreName(name ? *name : std::string_view());
+        patch.name = StoreName(name ? *name : std::string_view(), patch.place);
         const std::string_view* program = element.Attribute("ProgramChange");
         if (program) {
             patch.program = DataByte(*program);
@@ -274,7 +308,7 @@ class CMidnamParse : public xml::CXmlHandler {
                 note.value = Store(number);
             }
         }
-        note.name = StoreName(name);
+        note.name = StoreName(name, note.place);
         m_file.notes.push_back(note);
         ++m_file.noteLists.back().noteCount;
     }
@@ -293,10 +327,12 @@ class CMidnamParse : public xml::CXmlHandler {
         switch (kind) {
             case Kind::Manufacturer:
                 m_file.devices.back().manufacturer = Store(Trimmed(m_gathered));
+                CheckName(Trimmed(m_gathered), m_gatheredAt);
                 m_manufacturer = true;
                 break;
             case Kind::Model:
                 m_file.devices.back().model = Store(Trimmed(m_gathered));
+                CheckName(Trimmed(m_gathered), m_gatheredAt);
                 m_model = true;
                 break;
             case Kind::PatchList:
@@ -321,14 +357,16 @@ class CMidnamParse : public xml::CXmlHandler {
     int m_codePage;
     std::vector<Kind> m_stack;
     std::vector<size_t> m_lists;  // the patch lists open, innermost last
+    size_t m_keptLost;
     std::string m_gathered;       // the text of a Manufacturer or Model
+    MidnamPlace m_gatheredAt;     // where it starts
     bool m_manufacturer = false;  // the device's first Manufacturer and Model were read
     bool m_model = false;
 };
 
-CMidnamFile CMidnamFile::Parse(std::string_view bytes, int codePage) {
+CMidnamFile CMidnamFile::Parse(std::string_view bytes, int codePage, size_t keptLost) {
     CMidnamFile file;
-    CMidnamParse parse(file, codePage);
+    CMidnamParse parse(file, codePage, keptLost);
     file.m_result = xml::ParseXml(bytes, parse);
     return file;
 }

@@ -10,6 +10,7 @@
 #include <string_view>
 #include <vector>
 
+#include "imd/load_report.h"
 #include "xml/xml_reader.h"
 
 namespace mapweld {
@@ -111,11 +112,11 @@ struct MidnamDevice {
 class CMidnamFile {
   public:
     // Parses the document; names of the module (patch and note names) are converted from UTF-8 to
-    // `codePage`, each character that page lacks becoming '?' (as in a converted imd file, the
-    // conversion's lost lines name them). A file whose XML cannot be read
-    // (malformed, an encoding the parser cannot read) keeps what came before the fault and says
-    // why in Result().
-    static CMidnamFile Parse(std::string_view bytes, int codePage);
+    // `codePage`, each character that page lacks becoming '?'. The names that lose characters so
+    // (those of the device and its sets too) are kept in `lost`, the first `keptLost` of them with
+    // the line of their element. A file whose XML cannot be read (malformed, an encoding the
+    // parser cannot read) keeps what came before the fault and says why in Result().
+    static CMidnamFile Parse(std::string_view bytes, int codePage, size_t keptLost = 20);
 
     // Whether the whole document was read; otherwise Result() says where it broke.
     bool Readable() const { return m_result.outcome == xml::XmlOutcome::Parsed && m_midnam; }
@@ -136,6 +137,7 @@ class CMidnamFile {
     std::vector<MidnamPatch> patches;
     std::vector<MidnamNoteList> noteLists;
     std::vector<MidnamNote> notes;
+    LostLines lost;  // text: the name, UTF-8
 
   private:
     friend class CMidnamParse;

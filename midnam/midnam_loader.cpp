@@ -378,6 +378,10 @@ class CMidnamLoad {
             hash = Mix(hash, summary.hash);
         }
         plan.total.hash = hash;
+        // Each set that gives banks makes its maps: their slots take memory whatever they hold,
+        // so that a file of a million one-patch sets stops rather than taking gigabytes.
+        if (plan.total.patches > 0) plan.total.bytes += LoadBudget::kMapBytes;
+        if (plan.total.kits > 0) plan.total.bytes += LoadBudget::kMapBytes;
         return plan;
     }
 

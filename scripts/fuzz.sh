@@ -53,13 +53,12 @@ mkdir -p "$build/findings"
 # and `status` to its exit status (not 0: it stopped on a finding, kept where `found` says).
 found="$build/findings/"
 fuzz() {
-  local dir=$1 target=$2 corpus=$3 log=$4 TIMEFORMAT='%U %S' dict="$root/fuzz/imd.dict"
+  local dir=$1 target=$2 corpus=$3 log=$4 TIMEFORMAT='%U %S'
   shift 4
-  # A target may have tokens of its own format (fuzz/ins.dict for ins_fuzz, or fuzz/<target>.dict);
-  # the others take imd's.
-  [ -f "$root/fuzz/${target%_fuzz}.dict" ] && dict="$root/fuzz/${target%_fuzz}.dict"
-  [ -f "$root/fuzz/$target.dict" ] && dict="$root/fuzz/$target.dict"
   status=0
+  # A target may have tokens of its own format (fuzz/ins.dict for ins_fuzz, fuzz/midnam.dict for midnam_fuzz); the others take imd's.
+  local dict="$root/fuzz/imd.dict"
+  [ -f "$root/fuzz/${target%_fuzz}.dict" ] && dict="$root/fuzz/${target%_fuzz}.dict"
   { time "$dir/$target" "$@" -timeout=30 -rss_limit_mb=2048 -reload=0 \
     -dict="$dict" -artifact_prefix="$found$target-" \
     -print_final_stats=1 "$corpus" "$root/fuzz/corpus/$target" >"$log" 2>&1 || status=$?; } 2>"$log.cpu"

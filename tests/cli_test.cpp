@@ -1090,8 +1090,8 @@ TEST_F(CliIns, InsFilesThatGiveNothingFail) {
          {msg::kLoadFailed,
           "mapweld: warning: sample-gm.ins: --instrument names none of the 2 instrument "
           "definitions it holds (--list lists them)\n",
-          "mapweld: --instrument \"Sample gm\": no file holds an instrument definition or device "
-          "of that name (--list lists them)\n"}},
+          "mapweld: --instrument \"Sample gm\": no file holds an instrument definition or "
+          "device of that name (--list lists them)\n"}},
         {"an empty name", {"--instrument=", "sample-gm.ins"}, 2, {"--instrument needs the name"}},
     });
     // Within a merge that gives a module, the file that gives nothing is a warning.
@@ -1126,6 +1126,11 @@ TEST_F(Cli, MidnamFiles) {
                    "<Patch Name=\"Strings\" ProgramChange=\"48\"/></PatchNameList>"
                    "</ExtendingDeviceNames>\n</MIDINameDocument>\n");
     WriteBytes(File("bad.midnam"), head + "<MasterDeviceNames>\n  </Model>\n");
+    WriteBytes(File("unnamed.midnam"),
+               head +
+                   "<MasterDeviceNames><Model>M0</Model><ChannelNameSet><PatchBank><PatchNameList>"
+                   "<Patch Name=\"\" ProgramChange=\"0\"/></PatchNameList></PatchBank>"
+                   "</ChannelNameSet></MasterDeviceNames>\n</MIDINameDocument>\n");
     WriteBytes(File("euc.midnam"),
                "<?xml version=\"1.0\" encoding=\"EUC-JP\"?>\n<MIDINameDocument/>\n");
     struct Row {
@@ -1155,6 +1160,12 @@ TEST_F(Cli, MidnamFiles) {
          {std::string(msg::kLoadFailed),
           "card.midnam: holds only an expansion's lists (ExtendingDeviceNames), and no bank uses "
           "them: give the device's own file too"}},
+        {"a device whose only patch has no name",
+         {"-o", "out.xml", "unnamed.midnam"},
+         1,
+         {},
+         {"unnamed.midnam: its devices give no bank (their patch name lists are missing, empty or "
+          "of unnamed patches; --explain says which were passed over)"}},
         {"malformed XML",
          {"-o", "out.xml", "bad.midnam"},
          1,

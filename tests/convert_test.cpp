@@ -1,6 +1,7 @@
 // One conversion on real files: where it stops, and what it finds, in order, as data.
 #include <gtest/gtest.h>
 
+#include <cstdio>
 #include <string>
 #include <vector>
 
@@ -195,9 +196,9 @@ TEST(Convert, MidnamRootIsFound) {
     }
 }
 
-// One set of instruments and kits written by hand as imd and as .ins gives the same module, byte
-// for byte.
-TEST(Convert, ImdAndInsOfOneSetGiveTheSameModule) {
+// One set of instruments and kits written by hand as imd, as .ins and as MIDNAM gives the same
+// module, byte for byte.
+TEST(Convert, ImdInsAndMidnamOfOneSetGiveTheSameModule) {
     TempDir dir;
     const std::string imd = dir.File("synth.imd");
     WriteBytes(imd,
@@ -207,11 +208,37 @@ TEST(Convert, ImdAndInsOfOneSetGiveTheSameModule) {
                "36=Kick\r\n38=Snare\r\n");
     const std::string ins = dir.File("synth.ins");
     WriteBytes(ins, kIns);
+    const std::string midnam = dir.File("synth.midnam");
+    const std::string select =
+        "<MIDICommands><ControlChange Control=\"0\" Value=\"%d\"/>"
+        "<ControlChange Control=\"32\" Value=\"%d\"/></MIDICommands>";
+    const auto bank = [&select](int msb, int lsb) {
+        char text[256];
+        std::snprintf(text, sizeof text, select.c_str(), msb, lsb);
+        return std::string(text);
+    };
+    WriteBytes(midnam,
+               "<?xml version=\"1.0\" encoding=\"UTF-8\"?>\n<MIDINameDocument>\n"
+               "<MasterDeviceNames><Model>Synth</Model><ChannelNameSet Name=\"All\">"
+               "<PatchBank>" +
+                   bank(0, 0) + "<UsesPatchNameList Name=\"Tones\"/></PatchBank><PatchBank>" +
+                   bank(1, 2) + "<UsesPatchNameList Name=\"Tones\"/></PatchBank><PatchBank>" +
+                   bank(0, 127) +
+                   "<PatchNameList Name=\"Kits\"><UsesNoteNameList Name=\"Std\"/><Patch "
+                   "Name=\"Standard\" ProgramChange=\"0\"/></PatchNameList></PatchBank>"
+                   "</ChannelNameSet><PatchNameList Name=\"Tones\"><Patch Name=\"Piano\" "
+                   "ProgramChange=\"0\"/><Patch Name=\"Organ\" ProgramChange=\"1\"/>"
+                   "</PatchNameList><NoteNameList Name=\"Std\"><Note Number=\"36\" "
+                   "Name=\"Kick\"/><Note Number=\"38\" Name=\"Snare\"/></NoteNameList>"
+                   "</MasterDeviceNames></MIDINameDocument>\n");
     const mapweld::ConversionResult fromImd = mapweld::Convert({imd}, WithTemplate());
     const mapweld::ConversionResult fromIns = mapweld::Convert({ins}, WithTemplate());
+    const mapweld::ConversionResult fromMidnam = mapweld::Convert({midnam}, WithTemplate());
     ASSERT_TRUE(fromImd.loaded);
     ASSERT_TRUE(fromIns.loaded);
+    ASSERT_TRUE(fromMidnam.loaded);
     EXPECT_EQ(Written(fromIns, dir), Written(fromImd, dir));
+    EXPECT_EQ(Written(fromMidnam, dir), Written(fromImd, dir));
 }
 
 // The same .ins file in every encoding an imd file may come in reads to the same module; a file
@@ -327,3 +354,56 @@ TEST(Convert, DefinitionsAreChosenByName) {
 }
 
 }  // namespace
+
+// A MIDNAM file merges with an imd file: its devices are filed after the other files have been
+// read (their lists may be in any of them), and the first file that names the module still names
+// it, whichever format it is in.
+TEST(Convert, MidnamAndImdMergeNamedByTheFirst) {
+    TempDir dir;
+    const std::string midnam = dir.File("tones.midnam");
+    WriteBytes(midnam,
+               "<MIDINameDocument><MasterDeviceNames><Manufacturer>Acme</Manufacturer><Model>M1"
+               "</Model><ChannelNameSet><PatchBank><PatchNameList><Patch Name=\"Piano\" "
+               "ProgramChange=\"0\"/></PatchNameList></PatchBank></ChannelNameSet>"
+               "</MasterDeviceNames></MIDINameDocument>");
+    const std::string imd = dir.File("drums.imd");
+    WriteBytes(imd,
+               "[IMD]\r\nName=Drums\r\n1=D\r\n[D]\r\nName=Kits\r\n1=D,-,-,0,K\r\n[K]\r\n"
+               "Name=Kit\r\n36=Kick\r\n");
+    for (const bool midnamFirst : {true, false}) {
+        const std::vector<std::string> paths = midnamFirst ? std::vector<std::string>{midnam, imd}
+                                                           : std::vector<std::string>{imd, midnam};
+        const mapweld::ConversionResult result = mapweld::Convert(paths, WithTemplate());
+        ASSERT_TRUE(result.loaded) << midnamFirst;
+        EXPECT_EQ(result.module->m_strName, midnamFirst ? "Acme M1" : "Drums");
+        ASSERT_EQ(result.module->m_instMaps.GetSize(), 1);
+        EXPECT_EQ(result.module->m_instMaps[0]->m_strName, "M1");
+        ASSERT_EQ(result.module->m_drumMaps.GetSize(), 1);
+        ASSERT_EQ(result.definitions.size(), 1u);
+        EXPECT_EQ(result.definitions[0].name, "Acme M1");
+        EXPECT_EQ(result.formats[midnamFirst ? 0 : 1], SourceFormat::Midnam);
+    }
+}
+
+// The names of a MIDNAM file that lose characters in the code page of the names are found with
+// the line of their element, those of the device too; text elsewhere (a comment) is no name.
+TEST(Convert, MidnamNamesThatLoseCharacters) {
+    TempDir dir;
+    const std::string midnam = dir.File("accents.midnam");
+    WriteBytes(midnam,
+               "<MIDINameDocument><!-- caf\xC3\xA9 -->\n<MasterDeviceNames><Model>Caf\xC3\xA9"
+               "</Model>\n<ChannelNameSet><PatchBank><PatchNameList>\n<Patch Name=\"R\xC3\xA9sum"
+               "\xC3\xA9\" ProgramChange=\"0\"/></PatchNameList></PatchBank></ChannelNameSet>"
+               "</MasterDeviceNames></MIDINameDocument>");
+    const mapweld::ConversionResult result = mapweld::Convert({midnam}, WithTemplate());
+    ASSERT_TRUE(result.loaded);
+    EXPECT_EQ(result.module->m_strName, "Caf?");
+    std::vector<std::pair<size_t, std::string>> lost;
+    for (const mapweld::Finding& found : result.findings) {
+        if (found.kind != FindingKind::LostOnReading) continue;
+        lost.emplace_back(found.count, found.text);
+        EXPECT_EQ(found.characters, U"\u00E9");
+    }
+    EXPECT_EQ(lost, (std::vector<std::pair<size_t, std::string>>{{2, "Caf\xC3\xA9"},
+                                                                 {4, "R\xC3\xA9sum\xC3\xA9"}}));
+}
