@@ -166,19 +166,21 @@ std::string Concatenated(const std::vector<std::string>& paths) {
     return all;
 }
 
-// An .ins file of about `patches` patches: instrument definitions of 8 banks each, every bank a
-// patch list of 128 names of its own, and a drum definition of 128 kits sharing one key list.
-std::string InsOfPatches(int patches, long long& entries) {
-    std::string lists = ".Patch Names\r\n";
-    std::string definitions = ".Instrument Definitions\r\n";
+// Writes an .ins file of about `patches` patches: instrument definitions of 8 banks each, every
+// bank a patch list of 128 names of its own, and a drum definition of 128 kits sharing one key
+// list. Written as it is made, so that this process never holds the text: a spawned program's
+// peak memory is never below what this process holds when it starts it. Returns its size.
+long long WriteInsOfPatches(const fs::path& path, int patches, long long& entries) {
+    std::ofstream out(path, std::ios::binary | std::ios::trunc);
+    std::string definitions = ".Instrument Definitions\r\n";  // a few KB
     char line[256];
+    out << ".Patch Names\r\n";
     const int banks = (patches + kPrograms - 1) / kPrograms;
     for (int b = 0; b < banks; ++b) {
-        std::snprintf(line, sizeof(line), "\r\n[Bank %d]\r\n", b);
-        lists += line;
+        out << "\r\n[Bank " << b << "]\r\n";
         for (int pc = 0; pc < kPrograms; ++pc) {
             std::snprintf(line, sizeof(line), "%d=%s %s %d-%d\r\n", pc, kPiano, kExpressive, pc, b);
-            lists += line;
+            out << line;
             ++entries;
         }
         if (b % 8 == 0) {
@@ -188,20 +190,22 @@ std::string InsOfPatches(int patches, long long& entries) {
         std::snprintf(line, sizeof(line), "Patch[%d]=Bank %d\r\n", (b % 8) * 128 + b / 8, b);
         definitions += line;
     }
-    lists += "\r\n[Kits]\r\n";
+    out << "\r\n[Kits]\r\n";
     for (int pc = 0; pc < kPrograms; ++pc) {
         std::snprintf(line, sizeof(line), "%d=%s %d\r\n", pc, kKit, pc);
-        lists += line;
+        out << line;
         ++entries;
     }
-    std::string notes = ".Note Names\r\n\r\n[Keys]\r\n";
+    out << ".Note Names\r\n\r\n[Keys]\r\n";
     for (int n = 0; n < kKeys; ++n) {
         std::snprintf(line, sizeof(line), "%d=%s Drum %d\r\n", n, kNoh, n);
-        notes += line;
+        out << line;
         ++entries;
     }
     definitions += "\r\n[Drums]\r\nPatch[*]=Kits\r\nDrum[*,*]=1\r\nKey[*,*]=Keys\r\n";
-    return lists + notes + definitions;
+    out << definitions;
+    out.close();
+    return static_cast<long long>(fs::file_size(path));
 }
 
 // A MIDNAM file of `patches` patches: one device whose one channel name set has banks of 125
@@ -269,9 +273,54 @@ int main(int argc, char** argv) {
             loadAverage);
     }
 
+    constexpr int kRuns = 7;
+    bool insOk = true;
+    // An .ins file of 50,000 patches against the floor on the same bytes, measured before the imd
+    // sets have grown this process.
+    double insRatio = 0;
+    double insMemory = 0;
+    double insAbove = 0;  // MB above 2 x (input + output), as the imd sets count it
+    {
+        long long entries = 0;
+        const std::string ins = (folder / "patches.ins").string();
+        const long long insBytes = WriteInsOfPatches(ins, 50000, entries);
+        const std::vector<std::string> convert = {mapweld, "--template", templatePath,
+                                                  "-o",    output,       ins};
+        const std::vector<std::string> floorRun = {floorProgram, ins, output + ".floor"};
+        double best = 1e9, bestFloor = 1e9, bestCpu = 1e9, bestFloorCpu = 1e9, peakMb = 0;
+        for (int run = 0; run < kRuns && insOk; ++run) {
+            const Ran ran = Run(convert, errors);
+            const Ran floorRan = Run(floorRun, errors);
+            if (ran.status != 0 || floorRan.status != 0) {
+                std::fprintf(stderr, "an .ins run failed: %s\n", ran.firstError.c_str());
+                insOk = false;
+            }
+            best = std::min(best, ran.seconds);
+            bestFloor = std::min(bestFloor, floorRan.seconds);
+            bestCpu = std::min(bestCpu, ran.cpuSeconds);
+            bestFloorCpu = std::min(bestFloorCpu, floorRan.cpuSeconds);
+            peakMb = std::max(peakMb, ran.peakMb);
+        }
+        if (insOk) {
+            const double outMb = static_cast<double>(fs::file_size(output)) / (1 << 20);
+            const double inMb = static_cast<double>(insBytes) / (1 << 20);
+            insRatio = best / bestFloor;
+            insMemory = peakMb / (inMb + outMb);
+            insAbove = peakMb - 2 * (inMb + outMb);
+            std::printf(
+                ".ins of 50,000 patches (%lld entries): %.2f MB in, %.2f MB out; mapweld %.1f "
+                "ms, "
+                "floor %.1f ms, ratio %.2f (cpu %.1f / %.1f ms, %.2f); peak %.1f MB, %.2f x "
+                "(input + output)\n\n",
+                entries, static_cast<double>(insBytes) / 1e6,
+                static_cast<double>(fs::file_size(output)) / 1e6, best * 1e3, bestFloor * 1e3,
+                insRatio, bestCpu * 1e3, bestFloorCpu * 1e3, bestCpu / bestFloorCpu, peakMb,
+                insMemory);
+        }
+    }
+
     // About 10k, 40k and 160k entries: 512 entries per instrument map, 129 per drum kit.
     const SetShape shapes[] = {{16, 14}, {64, 56}, {256, 224}};
-    constexpr int kRuns = 7;
     std::printf("%8s %7s %7s %11s %9s %6s %9s %7s %9s %8s %9s %5s\n", "entries", "imd MB", "xml MB",
                 "mapweld ms", "floor ms", "ratio", "ns/entry", "cpu ms", "floor cpu", "peak MB",
                 "in+out MB", "x");
@@ -314,48 +363,6 @@ int main(int argc, char** argv) {
                     static_cast<double>(fs::file_size(output)) / 1e6, best.seconds * 1e3,
                     bestFloor.seconds * 1e3, ratios.back(), perEntry.back(), bestCpu * 1e3,
                     bestFloorCpu * 1e3, peakMb, inMb + outMb, peakMb / (inMb + outMb));
-    }
-
-    // An .ins file of 50,000 patches against the floor on the same bytes.
-    double insRatio = 0;
-    double insMemory = 0;
-    {
-        long long entries = 0;
-        const std::string ins = (folder / "patches.ins").string();
-        const std::string text = InsOfPatches(50000, entries);
-        WriteText(ins, text);
-        const std::vector<std::string> convert = {mapweld, "--template", templatePath,
-                                                  "-o",    output,       ins};
-        const std::vector<std::string> floorRun = {floorProgram, ins, output + ".floor"};
-        double best = 1e9, bestFloor = 1e9, bestCpu = 1e9, bestFloorCpu = 1e9, peakMb = 0;
-        for (int run = 0; run < kRuns && ok; ++run) {
-            const Ran ran = Run(convert, errors);
-            const Ran floorRan = Run(floorRun, errors);
-            if (ran.status != 0 || floorRan.status != 0) {
-                std::fprintf(stderr, "an .ins run failed: %s\n", ran.firstError.c_str());
-                ok = false;
-            }
-            best = std::min(best, ran.seconds);
-            bestFloor = std::min(bestFloor, floorRan.seconds);
-            bestCpu = std::min(bestCpu, ran.cpuSeconds);
-            bestFloorCpu = std::min(bestFloorCpu, floorRan.cpuSeconds);
-            peakMb = std::max(peakMb, ran.peakMb);
-        }
-        if (ok) {
-            const double outMb = static_cast<double>(fs::file_size(output)) / (1 << 20);
-            const double inMb = static_cast<double>(text.size()) / (1 << 20);
-            insRatio = best / bestFloor;
-            insMemory = peakMb / (inMb + outMb);
-            std::printf(
-                "\n.ins of 50,000 patches (%lld entries): %.2f MB in, %.2f MB out; mapweld %.1f "
-                "ms, "
-                "floor %.1f ms, ratio %.2f (cpu %.1f / %.1f ms, %.2f); peak %.1f MB, %.2f x "
-                "(input + output)\n",
-                entries, static_cast<double>(text.size()) / 1e6,
-                static_cast<double>(fs::file_size(output)) / 1e6, best * 1e3, bestFloor * 1e3,
-                insRatio, bestCpu * 1e3, bestFloorCpu * 1e3, bestCpu / bestFloorCpu, peakMb,
-                insMemory);
-        }
     }
 
     // A MIDNAM file of 50,000 patches, against the floor on the same bytes.
@@ -427,7 +434,7 @@ int main(int argc, char** argv) {
 
     std::error_code ignored;
     fs::remove_all(folder, ignored);
-    if (!ok) return 1;
+    if (!ok || !insOk) return 1;
 
     const double ratio = ratios.back();
     const double growth = perEntry.back() / perEntry[1];
@@ -445,8 +452,10 @@ int main(int argc, char** argv) {
     std::printf("  inputs that multiply: %s\n", multiplyingMet ? "met" : "NOT met");
     std::printf("  .ins of 50,000 patches: mapweld / floor %.2f (goal at most 2): %s\n", insRatio,
                 insRatio <= 2 ? "met" : "NOT met");
-    std::printf("            peak memory %.2f x (input + output) (goal at most 2): %s\n", insMemory,
-                insMemory <= 2 ? "met" : "NOT met");
+    std::printf(
+        "            peak memory %.2f x (input + output), 2 x (input + output) + %.1f MB (goal "
+        "at most 2 x): %s\n",
+        insMemory, insAbove, insMemory <= 2 ? "met" : "NOT met");
     std::printf(
         "(whole-process wall-clock times, the best of %d interleaved runs; peak: the\n"
         " largest resident memory of mapweld over the runs)\n",

@@ -118,23 +118,27 @@ void LoadIns(Input& input, std::string&& bytes, Load& load) {
     input.readAsUtf8 = form == TextForm::UnmarkedUtf8;
     const std::unique_ptr<CInsFile> file =
         CInsFile::Parse(input.path, std::move(decoded), text.codePage);
-    const std::vector<InsDefinition> definitions = InsDefinitions(*file);
+    // Chosen by their names; what each gives is worked out as the chosen ones are loaded.
+    const std::vector<CInsFile::List>& lists = file->Lists(InsPart::InstrumentDefinitions);
     std::vector<bool> chosen;
-    for (const InsDefinition& definition : definitions) {
+    for (const CInsFile::List& definition : lists) {
+        chosen.push_back(Chosen(load, std::string(definition.name), text.codePage));
+        input.chosen += chosen.back() ? 1 : 0;
+    }
+    input.definitions = lists.size();
+    const bool unnamed = load.module.m_strName.empty();
+    std::vector<InsDefinition> definitions;
+    input.banks = LoadInsFile(*file, chosen, load.module, &load.log, load.budget, &definitions);
+    for (size_t d = 0; d < definitions.size(); ++d) {
         DefinitionInfo info;
         info.file = input.path;
         info.format = SourceFormat::Ins;
-        info.name = AnsiToUtf8(definition.name, text.codePage);
-        info.patches = definition.patches;
-        info.kits = definition.kits;
-        info.chosen = Chosen(load, definition.name, text.codePage);
-        chosen.push_back(info.chosen);
-        input.chosen += info.chosen ? 1 : 0;
+        info.name = AnsiToUtf8(definitions[d].name, text.codePage);
+        info.patches = definitions[d].patches;
+        info.kits = definitions[d].kits;
+        info.chosen = chosen[d];
         load.definitions.push_back(std::move(info));
     }
-    input.definitions = definitions.size();
-    const bool unnamed = load.module.m_strName.empty();
-    input.banks = LoadInsFile(*file, chosen, load.module, &load.log, load.budget);
     input.named = unnamed && !load.module.m_strName.empty();
 }
 

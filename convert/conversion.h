@@ -1,6 +1,8 @@
-// One conversion, the step both front ends take: imd files and one options value in; each file
-// read once, loaded, the module checked and planned; the record, the plan and what was found out
-// come back as data, each finding with its kind and its fields. The front ends only word them.
+// One conversion, the step both front ends take: files of any format it reads and one options
+// value in; each file read once, its format told by its content, loaded by the reader of that
+// format into the one record, the module checked and planned; the record, the plan and what was
+// found out come back as data, each finding with its kind and its fields. The front ends only
+// word them.
 #pragma once
 
 #include <cstddef>

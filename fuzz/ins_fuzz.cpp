@@ -348,7 +348,14 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
             CModuleDef heard;
             CCollected observer;
             LoadBudget budget;
-            mapweld::LoadInsFile(*file, chosen, heard, &observer, budget);
+            std::vector<mapweld::InsDefinition> counted;
+            mapweld::LoadInsFile(*file, chosen, heard, &observer, budget, &counted);
+            for (size_t d = 0; d < counted.size() && d < definitions.size(); ++d) {
+                if (counted.size() != definitions.size() ||
+                    counted[d].patches != definitions[d].patches ||
+                    counted[d].kits != definitions[d].kits)
+                    Fail("the counts of the load and of the listing differ");
+            }
             const std::string ours = Dump(heard);
             if (ours != expected)
                 Fail("the module (code page " + std::to_string(codePage) + "):\nours:\n" +

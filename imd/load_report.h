@@ -1,5 +1,6 @@
-// What the imd loader can tell an observer about the entries it passes over. The loader itself
-// reports nothing and fails on nothing but a missing module name; an observer (the command line's
+// What the readers (the imd loader, the .ins reader) can tell an observer about the entries they
+// pass over, and what a load of many files shares. A reader itself reports nothing and fails on
+// nothing but a missing module name or the size limit; an observer (the command line's
 // --explain and its warnings, the wizard's details list) hears why an entry left nothing behind.
 // After the load, the names of the module that will not come out as they were read.
 //

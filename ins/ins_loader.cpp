@@ -483,22 +483,28 @@ std::vector<InsDefinition> InsDefinitions(const CInsFile& file) {
 }
 
 size_t LoadInsFile(const CInsFile& file, const std::vector<bool>& chosen, CModuleDef& module,
-                   CLoadObserver* observer, LoadBudget& budget) {
+                   CLoadObserver* observer, LoadBudget& budget,
+                   std::vector<InsDefinition>* counted) {
     CInsLoader loader(file);
-    const auto count = static_cast<uint32_t>(
-        std::min<size_t>(file.Lists(InsPart::InstrumentDefinitions).size(), chosen.size()));
-    // What the chosen definitions would file, counted first; their rules are read again to be
-    // filed, so that a file of a million definitions holds the rules of one at a time.
+    const size_t all = file.Lists(InsPart::InstrumentDefinitions).size();
+    const auto count = static_cast<uint32_t>(std::min(all, chosen.size()));
+    // What the chosen definitions would file, counted first (and what each other one gives, when
+    // asked); their rules are read again to be filed, so that a file of a million definitions
+    // holds the rules of one at a time.
     size_t definitions = 0;
     uint64_t bankBytes = 0;
     uint64_t mapBytes = 0;
-    for (uint32_t def = 0; def < count; ++def) {
-        if (!chosen[def]) continue;
+    if (counted) counted->clear();
+    for (uint32_t def = 0; def < all; ++def) {
+        const bool isChosen = def < count && chosen[def];
+        if (!isChosen && !counted) continue;
         const CInsLoader::Rules rules = loader.ReadRules(def, nullptr);
-        loader.CountListUses(rules);
         uint64_t banks = 0;
         uint64_t maps = 0;
-        loader.Count(rules, &banks, &maps);
+        InsDefinition definition = loader.Count(rules, &banks, &maps);
+        if (counted) counted->push_back(std::move(definition));
+        if (!isChosen) continue;
+        loader.CountListUses(rules);
         bankBytes += banks;
         mapBytes += maps;
         ++definitions;

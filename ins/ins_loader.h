@@ -40,8 +40,10 @@ std::vector<InsDefinition> InsDefinitions(const CInsFile& file);
 // when it has no name yet. What is passed over in them (and in the lists they use) is reported
 // to `observer`, if one is given. When their banks (and maps, which take memory of their own)
 // would take the module past the limit, the load stops before any is filed, the cause in
-// `budget`. Returns the banks filed.
+// `budget`. Returns the banks filed. `counted`, if given, receives what InsDefinitions gives,
+// worked out on the way.
 size_t LoadInsFile(const CInsFile& file, const std::vector<bool>& chosen, CModuleDef& module,
-                   CLoadObserver* observer, LoadBudget& budget);
+                   CLoadObserver* observer, LoadBudget& budget,
+                   std::vector<InsDefinition>* counted = nullptr);
 
 }  // namespace mapweld
