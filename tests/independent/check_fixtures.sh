@@ -37,12 +37,17 @@ trap 'rm -rf "$work"' EXIT
   printf '%s\t%s\n' "--codepage=1252" "$cases/western.ins"
   printf '%s\t%s\t%s\n' "$cases/drums.ins" "$cases/device.midnam" "$cases/card.midnam"
   printf '%s\t%s\n' "$cases/shift-jis.ins" "$cases/shift-jis.midnam"
-  # seeded random files of the formats' pieces: each .ins alone, each MIDNAM pair together
+  printf '%s\t%s\n' "$cases/shift-jis.midnam" "$cases/shift-jis.ins"
+  # seeded random files of the formats' pieces: each .ins alone, each MIDNAM pair together, and
+  # every fourth .ins between the two files of a pair
   mkdir "$work/generated"
   python3 "$here/generate.py" "$work/generated" "$generated"
   for n in $(seq 1 "$generated"); do
-    echo "$work/generated/ins-$n.ins"
-    printf '%s\t%s\n' "$work/generated/midnam-$n-a.midnam" "$work/generated/midnam-$n-b.midnam"
+    ins="$work/generated/ins-$n.ins" a="$work/generated/midnam-$n-a.midnam"
+    b="$work/generated/midnam-$n-b.midnam"
+    echo "$ins"
+    printf '%s\t%s\n' "$a" "$b"
+    [ $((n % 4)) -ne 0 ] || printf '%s\t%s\t%s\n' "$a" "$ins" "$b"
   done
 } >"$work/plan"
 

@@ -439,11 +439,21 @@ def expected_module(inputs, chosen, codepage):
             contents.append(root)
         else:
             contents.append(data)
+    # Each file's maps, in the order given; the first file that names the module names it, and
+    # the devices of MIDNAM files come after the rest, whose lists they may use.
+    loaded = []
     for content in contents:
+        one = Module()
         if isinstance(content, bytes):
-            load_ins(module, content, chosen, codepage)
+            load_ins(one, content, chosen, codepage)
         else:
-            load_midnam(module, files, content, chosen)
+            load_midnam(one, files, content, chosen)
+        loaded.append((not isinstance(content, bytes), one))
+    for _, one in loaded:
+        module.name = one.name if module.name is None else module.name
+    for midnam, one in sorted(loaded, key=lambda pair: pair[0]):
+        module.instruments += one.instruments
+        module.drums += one.drums
     return module
 
 
