@@ -48,6 +48,8 @@ trap 'rm -rf "$work"' EXIT
     echo "$ins"
     printf '%s\t%s\n' "$a" "$b"
     [ $((n % 4)) -ne 0 ] || printf '%s\t%s\t%s\n' "$a" "$ins" "$b"
+    [ $((n % 5)) -ne 0 ] || printf '%s\t%s\t%s\t%s\n' "--instrument=Definition 1" \
+      "--instrument=Acme M0" "$ins" "$a"
   done
 } >"$work/plan"
 

@@ -63,6 +63,7 @@ class Module:
         self.name = None
         self.instruments = []  # Map
         self.drums = []  # Map
+        self.held = set()  # the names of every definition and device, chosen or not
 
 
 # ---------------------------------------------------------------------------------------------
@@ -258,6 +259,7 @@ def ins_definition_maps(parts, name, lines):
 def load_ins(module, data, chosen, codepage):
     parts, definitions = ins_definitions(decode_text(data, codepage))
     for name, lines in definitions:
+        module.held.add(name)
         if chosen and name not in chosen:
             continue
         instruments, kits = ins_definition_maps(parts, name, lines)
@@ -397,6 +399,7 @@ def load_midnam(module, files, root, chosen):
         models = [(m.text or "").strip() for m in device.findall("Model")]
         model = models[0] if models else ""
         device_name = (manufacturer + " " + model).strip()
+        module.held.add(device_name)
         if chosen and device_name not in chosen:
             continue
         # The sets that give a bank, each once: a set whose content repeats an earlier one's is
@@ -449,6 +452,7 @@ def expected_module(inputs, chosen, codepage):
         else:
             load_midnam(one, files, content, chosen)
         loaded.append((not isinstance(content, bytes), one))
+        module.held |= one.held
     for _, one in loaded:
         module.name = one.name if module.name is None else module.name
     for midnam, one in sorted(loaded, key=lambda pair: pair[0]):
@@ -582,10 +586,14 @@ def gives_a_bank(module):
 def check(module_path, inputs, chosen, codepage):
     """The differences found, an empty list when the module is what the rules give."""
     expected = expected_module(inputs, chosen, codepage)
+    # a name that no definition or device has fails the run, with the reason
+    unheld = [name for name in chosen if name not in expected.held]
     if module_path == "-":
-        if gives_a_bank(expected):
+        if gives_a_bank(expected) and not unheld:
             return ["mapweld wrote nothing, but the inputs give banks"]
         return []
+    if unheld:
+        return ["mapweld wrote a module, but no input holds %r" % unheld]
     return differences(expected, written_module(module_path))
 
 
