@@ -137,6 +137,23 @@ echo "conversions: $conversions (each .ins whole and each definition alone; each
 well_formed=yes
 [ "$ill_formed" -eq 0 ] || well_formed="no, $ill_formed not"
 echo "converted: $converted, every module well-formed: $well_formed"
+PYTHONDONTWRITEBYTECODE=1 python3 - "$work/modules" "$(dirname "$checker")" <<'EOF'
+import glob, os, sys
+
+sys.path.insert(0, sys.argv[2])
+from check_module import parse_xml  # reads the module in the encoding it declares
+
+maps = instruments = kits = keys = 0
+for path in glob.glob(os.path.join(sys.argv[1], "*.xml")):
+    with open(path, "rb") as f:
+        root = parse_xml(f.read())[0]
+    maps += len(root.findall("*/Map"))
+    instruments += len(root.findall("InstrumentList/Map/PC/Bank"))
+    kits += len(root.findall("DrumSetList/Map/PC/Bank"))
+    keys += len(root.findall("DrumSetList/Map/PC/Bank/Tone"))
+print("  holding %d maps, %d instrument banks, %d drum sets, %d named keys"
+      % (maps, instruments, kits, keys))
+EOF
 echo "gave no bank, said so as they should: $no_bank"
 for reason in "${!failed_because[@]}"; do echo "  ${failed_because[$reason]}: $reason"; done
 echo "failed otherwise: $failed, crashed: $crashed"
