@@ -1,5 +1,6 @@
 #include "ins/ins_file.h"
 
+#include <algorithm>
 #include <stdexcept>
 #include <utility>
 
@@ -23,12 +24,19 @@ std::string_view Trim(std::string_view s) {
 // Calls `line` with each line of the text, trimmed, empty ones left out. A line ends at CR or LF.
 template <class Visit>
 void ForEachLine(std::string_view text, Visit line) {
-    const char* const data = text.data();
-    const size_t size = text.size();
+    // The next CR and the next LF are each searched for once the walk has passed the last one
+    // found, so the text is searched once for each.
+    const auto next = [&text](char c, size_t from) {
+        const size_t found = text.find(c, from);
+        return found == std::string_view::npos ? text.size() : found;
+    };
+    size_t nextCr = next('\r', 0);
+    size_t nextLf = next('\n', 0);
     size_t pos = 0;
-    while (pos < size) {
-        size_t end = pos;
-        while (end < size && data[end] != '\r' && data[end] != '\n') ++end;
+    while (pos < text.size()) {
+        if (nextCr < pos) nextCr = next('\r', pos);
+        if (nextLf < pos) nextLf = next('\n', pos);
+        const size_t end = std::min(nextCr, nextLf);
         const std::string_view trimmed = Trim(text.substr(pos, end - pos));
         if (!trimmed.empty()) line(trimmed);
         pos = end + 1;
@@ -94,17 +102,25 @@ std::unique_ptr<CInsFile> CInsFile::Parse(std::string path, std::string text, in
             list = npos;
             return;
         }
-        // The first '=' and the last ']' outside double-byte characters.
-        size_t equals = std::string_view::npos;
+        // The first '=' and the last ']' outside double-byte characters. Most lines are
+        // "N=Name": an '=' with only single bytes before it is the first one (no trail byte is
+        // an '='), and only a list line needs its ']'.
+        size_t equals = line.find('=');
         size_t close = std::string_view::npos;
-        for (size_t i = 0; i < line.size(); ++i) {
-            const auto c = static_cast<unsigned char>(line[i]);
-            if (lead[c] && i + 1 < line.size()) {
-                ++i;
-                continue;
+        bool plain = line[0] != '[';
+        for (size_t i = 0; plain && i < std::min(equals, line.size()); ++i)
+            plain = static_cast<unsigned char>(line[i]) < 0x80;
+        if (!plain) {
+            equals = std::string_view::npos;
+            for (size_t i = 0; i < line.size(); ++i) {
+                const auto c = static_cast<unsigned char>(line[i]);
+                if (lead[c] && i + 1 < line.size()) {
+                    ++i;
+                    continue;
+                }
+                if (c == '=' && equals == std::string_view::npos) equals = i;
+                if (c == ']') close = i;
             }
-            if (c == '=' && equals == std::string_view::npos) equals = i;
-            if (c == ']') close = i;
         }
         if (line[0] == '[' && close != std::string_view::npos) {
             if (!part) return;
