@@ -121,6 +121,13 @@ void CLoadNotes::Take(const std::vector<std::wstring>& paths,
             case FindingKind::FileUnnamed:
                 why = W(msg::why::kNoModuleName);
                 break;
+            case FindingKind::XmlUnreadable:
+                why =
+                    W(msg::why::kXmlUnreadable) + L" (" + mapweld::Utf8ToWide(found.reason) + L")";
+                break;
+            case FindingKind::ExpansionUnused:
+                why = W(msg::why::kExpansionUnused);
+                break;
             case FindingKind::ReadAsUtf8:
                 // Worth knowing when names look wrong: the file had no mark saying it is UTF-8.
                 m_fileWarnings.push_back(path + L": " + W(msg::why::kReadAsUtf8));

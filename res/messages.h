@@ -36,6 +36,12 @@ constexpr const char kFileIsFolder[] = "ファイルではなくフォルダで�
 constexpr const char kFileUnreadable[] = "ファイルを読み込めません。";
 constexpr const char kNoImdSection[] = "[IMD] セクションがありません。";
 constexpr const char kNoModuleName[] = "音源名 ([IMD] セクションの Name) がありません。";
+// A MIDNAM file that gives nothing: XML that cannot be read (the parser's reason, with the line
+// and column, follows in parentheses), or only an expansion's lists that no bank uses.
+constexpr const char kXmlUnreadable[] = "XML として読み込めません。";
+constexpr const char kExpansionUnused[] =
+    "拡張ボードなどの音色リスト (ExtendingDeviceNames) だけのファイルで、どのバンクにも使われて"
+    "いません。本体の MIDNAM ファイルもいっしょに指定してください。";
 // A file of a load that worked, in the details (after the path and ": ").
 constexpr const char kReadAsUtf8[] =
     "UTF-8 として読み込みました (バイトオーダーマークはありませんが、全体が正しい UTF-8 です)。";

@@ -179,6 +179,15 @@ TEST_F(WizardTest, AFailedLoadSaysWhyEachFileGaveNoModule) {
         {"held open by another program", held, msg::why::kFileUnreadable},
         {"over the 64 MB the program reads", Fixture(L"large.imd", "[IMD]\r\nName=x\r\n"),
          std::string(msg::why::kFileTooLargeBefore) + "64" + msg::why::kFileTooLargeAfter},
+        {"MIDNAM that is no well-formed XML",
+         Fixture(L"broken.midnam", "<MIDINameDocument>\n<MasterDeviceNames>\n</Model>\n"),
+         std::string(msg::why::kXmlUnreadable) + " (mismatched tag at line 3, column 3)"},
+        {"MIDNAM of an expansion's lists alone",
+         Fixture(L"card.midnam",
+                 "<MIDINameDocument><ExtendingDeviceNames><PatchNameList Name=\"C\"><Patch "
+                 "Name=\"S\" ProgramChange=\"0\"/></PatchNameList></ExtendingDeviceNames>"
+                 "</MIDINameDocument>"),
+         msg::why::kExpansionUnused},
     };
     {  // past the limit without writing 64 MB: the file is made larger, not filled
         HANDLE hLarge = ::CreateFileW(rows[5].path.c_str(), GENERIC_WRITE, 0, nullptr,
