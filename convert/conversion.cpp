@@ -65,7 +65,7 @@ struct MidnamFiles {
     std::vector<std::unique_ptr<CMidnamFile>> files;
     std::vector<Input*> inputs;
     std::vector<size_t> definitionsAt;  // where the file's devices go among the definitions
-    bool unnamedBefore = false;         // no file before the first of them named the module
+    std::vector<bool> namedBefore;      // a file before it named the module
 };
 
 // What every reader of one conversion shares: the options, the record it fills, the observer and
@@ -146,7 +146,7 @@ void LoadIns(Input& input, std::string&& bytes, Load& load) {
 // A MIDNAM file is parsed and kept; its devices are filed with those of the others (FileMidnam).
 void LoadMidnam(Input& input, std::string&& bytes, Load& load) {
     MidnamFiles& midnam = load.midnam;
-    if (midnam.files.empty()) midnam.unnamedBefore = load.module.m_strName.empty();
+    midnam.namedBefore.push_back(!load.module.m_strName.empty());
     midnam.files.push_back(std::make_unique<CMidnamFile>(
         CMidnamFile::Parse(bytes, load.options.text.codePage, kLostLinesShown)));
     bytes = std::string();
@@ -160,7 +160,8 @@ void LoadMidnam(Input& input, std::string&& bytes, Load& load) {
 
 // The devices of every MIDNAM file read, filed into the record after the other files: their
 // definitions in file order among the others', and the module named after the first device that
-// gives a bank when no file before the first MIDNAM file named it.
+// gives a bank when no file before its file named it (a MIDNAM file that gives nothing names
+// nothing, so a file after it may).
 void FileMidnam(Load& load) {
     MidnamFiles& midnam = load.midnam;
     if (midnam.files.empty()) return;
@@ -191,18 +192,19 @@ void FileMidnam(Load& load) {
             load.definitions.begin() + static_cast<std::ptrdiff_t>(midnam.definitionsAt[i]),
             ofSource[i].begin(), ofSource[i].end());
     }
-    const std::string namedLater = load.module.m_strName;
-    if (midnam.unnamedBefore) load.module.m_strName.clear();
+    const std::string namedElsewhere = load.module.m_strName;
+    load.module.m_strName.clear();
     const MidnamLoad loaded = LoadMidnamFiles(sources, chosen, load.options.text.codePage,
                                               load.module, &load.log, load.budget);
-    if (load.module.m_strName.empty()) load.module.m_strName = namedLater;
-    bool naming = midnam.unnamedBefore;  // the first file whose devices give a bank names it
+    size_t first = 0;  // the first file whose devices give a bank
+    while (first < sources.size() && loaded.banksOfSource[first] == 0) ++first;
+    const bool naming = first < sources.size() && !midnam.namedBefore[first];
+    if (!naming || load.module.m_strName.empty()) load.module.m_strName = namedElsewhere;
     for (size_t i = 0; i < sources.size(); ++i) {
         Input& input = *midnam.inputs[i];
         input.banks = loaded.banksOfSource[i];
         input.banksOfLists = loaded.banksFromListsOf[i];
-        input.named = naming && input.banks > 0;
-        naming = naming && !input.named;
+        input.named = naming && i == first;
     }
 }
 

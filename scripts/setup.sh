@@ -10,7 +10,7 @@ set -eu
 
 packages="cmake g++ googletest libxml2-utils libxml2-dev libexpat1-dev dpkg-dev clang libclang-rt-14-dev
 g++-mingw-w64-x86-64-posix wine wine64 xvfb xauth fonts-noto-cjk fonts-ipafont-gothic locales
-imagemagick x11-apps clang-format strace acl attr"
+imagemagick x11-apps clang-format strace acl attr python3"
 
 if [ "$(id -u)" -eq 0 ]; then
     sudo=""

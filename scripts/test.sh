@@ -22,6 +22,9 @@ cmake --preset native >/dev/null
 cmake --build --preset native -j"$jobs"
 ctest --preset native -j"$jobs"
 
+step "real .ins and MIDNAM files from Debian's packages converted and checked"
+"$root/scripts/check-real-files.sh" "$root/build/mapweld"
+
 step "AddressSanitizer and UndefinedBehaviorSanitizer build and tests"
 cmake --preset asan >/dev/null
 cmake --build --preset asan -j"$jobs"

@@ -402,7 +402,7 @@ TEST(Convert, PlanningAgainReplacesTheLastPlan) {
 
 // A MIDNAM file merges with an imd file: its devices are filed after the other files have been
 // read (their lists may be in any of them), and the first file that names the module still names
-// it, whichever format it is in.
+// it, whichever format it is in; a MIDNAM file before it that gives no bank names nothing.
 TEST(Convert, MidnamAndImdMergeNamedByTheFirst) {
     TempDir dir;
     const std::string midnam = dir.File("tones.midnam");
@@ -415,18 +415,31 @@ TEST(Convert, MidnamAndImdMergeNamedByTheFirst) {
     WriteBytes(imd,
                "[IMD]\r\nName=Drums\r\n1=D\r\n[D]\r\nName=Kits\r\n1=D,-,-,0,K\r\n[K]\r\n"
                "Name=Kit\r\n36=Kick\r\n");
-    for (const bool midnamFirst : {true, false}) {
-        const std::vector<std::string> paths = midnamFirst ? std::vector<std::string>{midnam, imd}
-                                                           : std::vector<std::string>{imd, midnam};
-        const mapweld::ConversionResult result = mapweld::Convert(paths, WithTemplate());
-        ASSERT_TRUE(result.loaded) << midnamFirst;
-        EXPECT_EQ(result.module->m_strName, midnamFirst ? "Acme M1" : "Drums");
+    const std::string card = dir.File("card.midnam");
+    WriteBytes(card,
+               "<MIDINameDocument><ExtendingDeviceNames><Manufacturer>Acme</Manufacturer><Model>"
+               "M1</Model><PatchNameList Name=\"Card\"><Patch Name=\"Unused\" "
+               "ProgramChange=\"0\"/></PatchNameList></ExtendingDeviceNames></MIDINameDocument>");
+    const struct {
+        std::vector<std::string> paths;
+        const char* name;
+        size_t midnamAt;
+    } rows[] = {
+        {{midnam, imd}, "Acme M1", 0},
+        {{imd, midnam}, "Drums", 1},
+        {{card, imd, midnam}, "Drums", 2},
+        {{card, midnam, imd}, "Acme M1", 1},
+    };
+    for (const auto& row : rows) {
+        const mapweld::ConversionResult result = mapweld::Convert(row.paths, WithTemplate());
+        ASSERT_TRUE(result.loaded) << row.name;
+        EXPECT_EQ(result.module->m_strName, row.name);
         ASSERT_EQ(result.module->m_instMaps.GetSize(), 1);
         EXPECT_EQ(result.module->m_instMaps[0]->m_strName, "M1");
         ASSERT_EQ(result.module->m_drumMaps.GetSize(), 1);
         ASSERT_EQ(result.definitions.size(), 1u);
         EXPECT_EQ(result.definitions[0].name, "Acme M1");
-        EXPECT_EQ(result.formats[midnamFirst ? 0 : 1], SourceFormat::Midnam);
+        EXPECT_EQ(result.formats[row.midnamAt], SourceFormat::Midnam);
     }
 }
 
