@@ -25,8 +25,10 @@ timed() {  # records the time of the part that just ended
 work=$(mktemp -d)
 mounts=()
 finish() {
-    # Ends this build's Wine session (and with it its private X display).
+    # Ends this build's Wine sessions (and with them their private X displays): the suites' and
+    # the wizard's.
     wine_stop "$build/wine-prefix"
+    wine_stop "$build/wine-prefix-gui"
     # The places mounted for the tests, the last first; a busy one goes as soon as it is free.
     local i
     for ((i = ${#mounts[@]} - 1; i >= 0; i--)); do
