@@ -14,6 +14,27 @@
 
 namespace {
 
+// The tree of Sample Synth, as --show gives it from the imd file and from its module file.
+constexpr char kSampleSynthTree[] =
+    "module: Sample Synth\n"
+    "folder:\n"
+    "maps: 1 instrument map (3 banks), 1 drum set map (2 banks)\n"
+    "  instrument map: Presets\n"
+    "    1 Piano 1\n"
+    "      0 0 Piano 1\n"
+    "      8 0 Piano 1 Wide\n"
+    "    2 Piano 2\n"
+    "      - - Piano 2\n"
+    "  drum set map: Drums\n"
+    "    1 Standard Set\n"
+    "      - - Standard Set\n"
+    "        36 C2 Bass Drum\n"
+    "        38 D2 Snare Drum\n"
+    "    17 Standard Set\n"
+    "      0 1 Standard Set\n"
+    "        36 C2 Bass Drum\n"
+    "        38 D2 Snare Drum\n";
+
 namespace fs = std::filesystem;
 using testutil::ReadBytes;
 using testutil::SourceFile;
@@ -192,28 +213,12 @@ TEST_F(Show, StatusesAndExplain) {
          {},
          {"--show", "--explain", "synth.imd"},
          0,
-         "module: Sample Synth\n"
-         "folder:\n"
-         "maps: 1 instrument map (3 banks), 1 drum set map (2 banks)\n"
-         "  instrument map: Presets\n"
-         "    1 Piano 1\n"
-         "      0 0 Piano 1\n"
-         "      8 0 Piano 1 Wide\n"
-         "    2 Piano 2\n"
-         "      - - Piano 2\n"
-         "  drum set map: Drums\n"
-         "    1 Standard Set\n"
-         "      - - Standard Set\n"
-         "        36 C2 Bass Drum\n"
-         "        38 D2 Snare Drum\n"
-         "    17 Standard Set\n"
-         "      0 1 Standard Set\n"
-         "        36 C2 Bass Drum\n"
-         "        38 D2 Snare Drum\n"
-         "synth.imd: [PresetSection] 4=N,0,0,200,Never Read: program outside 0 to 127\n"
-         "synth.imd: [StandardKeys] 200=Out Of Range: drum key not a note 0 to 127\n"
-         "1 file read: 1 instrument map (3 banks), 1 drum set map (2 banks), 2 drum sets with 4 "
-         "named keys; 2 entries passed over\n",
+         std::string(kSampleSynthTree) +
+             "synth.imd: [PresetSection] 4=N,0,0,200,Never Read: program outside 0 to 127\n"
+             "synth.imd: [StandardKeys] 200=Out Of Range: drum key not a note 0 to 127\n"
+             "1 file read: 1 instrument map (3 banks), 1 drum set map (2 banks), 2 drum sets with "
+             "4 "
+             "named keys; 2 entries passed over\n",
          {}},
         {"--explain of a failed load, without a tree",
          {{"plain.imd", "[Other]\r\n"}},
@@ -224,27 +229,6 @@ TEST_F(Show, StatusesAndExplain) {
          {msg::kLoadFailed, "plain.imd: no [IMD] section"}},
     });
 }
-
-// The tree of Sample Synth, as --show gives it from the imd file and from its module file.
-constexpr char kSampleSynthTree[] =
-    "module: Sample Synth\n"
-    "folder:\n"
-    "maps: 1 instrument map (3 banks), 1 drum set map (2 banks)\n"
-    "  instrument map: Presets\n"
-    "    1 Piano 1\n"
-    "      0 0 Piano 1\n"
-    "      8 0 Piano 1 Wide\n"
-    "    2 Piano 2\n"
-    "      - - Piano 2\n"
-    "  drum set map: Drums\n"
-    "    1 Standard Set\n"
-    "      - - Standard Set\n"
-    "        36 C2 Bass Drum\n"
-    "        38 D2 Snare Drum\n"
-    "    17 Standard Set\n"
-    "      0 1 Standard Set\n"
-    "        36 C2 Bass Drum\n"
-    "        38 D2 Snare Drum\n";
 
 // A module file read back: ours, one written by hand in another encoding, one with parts the
 // model has no place for (left alone, counted in a note, listed by --explain).
