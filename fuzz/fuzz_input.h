@@ -13,6 +13,7 @@
 #include <vector>
 
 #include "imd/ini_file.h"
+#include "model/module_walk.h"
 
 namespace fuzzing {
 
@@ -87,5 +88,26 @@ struct InputFiles {
     InputFiles(const InputFiles&) = delete;
     InputFiles& operator=(const InputFiles&) = delete;
 };
+
+// A module as lines to compare two loads by: "name NAME", then "I MAP" or "D MAP" for each map and
+// one line per bank, " PROGRAM NAME MSB/LSB" with the bank's named keys as " KEY=NAME".
+inline std::string DumpModule(const CModuleDef& module) {
+    std::string out = "name " + module.m_strName + "\n";
+    for (const CInstMaps* maps : {&module.m_instMaps, &module.m_drumMaps}) {
+        ForEachMap(*maps, [&](const CInstMap& map) {
+            out += (maps == &module.m_instMaps ? "I " : "D ") + map.m_strName + "\n";
+            ForEachBank(map, [&](int program, const CBank& bank) {
+                out += " " + std::to_string(program) + " " + std::string(bank.m_strName) + " " +
+                       std::to_string(bank.m_msb) + "/" + std::to_string(bank.m_lsb);
+                for (size_t key = 0; key < 128; ++key) {
+                    if (!bank.m_strTone[key].empty())
+                        out += " " + std::to_string(key) + "=" + std::string(bank.m_strTone[key]);
+                }
+                out += "\n";
+            });
+        });
+    }
+    return out;
+}
 
 }  // namespace fuzzing

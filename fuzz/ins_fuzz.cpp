@@ -15,7 +15,6 @@
 #include "imd/load_report.h"
 #include "ins/ins_file.h"
 #include "ins/ins_loader.h"
-#include "model/module_walk.h"
 #include "platform/codepage.h"
 
 namespace {
@@ -236,25 +235,6 @@ std::vector<Bank> Banks(const Slow& slow, const std::vector<Line>& lines) {
 
 // ---- the comparison ----
 
-std::string Dump(const CModuleDef& module) {
-    std::string out = "name " + module.m_strName + "\n";
-    for (const CInstMaps* maps : {&module.m_instMaps, &module.m_drumMaps}) {
-        ForEachMap(*maps, [&](const CInstMap& map) {
-            out += (maps == &module.m_instMaps ? "I " : "D ") + map.m_strName + "\n";
-            ForEachBank(map, [&](int program, const CBank& bank) {
-                out += " " + std::to_string(program) + " " + std::string(bank.m_strName) + " " +
-                       std::to_string(bank.m_msb) + "/" + std::to_string(bank.m_lsb);
-                for (size_t key = 0; key < 128; ++key) {
-                    if (!bank.m_strTone[key].empty())
-                        out += " " + std::to_string(key) + "=" + std::string(bank.m_strTone[key]);
-                }
-                out += "\n";
-            });
-        });
-    }
-    return out;
-}
-
 std::string Expected(const Slow& slow, const std::vector<bool>& chosen,
                      std::vector<std::pair<size_t, size_t>>& counts) {
     // By collection, the maps in creation order with their banks by program.
@@ -356,7 +336,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
                     counted[d].kits != definitions[d].kits)
                     Fail("the counts of the load and of the listing differ");
             }
-            const std::string ours = Dump(heard);
+            const std::string ours = fuzzing::DumpModule(heard);
             if (ours != expected)
                 Fail("the module (code page " + std::to_string(codePage) + "):\nours:\n" +
                      Shown(ours) + "\nexpected:\n" + Shown(expected));
@@ -364,7 +344,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
             CModuleDef unheard;
             LoadBudget quiet;
             mapweld::LoadInsFile(*file, chosen, unheard, nullptr, quiet);
-            if (Dump(unheard) != ours) Fail("listening changed the load");
+            if (fuzzing::DumpModule(unheard) != ours) Fail("listening changed the load");
         }
     }
     return 0;

@@ -18,7 +18,6 @@
 #include "fuzz_input.h"
 #include "midnam/midnam_file.h"
 #include "midnam/midnam_loader.h"
-#include "model/module_walk.h"
 #include "platform/codepage.h"
 
 namespace {
@@ -293,25 +292,6 @@ class CObvious {
 
 // ---- the comparison ----
 
-std::string Dump(const CModuleDef& module) {
-    std::string out = "name " + module.m_strName + "\n";
-    for (const CInstMaps* maps : {&module.m_instMaps, &module.m_drumMaps}) {
-        ForEachMap(*maps, [&](const CInstMap& map) {
-            out += (maps == &module.m_instMaps ? "I " : "D ") + map.m_strName + "\n";
-            ForEachBank(map, [&](int program, const CBank& bank) {
-                out += "  " + std::to_string(program) + " " + std::string(bank.m_strName) + " " +
-                       std::to_string(bank.m_msb) + "/" + std::to_string(bank.m_lsb);
-                for (size_t key = 0; key < 128; ++key) {
-                    if (!bank.m_strTone[key].empty())
-                        out += " " + std::to_string(key) + "=" + std::string(bank.m_strTone[key]);
-                }
-                out += "\n";
-            });
-        });
-    }
-    return out;
-}
-
 struct Doc {
     xmlDoc* doc = nullptr;
     ~Doc() {
@@ -381,7 +361,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     }
     CModuleDef obvious;
     CObvious(files).Load(obvious);
-    const std::string a = Dump(ours), b = Dump(obvious);
+    const std::string a = fuzzing::DumpModule(ours), b = fuzzing::DumpModule(obvious);
     if (a != b)
         Fail("the module differs from the second reader's:\n" + Shown(a) + "\n--\n" + Shown(b));
     return 0;
